@@ -6,6 +6,7 @@
 #include "shell/Stato.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -38,6 +39,50 @@ protected:
 private:
     QWidget &editor_;
     std::function<bool()> annullo_;
+};
+
+// The double click that opened the box: the grid's first press opened it over the cell, so the
+// second press and its double click land on the box. The press puts the cursor where the mouse
+// is, and the double click would select a word of the text only: the first key typed would
+// then add to the cell's text instead of replacing it. A double click that comes within a
+// double click's time of the opening, before any key, selects the whole text again. A second
+// single click still puts the cursor where it is made.
+class FiltroClicApertura final : public QObject
+{
+public:
+    FiltroClicApertura(platform::TextBox &editor, std::function<bool()> intatto)
+        : editor_(editor), intatto_(std::move(intatto))
+    {
+        editor_.installEventFilter(this);
+    }
+
+    void Aperto() { apertura_.start(); }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto != &editor_)
+            return false;
+        if (evento->type() == QEvent::MouseButtonDblClick) {
+            preso_ = apertura_.isValid() && apertura_.elapsed() <= 2 * QApplication::doubleClickInterval() && intatto_();
+            if (preso_)
+                editor_.selectAllText();
+            return preso_;
+        }
+        if (preso_ && (evento->type() == QEvent::MouseMove || evento->type() == QEvent::MouseButtonRelease)) {
+            // The rest of the double click would drag a selection of its own.
+            if (evento->type() == QEvent::MouseButtonRelease)
+                preso_ = false;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    platform::TextBox &editor_;
+    std::function<bool()> intatto_;
+    QElapsedTimer apertura_;
+    bool preso_ = false;
 };
 
 // The decimals a display format writes ("#0.00": 2).
@@ -104,6 +149,7 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
             Chiudo();
     };
     esc_ = std::make_unique<FiltroEsc>(editor_, [this] { return Annullo(); });
+    clic_ = std::make_unique<FiltroClicApertura>(editor_, [this] { return aperto_ && !digitato_ && !scartato_; });
 }
 
 EditoreCella::~EditoreCella() = default;
@@ -131,6 +177,7 @@ void EditoreCella::Apro()
     editor_.setVisible(true);
     editor_.raise();
     editor_.setFocus(Qt::OtherFocusReason);
+    static_cast<FiltroClicApertura &>(*clic_).Aperto();
 }
 
 void EditoreCella::Tasto(int &tasto)

@@ -3,7 +3,8 @@
 // blue, at most 6 characters, its tooltip the element's limits ("min...max"), hidden and
 // disabled while no cell is open. The grid's GotFocus opens it on the current cell (the cell
 // clicked, or the one a check selected) with the cell's text selected, so that the first key
-// typed replaces it. Enter applies the typed value, formatted, to the cell or to the block
+// typed replaces it; the double click that opened it, its second press landing on the box,
+// leaves the whole text selected. Enter applies the typed value, formatted, to the cell or to the block
 // selected, and closes the box; leaving the box otherwise closes it and drops what was typed.
 // Only a value the installer typed is applied: Enter on the text the cell showed changes
 // nothing. A typed value outside the cell's limits is refused with the limits told (never held
@@ -135,6 +136,8 @@ private:
     bool scartato_ = false;
     // Sees Esc before the screen's key preview does.
     std::unique_ptr<QObject> esc_;
+    // Keeps the whole text selected through the double click that opened the box.
+    std::unique_ptr<QObject> clic_;
     // An entry was applied since the box opened: its close may have something to send.
     bool applicato_ = false;
 };

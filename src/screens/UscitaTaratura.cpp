@@ -110,8 +110,9 @@ bool UscitaTaratura::Chiedo(int passoVideata)
     // A write refused while the question waits is told by the answer's path: at once where
     // the screen stays, by the leaving's own message where it goes.
     DomandaUscita domanda(scritture);
+    const int predefinito = set_.Distruttivo && set_.Distruttivo() ? 1 : 0;
     const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni("SEGNALAZIONE_55"), 35,
-                                                    TestoSegnalazioni("TITOLO_2"), 0);
+                                                    TestoSegnalazioni("TITOLO_2"), predefinito);
     if (risposta == shell::Risposta::Si) {
         if (set_.Controllo && !set_.Controllo())
             return false;

@@ -76,6 +76,9 @@ public:
         ScrittureVideata *scritture = nullptr;
         // How the screen tells a notice of its section (optional: a message box otherwise).
         std::function<void(const QString &chiave)> Avviso = {};
+        // True while Yes would keep a change that takes away what the ECU had (a sensor or a
+        // signal no longer fitted): the question then defaults to No (optional).
+        std::function<bool()> Distruttivo = {};
     };
 
     UscitaTaratura(platform::Form &videata, Set set);

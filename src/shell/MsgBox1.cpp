@@ -150,14 +150,30 @@ void MsgBox1::MostroAttesa()
         }
 }
 
+bool ChiudoConEsc(platform::Form &box, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    event->accept();
+    box.endModal(Risposta::Chiuso);
+    return true;
+}
+
 void MsgBox1::takeKey(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        endModal(Risposta::Chiuso);
-        return;
-    }
-    platform::Form::takeKey(event);
+    if (!ChiudoConEsc(*this, event))
+        platform::Form::takeKey(event);
+}
+
+void CentroSopra(QWidget &box, const QWidget *sopra)
+{
+    QRect area;
+    if (sopra)
+        area = sopra->frameGeometry();
+    else if (const QScreen *schermo = QGuiApplication::primaryScreen())
+        area = schermo->availableGeometry();
+    if (area.isValid())
+        box.move(area.center() - box.rect().center());
 }
 
 QString TitoloDelCodice(int codice, const QString &titolo)
@@ -253,14 +269,7 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
             if (box.windowHandle() && sopra->windowHandle())
                 box.windowHandle()->setTransientParent(sopra->windowHandle());
         }
-        // Centred over the window it answers for, or over the screen when there is none.
-        QRect area;
-        if (sopra)
-            area = sopra->frameGeometry();
-        else if (const QScreen *schermo = QGuiApplication::primaryScreen())
-            area = schermo->availableGeometry();
-        if (area.isValid())
-            box.move(area.center() - box.rect().center());
+        CentroSopra(box, sopra.data());
         risposta = box.Mostro();
         // The keys go back to a box still open under this one, or to the window below.
         platform::giveKeyboardBack(sopra);

@@ -47,6 +47,12 @@ std::vector<TastoMessaggio> TastiDelCodice(int codice);
 // the given title when the language file lacks the text.
 QString TitoloDelCodice(int codice, const QString &titolo);
 
+// A box placed at the centre of the window it answers for, or of the screen when there is none.
+void CentroSopra(QWidget &box, const QWidget *sopra);
+// Esc alone on a modal box: the box closed without an answer (Risposta::Chiuso); true when the
+// key was that.
+bool ChiudoConEsc(platform::Form &box, QKeyEvent *event);
+
 class MsgBox1 : public platform::Form
 {
 public:

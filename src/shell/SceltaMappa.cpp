@@ -31,6 +31,12 @@ SceltaMappa::SceltaMappa(QWidget *parent) : platform::Form(parent), Segnalazione
     setFixedSize(platform::twipsToPixels(5880), platform::twipsToPixels(1815));
 }
 
+void SceltaMappa::takeKey(QKeyEvent *event)
+{
+    if (!ChiudoConEsc(*this, event))
+        platform::Form::takeKey(event);
+}
+
 int MostroSceltaMappa()
 {
     stato().RispostaMessaggio = Risposta::Chiuso;
@@ -38,6 +44,7 @@ int MostroSceltaMappa()
     {
         SceltaMappa dialogo(sopra.data());
         dialogo.setWindowFlag(Qt::Window, true);
+        CentroSopra(dialogo, sopra.data());
         dialogo.showModal(Risposta::Chiuso);
     }
     // The window it was asked over takes the keys again, as after the message box: without a

@@ -11,10 +11,14 @@ public:
 
     platform::Label Segnalazione;
     platform::ControlArray<platform::CommandButton> TastoSINO{QStringLiteral("TastoSINO")};
+
+protected:
+    // Esc closes it without a choice.
+    void takeKey(QKeyEvent *event) override;
 };
 
-// Shows the dialog over the active window: 6 for the current map (button 0), 7 for the map from
-// the engine size (button 1), 99 when it was closed otherwise. The answer is left in
+// Shows the dialog at the centre of the active window: 6 for the current map (button 0), 7 for
+// the map from the engine size (button 1), 99 when it was closed otherwise (Esc). The answer is left in
 // RispostaMessaggio; the window it was asked over is active again afterwards, its keyboard
 // focus where it was.
 int MostroSceltaMappa();

@@ -242,6 +242,30 @@ TEST_F(SchermoArchAcq, ShowSheet_FillsTheBoxesWithoutRebuildingTheList)
     EXPECT_FALSE(s->Inf_Scheda(A::MARCA).isReadOnly());
 }
 
+// The status line takes the room between the sheet and the buttons at every size the screen
+// takes, as wide as the sheet: a message of three lines is read whole.
+TEST_F(SchermoArchAcq, StatusLine_AsTallAsItsTextBetweenTheSheetAndTheButtons_AtEverySize)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    const QString lungo = ErroreFile(Testo("ArchAcq", "ERRORE"), dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ")), EACCES);
+    s->Segnalazione.setCaption(lungo + u' ' + lungo);
+    for (const QSize dimensione : {QSize(800, 600), QSize(1024, 768), QSize(1280, 900)}) {
+        s->resize(dimensione);
+        QApplication::processEvents();
+        const QRect stato = s->Segnalazione.geometry();
+        const int righe = QFontMetrics(s->Segnalazione.font())
+                              .boundingRect(QRect(0, 0, stato.width(), 10000), Qt::TextWordWrap, s->Segnalazione.Caption())
+                              .height();
+        ASSERT_GE(righe, 2 * QFontMetrics(s->Segnalazione.font()).height()) << "a message of several lines";
+        EXPECT_GE(stato.height(), righe) << dimensione.width() << "x" << dimensione.height();
+        EXPECT_GE(stato.top(), s->Scheda.geometry().bottom()) << dimensione.width();
+        EXPECT_LE(stato.bottom(), s->Esci.geometry().top()) << dimensione.width();
+        EXPECT_EQ(stato.width(), s->Scheda.geometry().width()) << dimensione.width();
+        EXPECT_TRUE(s->rect().contains(stato)) << dimensione.width();
+    }
+}
+
 TEST_F(SchermoArchAcq, Delete_RowsFilesAndEmptyFoldersGo_EachSheetOnItsOwnFile)
 {
     ArchAcq *s = AproConSchede();
@@ -278,6 +302,7 @@ TEST_F(SchermoArchAcq, Delete_RowsFilesAndEmptyFoldersGo_EachSheetOnItsOwnFile)
     EXPECT_FALSE(s->ElencoEsi.Checked(0));
     for (int i = 0; i < A::NumeroColonne; ++i)
         EXPECT_TRUE(s->Inf_Scheda(i).Text().isEmpty()) << i;
+    EXPECT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + u' ') << "the frame names no deleted sheet";
 
     // A sheet whose recording is missing: the row goes and so do the folders left empty.
     ASSERT_TRUE(QFile::remove(dati(QStringLiteral("FIAT/PANDA/CD34.ACQ"))));

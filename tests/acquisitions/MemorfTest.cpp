@@ -250,6 +250,24 @@ TEST_F(SchermoMemorf, EmptyList_TheSheetOpensInTheBrandBox)
     EXPECT_EQ(Linee(*s), QStringList{});
 }
 
+// With sheets in the list the data sheet opens in the brand box too: what the installer types
+// goes into the boxes, one after the other, and picks no sheet.
+TEST_F(SchermoMemorf, SheetsListed_TheSheetStillOpensInTheBrandBox_TheTypingFillsTheBoxes)
+{
+    Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "PUMA", "X9"}});
+    Memorf *s = AproMemorf();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->ElencoEsi.ListCount(), 2);
+    EXPECT_EQ(finestra->focusWidget(), &s->Inf_Scheda(A::MARCA));
+    QTest::keyClicks(finestra->focusWidget(), QStringLiteral("FIAT"));
+    QTest::keyClick(finestra->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(finestra->focusWidget(), &s->Inf_Scheda(A::MODELLO));
+    QTest::keyClicks(finestra->focusWidget(), QStringLiteral("UNO"));
+    EXPECT_EQ(s->Inf_Scheda(A::MARCA).Text().trimmed(), QStringLiteral("FIAT"));
+    EXPECT_EQ(s->Inf_Scheda(A::MODELLO).Text().trimmed(), QStringLiteral("UNO"));
+    EXPECT_EQ(s->ElencoEsi.ListIndex(), -1) << "no sheet picked by the typing";
+}
+
 TEST_F(SchermoMemorf, FailedStore_WritesNoRowAndLeavesNoRecordingFileChosen_SayingWhichFileIsForgotten)
 {
     // The previous car's recording is the chosen file.

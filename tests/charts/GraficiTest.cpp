@@ -12,6 +12,7 @@
 #include "support/RispostaBox.h"
 #include "support/TastiInstallatore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -204,6 +205,44 @@ TEST_F(SchermoGrafici, Layout_PanelTableAndButtonRoundedToWholeTwips)
     g->resize(600, 40);
     EXPECT_EQ(g->BoxDati.Height(), altezza);
     EXPECT_NEAR(g->BoxDati.Width(), 0.17 * g->ScaleWidth(), 15);
+}
+
+// The screen follows the main window's size: opened in a window of 800x600, then with the
+// window made larger and 800x600 again, every button shown (the toolbar's, EXIT) and every
+// chart lies inside the window.
+TEST_F(SchermoGrafici, At800x600_EveryButtonAndChartIsInsideTheWindow)
+{
+    AproFinestra();
+    finestra->resize(800, 600);
+    Grafici *g = Apro();
+    ASSERT_NE(g, nullptr);
+    const auto posto = [this](const QWidget &w) { return QRect(w.mapTo(finestra.get(), QPoint(0, 0)), w.size()); };
+    const auto controllo = [&](const char *quando) {
+        SCOPED_TRACE(quando);
+        QApplication::processEvents();
+        const QRect dentro = finestra->rect();
+        int visti = 0;
+        for (const QAbstractButton *b : g->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(finestra.get()))
+                continue;
+            ++visti;
+            EXPECT_TRUE(dentro.contains(posto(*b))) << b->objectName().toStdString() << " " << b->text().toStdString();
+        }
+        EXPECT_GT(visti, 5);
+        g->Pann_Grafico.forEach([&](int k, const charts::PannelloGrafico &p) {
+            if (p.isVisibleTo(finestra.get())) {
+                EXPECT_TRUE(dentro.contains(posto(p))) << "chart " << k;
+            }
+        });
+        EXPECT_TRUE(dentro.contains(posto(*g))) << "the screen itself";
+    };
+    controllo("opened at 800x600");
+    finestra->resize(1280, 900);
+    QApplication::processEvents();
+    EXPECT_GT(g->width(), 1000) << "the screen grows with the window";
+    controllo("made 1280x900");
+    finestra->resize(800, 600);
+    controllo("made 800x600 again");
 }
 
 TEST_F(SchermoGrafici, MissingTexts_GiveCaptionsAndTooltipsNamingTheirKeys)

@@ -88,8 +88,9 @@ BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambient
 
 void BancoGuidato::RispondoDalBanco()
 {
-    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
         domande << testo;
+        predefiniti << predefinito;
         return risposta ? risposta(testo) : shell::Risposta::Si;
     });
 }
@@ -200,6 +201,17 @@ void BancoGuidato::Premo(QWidget &tasto)
         Tasto(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &tasto) << tasto.objectName().toStdString();
     Tasto(Qt::Key_Space);
+}
+
+bool BancoGuidato::LeggoImmagine()
+{
+    Tasto(Qt::Key_F2);
+    if (!Avanzo(20000, [] { return kline::stato().Collegato && kline::stato().PossoInviare; }))
+        return false;
+    Tasto(Qt::Key_F1, Qt::ShiftModifier);
+    return Avanzo(120000, [this] {
+        return NomeFronte() == QStringLiteral("T_Impianto") && Fronte()->isEnabled() && kline::stato().PossoInviare;
+    });
 }
 
 platform::Form *BancoGuidato::Fronte() const

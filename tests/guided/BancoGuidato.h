@@ -44,6 +44,9 @@ public:
     // A button pressed from the keyboard: Tab until it has the focus, then Space (the test
     // platform gives the buttons' Alt letters no shortcut).
     void Premo(QWidget &tasto);
+    // The link brought up and the ECU's image read into the working files (F2, Shift+F1): true
+    // once the installation screen the read opens is in front, enabled, the link free.
+    bool LeggoImmagine();
 
     // The installer moves the car's changeover switch (ecusim's "light switch"): on the road of
     // an auto-mapping run the car goes to gas (1) or petrol (0) with it.
@@ -57,12 +60,15 @@ public:
     // Seconds of the fake clock since the bench started.
     double Secondi() const;
 
-    // What the questions answer: by default Yes to everything; each question is recorded.
+    // What the questions answer: by default Yes to everything; each question is recorded, with
+    // its default button.
     // RispondoDalBanco puts the bench's answers back after a test answered the program's own
     // boxes (provabox::RispostaBox).
     void RispondoDalBanco();
     std::function<int(const QString &testo)> risposta;
     QStringList domande;
+    // The button each question had as its default (0 the first), in the order asked.
+    QList<int> predefiniti;
 
     // The live run of the simulated ECU as a test sets it: the engine held at idle (ECU status
     // word 0 = 1), and from a moment on the throttle self-learning, the lambda threshold run

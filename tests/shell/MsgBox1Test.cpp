@@ -199,6 +199,34 @@ TEST_F(MsgBox1Test, SceltaMappa_Answered_TheWindowBelowHasTheKeysAgain)
     EXPECT_EQ(QApplication::focusWidget(), casella);
 }
 
+// Asked over a window, the choice stands at its centre, and Esc closes it without a choice.
+TEST_F(MsgBox1Test, SceltaMappa_CentredOverTheWindow_EscClosesItWith99)
+{
+    QWidget finestra;
+    finestra.setGeometry(100, 80, 900, 700);
+    finestra.show();
+    finestra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    QPoint centro, atteso = finestra.frameGeometry().center();
+    bool chiusa = false;
+    QuandoAperto<SceltaMappa>([&centro](SceltaMappa &d) {
+        centro = d.frameGeometry().center();
+        QWidget *fuoco = QApplication::focusWidget();
+        QTest::keyClick(fuoco && d.isAncestorOf(fuoco) ? fuoco : static_cast<QWidget *>(&d), Qt::Key_Escape);
+    });
+    QTimer::singleShot(2000, [&chiusa] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<SceltaMappa *>(w); d && d->isVisible()) {
+                chiusa = true;
+                d->endModal(0);
+            }
+    });
+    EXPECT_EQ(MostroSceltaMappa(), Risposta::Chiuso);
+    EXPECT_FALSE(chiusa) << "Esc did not close the choice";
+    // Within the window decoration of a pixel or two each way.
+    EXPECT_LE((centro - atteso).manhattanLength(), 8) << centro.x() << "," << centro.y();
+}
+
 TEST_F(MsgBox1Test, SceltaMappa_ClosedOtherwise_Leaves99)
 {
     QuandoAperto<SceltaMappa>([](SceltaMappa &d) { d.endModal(0); });

@@ -139,8 +139,15 @@ bool focusFirstControl(QWidget *form)
 {
     if (!form)
         return false;
+    const auto canTake = [form](const QWidget *w) {
+        return form->isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    if (const auto *f = dynamic_cast<const Form *>(form); f && f->firstControl() && canTake(f->firstControl())) {
+        f->firstControl()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
-        if (form->isAncestorOf(w) && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+        if (canTake(w)) {
             w->setFocus(Qt::OtherFocusReason);
             return true;
         }

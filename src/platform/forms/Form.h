@@ -37,6 +37,11 @@ public:
     void endModal(int answer);
     bool isModalShown() const { return loop_ != nullptr; }
 
+    // The control the form opens on (focusFirstControl) when it can take the focus then; the
+    // first control in Tab order otherwise, or when none is set.
+    void setFirstControl(QWidget *control) { firstControl_ = control; }
+    QWidget *firstControl() const { return firstControl_; }
+
     // Raised after the form's size changed.
     Event<> Resize;
     // Raised when the form is about to close (by code or by the window's close box); a
@@ -58,10 +63,11 @@ private:
     bool keyToWindow_ = false;
     QEventLoop *loop_ = nullptr;
     int answer_ = 0;
+    QPointer<QWidget> firstControl_;
 };
 
-// Gives the focus to the first control of a form, in its Tab order, that can take it (enabled,
-// shown, reached by Tab); false when none can.
+// Gives the focus to the control a form opens on, or else to its first control, in its Tab
+// order, that can take it (enabled, shown, reached by Tab); false when none can.
 bool focusFirstControl(QWidget *form);
 
 } // namespace platform

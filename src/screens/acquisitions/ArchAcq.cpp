@@ -216,6 +216,8 @@ void ArchAcq::Cancello()
     FiltroAttivo = false;
     for (int i = 0; i < NumeroBox; ++i)
         Inf_Scheda(i).setText(QString());
+    // The frame names no sheet once the boxes are empty.
+    ImpostoCaptionScheda();
     FiltroAttivo = true;
     RicostruiscoElenco();
     if (tutte) {
@@ -403,8 +405,10 @@ void ArchAcq::DispongoArchivio()
         ElencoEsi.Move(Scheda.Left(), ElencoEsi.Top(), Scheda.Width(), altezza);
     });
     Passo([&] {
-        Segnalazione.Move(Scheda.Left(), Scheda.Top() + Scheda.Height() + Segnalazione.Height(), Scheda.Width(),
-                          AltezzaStato);
+        // The status line takes the room between the sheet and the buttons: a message of a few
+        // lines (a file's path and its reason) is read whole.
+        const int alto = Scheda.Top() + Scheda.Height() + 60;
+        Segnalazione.Move(Scheda.Left(), alto, Scheda.Width(), std::max(AltezzaStato, Esci.Top() - 60 - alto));
     });
 }
 

@@ -37,6 +37,9 @@ Memorf::Memorf(QWidget *parent) : VideataScheda(QStringLiteral("Memorf"), parent
     Memorizza.Click = [this] { Memorizzo(); };
     if (CaricoComune(-300))
         RicostruiscoElenco();
+    // The sheet is typed from its brand on, whether the list holds sheets or not: keys typed
+    // into the list would pick a sheet by its first letters instead.
+    setFirstControl(&Inf_Scheda(MARCA));
 }
 
 void Memorf::CambioTesto(int i)

@@ -8,6 +8,7 @@
 #include "screens/automapping/LightComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
+#include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -162,9 +163,13 @@ RisultatoStartLight AvvioPuntoLight(const IngressoStartLight &ingresso, ecu::Par
         if (ingresso.guidata) {
             s.MappaCilindrata = true;
         } else if (s.PrimoAvvioLight) {
-            const int risposta = ingresso.sceltaMappa ? ingresso.sceltaMappa() : 6;
+            const int risposta = ingresso.sceltaMappa ? ingresso.sceltaMappa() : shell::Risposta::Si;
+            // The question closed without a choice (Esc) cancels the START: nothing is reset,
+            // and the next START asks again.
+            if (risposta != shell::Risposta::Si && risposta != shell::Risposta::No)
+                return RisultatoStartLight{};
             s.PrimoAvvioLight = false;
-            s.MappaCilindrata = risposta == 7;
+            s.MappaCilindrata = risposta == shell::Risposta::No;
         }
     }
     if (s.MappaCilindrata) {

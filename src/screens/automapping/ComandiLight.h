@@ -65,11 +65,12 @@ bool AttesaScritturaLight(int fase);
 
 // START on the current FaseLight. While a write of the run waits for its confirmation it is refused
 // with its reason (ScritturaInCorso) and nothing else is done. At state 1 the map question is asked
-// once per arming (never during the guided installation, which always maps from the displacement);
-// with the map from the displacement the field must hold 1..65535 (the ECU field is two bytes) and
-// goes into the displacement slot. The point check runs in the order state, engine speed, MAP
-// against the averages of the earlier points; on success FaseLight moves to the sampling state and
-// the point and every later one are cleared.
+// once per arming (never during the guided installation, which always maps from the displacement),
+// and a question closed without a choice ends the START as if it had not been pressed; with the map
+// from the displacement the field must hold 1..65535 (the ECU field is two bytes) and goes into the
+// displacement slot. The point check runs in the order state, engine speed, MAP against the averages
+// of the earlier points; on success FaseLight moves to the sampling state and the point and every
+// later one are cleared.
 RisultatoStartLight AvvioPuntoLight(const IngressoStartLight &ingresso, ecu::Parametri &p);
 
 struct RisultatoStopLight

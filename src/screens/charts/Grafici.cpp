@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 
 #include <cmath>
@@ -145,6 +146,31 @@ struct VoceTasto
 constexpr VoceTasto VociFile[] = {{0, "Start_Mem"}, {1, nullptr}, {2, "Esci"}};
 constexpr VoceTasto VociReg[] = {{0, "Inizio"}, {1, "Pausa"}, {2, "Fine"}};
 constexpr VoceTasto VociImp[] = {{0, "Impostazioni"}};
+
+// The screen as large as the main window's screen area, whenever that area changes size: the
+// main window made smaller leaves every chart and button in reach. The size is taken once the
+// window's own layout has ended (the message bar it is measured against moves after the area).
+class SeguoArea final : public QObject
+{
+public:
+    SeguoArea(Grafici &grafici, QWidget &area) : QObject(&grafici), grafici_(grafici), area_(&area)
+    {
+        area.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto == area_ && evento->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(
+                &grafici_, [g = &grafici_] { shell::DimensionoVideata(*g, g->MenuPrinc.Height()); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    Grafici &grafici_;
+    QPointer<QWidget> area_;
+};
 
 // The value label with the keyboard is drawn with a plain heavy border, so that the installer
 // sees which channel Space puts on a chart or takes off.
@@ -405,6 +431,8 @@ void Grafici::Carico()
     });
     shell::stato().VideataAttiva = shell::CodiceVideata::Grafici;
     shell::DimensionoVideata(*this, MenuPrinc.Height());
+    if (QWidget *area = shell::AreaVideate())
+        new SeguoArea(*this, *area);
     ImpostoTesti();
     testi_ = TestiStato::Leggo();
 

@@ -309,7 +309,9 @@ void TelaioImpianto::ImpostoGestoriCampi()
         return AccettoValore(Cilindrata, LTarImpianto(etichetta).Caption(), *v, IntervalloRecord(p.CilindrataMotore),
                              formatoCilindrata, segno);
     };
-    Cilindrata.Validate = [cilindrataAmmessa](bool &annulla) { annulla = !cilindrataAmmessa(Segno::Validazione); };
+    // A value outside its limits is marked red and told as the field is left; the focus goes
+    // where the installer sends it, and the exit and OK checks hold the screen on the field.
+    Cilindrata.Validate = [cilindrataAmmessa](bool &) { cilindrataAmmessa(Segno::Validazione); };
     Cilindrata.LostFocus = [this, &p, cilindrataAmmessa, formatoCilindrata] {
         if (!TestoNumerico(Cilindrata.Text()) || !cilindrataAmmessa(Segno::Uscita))
             return;
@@ -332,7 +334,7 @@ void TelaioImpianto::ImpostoGestoriCampi()
             };
             t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
             t->KeyPress = [t, meno](int &k) { FiltroCasellaNumerica(*t, k, meno, false); };
-            t->Validate = [ammesso](bool &annulla) { annulla = !ammesso(Segno::Validazione); };
+            t->Validate = [ammesso](bool &) { ammesso(Segno::Validazione); };
             t->LostFocus = [this, t, i, &campi, q, ammesso] {
                 if (!TestoNumerico(t->Text()) || !ammesso(Segno::Uscita))
                     return;
@@ -361,7 +363,7 @@ void TelaioImpianto::ImpostoGestoriCampi()
                 t->setText(t->Text().trimmed());
         };
         t->KeyPress = [t, decimali](int &k) { FiltroCasellaNumerica(*t, k, SegnoMeno::CasellaVuota, decimali); };
-        t->Validate = [ammesso](bool &annulla) { annulla = !ammesso(Segno::Validazione); };
+        t->Validate = [ammesso](bool &) { ammesso(Segno::Validazione); };
         t->LostFocus = [this, t, i, ammesso] {
             if (t->Locked() || !TestoNumerico(t->Text()) || !ammesso(Segno::Uscita))
                 return;

@@ -165,7 +165,7 @@ private:
     // Marks breakpoint i of a row: outside the KPW edition a middle one marks the first.
     void SegnoLimite(int riga, int indice, bool beep = true);
     // How a refused field is marked: by a check (beep, red, focus), while the focus leaves
-    // it (beep and red: the focus is kept by the refusal), or after it left (red only).
+    // it (beep and red; the focus goes on, the field stays marked), or after it left (red only).
     enum class Segno { Controllo, Validazione, Uscita };
     // Refuses a number outside the interval: mark, the allowed range on the message line;
     // false then.

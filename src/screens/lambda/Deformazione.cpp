@@ -12,6 +12,7 @@
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
+#include "screens/FuocoScelta.h"
 #include "screens/lambda/Lambda.h"
 #include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
@@ -377,9 +378,10 @@ void Deformazione::TastoMappa(MappaSonda mappa, int &tasto)
     kline::SospendoTimeOut tenuto;
     if (k == TastoInvio) {
         ConfermoMappa(mappa);
+        BloccoScelto(mappa);
         return;
     }
-    ModificoBlocco(Mappa(mappa), k, mappa == MappaSonda::Rit);
+    ModificoMappa(mappa, k);
 }
 
 void Deformazione::ConfermoMappa(MappaSonda mappa)
@@ -584,8 +586,20 @@ void Deformazione::VisualizzoDati()
     scritture_.Letto();
     if (conservati_)
         ConfrontoRilettura();
-    kline::SospendoTimeOut tenuto;
-    VisualizzoDatiDeformazione(*this, SondaDeformazione());
+    {
+        kline::SospendoTimeOut tenuto;
+        VisualizzoDatiDeformazione(*this, SondaDeformazione());
+    }
+    // The screen opens on the first fitted probe, its maps, live data and charts shown, and
+    // the keys on its choice.
+    if (SondaDeformazione() < 0) {
+        for (int k = 0; k < SondeMostrate; ++k) {
+            if (!SondaInMem(k).Enabled() || SondaInMem(k).isHidden())
+                continue;
+            ClicSondaInMem(k);
+            break;
+        }
+    }
     SegnoNonPresi();
 }
 
@@ -666,6 +680,7 @@ void Deformazione::SegnoNonPresi()
 void Deformazione::Abilito()
 {
     setEnabled(true);
+    FuocoSullaScelta(*this, SondaInMem);
 }
 
 void Deformazione::Chiudo(bool guidata)

@@ -445,10 +445,12 @@ void DeformazioneOff::TastoMappa(MappaSonda mappa, int &tasto)
     if (tasto == platform::key::Tab || tasto == platform::key::Escape)
         return;   // the focus moves on, the form leaves
     const int k = std::exchange(tasto, 0);   // the grid itself does nothing with the others
-    if (k == platform::key::Return)
+    if (k == platform::key::Return) {
         InvioMappa(mappa);
-    else
-        ModificoBlocco(Mappa(mappa), k, mappa == MappaSonda::Rit);
+        BloccoScelto(mappa);
+    } else {
+        ModificoMappa(mappa, k);
+    }
 }
 
 void DeformazioneOff::InvioMappa(MappaSonda mappa)

@@ -96,9 +96,9 @@ std::vector<int> RigheBlocco(const platform::Grid &griglia)
     return righe;
 }
 
-bool ModificoBlocco(platform::Grid &griglia, int tasto, bool conMeno)
+bool ModificoBlocco(platform::Grid &griglia, int tasto, bool conMeno, bool sostituisco)
 {
-    const std::optional<QString> testo = TestoDopoTasto(griglia.Text(), tasto, conMeno);
+    const std::optional<QString> testo = TestoDopoTasto(sostituisco ? QString() : griglia.Text(), tasto, conMeno);
     if (!testo)
         return false;
     const int r0 = std::min(griglia.Row(), griglia.RowSel()), r1 = std::max(griglia.Row(), griglia.RowSel());
@@ -140,6 +140,26 @@ TelaioDeformazione::TelaioDeformazione(platform::Form &form, QString sezione) : 
     // The headers only mark the working point: they take no keyboard.
     for (platform::Grid *g : {&VettMAPA, &VettGiriA, &VettMAPR, &VettGiriR})
         g->setFocusPolicy(Qt::NoFocus);
+    for (ecu::MappaSonda m : {ecu::MappaSonda::Ant, ecu::MappaSonda::Rit}) {
+        platform::Grid &g = Mappa(m);
+        g.GotFocus = [this, m] { BloccoScelto(m); };
+        g.SelChange = [this, m] { BloccoScelto(m); };
+        g.MouseDown = [this, m](int, int, double, double) { BloccoScelto(m); };
+    }
+}
+
+bool TelaioDeformazione::ModificoMappa(ecu::MappaSonda mappa, int tasto)
+{
+    bool &nuovo = bloccoNuovo_[std::size_t(mappa)];
+    const bool modificato = ModificoBlocco(Mappa(mappa), tasto, mappa == ecu::MappaSonda::Rit, nuovo);
+    if (modificato)
+        nuovo = false;
+    return modificato;
+}
+
+void TelaioDeformazione::BloccoScelto(ecu::MappaSonda mappa)
+{
+    bloccoNuovo_[std::size_t(mappa)] = true;
 }
 
 QString TelaioDeformazione::TestoTelaio(const QString &chiave) const

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,10 @@ std::optional<QString> TestoDopoTasto(const QString &corrente, int tasto, bool c
 // The rows of the grid's block, from Row towards RowSel.
 std::vector<int> RigheBlocco(const platform::Grid &griglia);
 
-// Every cell of the block given the text; the current cell's text decides it (TestoDopoTasto).
-// True when the key edited the block.
-bool ModificoBlocco(platform::Grid &griglia, int tasto, bool conMeno);
+// Every cell of the block given the text; the current cell's text decides it (TestoDopoTasto),
+// or an empty one with sostituisco (the key replaces what the cell showed). True when the key
+// edited the block.
+bool ModificoBlocco(platform::Grid &griglia, int tasto, bool conMeno, bool sostituisco = false);
 
 // The value stored for a cell's text: the number it reads as, rounded and held to what one
 // 16-bit word carries either way (-32768 to 65535), so that the record, the file and the ECU
@@ -52,6 +54,14 @@ public:
     // The height Cartelle needs to show the block whole.
     int AltezzaCartelle() const;
 
+    // A key typed on a map grid, into its block (ModificoBlocco; "-" on the delay map only):
+    // the first key since the block was chosen (the grid's focus, a press, a move, an Enter)
+    // replaces the text the cell showed, as in a box opened with its text selected; the keys
+    // after it add to it. True when the key edited the block.
+    bool ModificoMappa(ecu::MappaSonda mappa, int tasto);
+    // The block taken as chosen afresh (after an Enter).
+    void BloccoScelto(ecu::MappaSonda mappa);
+
     // ecu::VistaDeformazione, the parts on the shared controls.
     void ImpostoAbilDef(bool spuntato) override;
     void AbilitoAbilDef(bool abilitato) override;
@@ -72,6 +82,8 @@ protected:
 
 private:
     QString sezione_;
+    // Per map: nothing typed into its block since it was chosen.
+    std::array<bool, 2> bloccoNuovo_{true, true};
 };
 
 } // namespace screens

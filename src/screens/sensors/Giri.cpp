@@ -117,6 +117,12 @@ bool ControlloCambiamentiGiri()
     return d.DiagnosiGiri != d.DiagnosiGiriSalvata;
 }
 
+bool SegnaleTolto()
+{
+    const auto &sorgente = ecu::parametri().ParametriGiri[C::SegnaleGiri];
+    return sorgente.Valore == 0 && sorgente.ValoreSalvato != 0;
+}
+
 void MandoParametriGiri(int indice, int copia, int codice)
 {
     AccodoScrittura(ecu::PayloadGiri(ecu::parametri(), ecu::statoGiri(), copia), indice, false, codice);

@@ -34,6 +34,9 @@ bool SalvoParametriGiri(const QString &percorso);
 // True when a field's Valore differs from its ValoreSalvato, or the diagnosis flag from its
 // saved copy.
 bool ControlloCambiamentiGiri();
+// True when the engine-speed signal is set to none while its saved copy had one: keeping the
+// change takes the signal away.
+bool SegnaleTolto();
 
 // The write 0x3B 0xC8 of the chosen copy (0 Valore, 1 ValoreSalvato; another number sends
 // the LID alone) into entry indice (0..119) of the write queue with the answer code and a

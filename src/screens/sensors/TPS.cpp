@@ -139,6 +139,12 @@ bool ControlloCambiamentiTPS()
     return false;
 }
 
+bool SensoreTolto()
+{
+    const auto &sensore = ecu::parametri().AbilSensoriTPS;
+    return !(std::llround(sensore.Valore) & 1) && (std::llround(sensore.ValoreSalvato) & 1);
+}
+
 void MandoTaraturaTPS(int copia, int indice, bool nonAvvio, int codice)
 {
     AccodoScrittura(ecu::PayloadTPS(ecu::parametri(), copia), indice, nonAvvio, codice);

@@ -58,6 +58,9 @@ bool SalvoTaratureTPS(const QString &percorso);
 // True when offset, gain, constant or the sensor byte differs from its saved copy (the
 // configuration byte and the diagnosis flag do not count).
 bool ControlloCambiamentiTPS();
+// True when the sensor byte says not fitted while its saved copy said fitted: keeping the
+// change takes the sensor away.
+bool SensoreTolto();
 
 // The write 0x3B 0xCC of the chosen copy (0 Valore, 1 ValoreSalvato; another number sends the
 // LID alone) into entry indice (0..119) of the write queue with the answer code and a 2000 ms

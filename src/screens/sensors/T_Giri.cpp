@@ -15,6 +15,7 @@
 #include "screens/AvvisoLimiti.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FuocoScelta.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
@@ -125,6 +126,7 @@ T_Giri::T_Giri(QWidget *parent)
           set.chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.2");
           set.chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.3");
           set.scritture = &scritture_;
+          set.Distruttivo = &SegnaleTolto;
           // A value outside its field goes on the screen's message line with a beep: the screen
           // stays. A working file not written is told by the main window, with the disk's
           // reason: the screen closes once the ECU has taken the set.
@@ -694,6 +696,7 @@ void T_Giri::FineScrittura(int lid, int codice)
 void T_Giri::Abilito()
 {
     setEnabled(true);
+    FuocoSullaScelta(*this, AbilSensGiri);
 }
 
 void T_Giri::Chiudo(bool guidata)

@@ -16,6 +16,7 @@
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
+#include "screens/FuocoScelta.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/SensoriComune.h"
@@ -73,6 +74,7 @@ T_TPS::T_TPS(QWidget *parent)
                                   [] { return SalvoTaratureTPS(FileParametriLavoro()); },
                                   [](int copia) { MandoTaraturaTPS(copia, 0, false, ecu::CodiceUscitaTPS); }};
           set.scritture = &scritture_;
+          set.Distruttivo = &SensoreTolto;
           return set;
       }())
 {
@@ -444,6 +446,7 @@ void T_TPS::VisualizzoDati()
 void T_TPS::Abilito()
 {
     setEnabled(true);
+    FuocoSullaScelta(*this, AbilSensTPS);
 }
 
 void T_TPS::Chiudo(bool guidata)

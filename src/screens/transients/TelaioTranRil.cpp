@@ -370,6 +370,22 @@ void TelaioTranRil::ImpostoTestiTelaio()
     MisComm(5).setVisible(kpw);
 }
 
+void TelaioTranRil::PrimaCartella()
+{
+    for (int i = 0; i < Cartelle.Tabs(); ++i)
+        if (Cartelle.TabVisible(i) && Cartelle.TabEnabled(i)) {
+            Cartelle.setTab(i);
+            return;
+        }
+}
+
+void TelaioTranRil::CartellaMostrabile()
+{
+    const int ora = Cartelle.Tab();
+    if (ora < 0 || !Cartelle.TabVisible(ora) || !Cartelle.TabEnabled(ora))
+        PrimaCartella();
+}
+
 void TelaioTranRil::ImpostoCartelle(bool filmModel)
 {
     for (int i : {SchedaTransitori, SchedaRilasci}) {

@@ -53,6 +53,10 @@ public:
     void ImpostoTestiTelaio();
     // Tabs 0 and 1 or 4 and 5 shown and enabled by the family (V93M: the film-model tabs).
     void ImpostoCartelle(bool filmModel);
+    // The first tab that is shown and enabled made the current one (the screen opens on it).
+    void PrimaCartella();
+    // The tab shown kept, unless it is hidden or disabled: then the first one that is not.
+    void CartellaMostrabile();
     // The back colour of the frame's containers and option buttons.
     void ColoroTelaio(platform::Colour sfondo);
 

@@ -381,8 +381,7 @@ void TranRil::Apertura()
     AvvioLetture();
     PrendoDatiFileTranRil(FileParametriLavoro(), sh.PercorsoApp + QStringLiteral("/MAPPA.TMP"));
     VisualizzoDatiTranRil(*this);
-    if (film)
-        Cartelle.setTab(SchedaFreddo);
+    PrimaCartella();
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloLetture);
 }

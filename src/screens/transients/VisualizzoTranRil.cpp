@@ -91,7 +91,6 @@ void SchedeClassiche(TelaioTranRil &t, bool tps, double segnale)
         ImpostoColonne(t, unaColonna ? 1 : TelaioTranRil::Colonne);
     }
     c.setTabEnabled(T::SchedaFreddo, true);
-    c.setTab(T::SchedaFreddo);
 }
 
 void Classica(TelaioTranRil &t, const ecu::Parametri &p, bool tps)
@@ -257,6 +256,8 @@ void VisualizzoDatiTranRil(TelaioTranRil &t)
             Classica(t, p, tps);
         }
         Comune(t, p, tps);
+        // The tab shown stays where the installer left it, unless it can no longer be shown.
+        t.CartellaMostrabile();
     } catch (const std::exception &) {
         // A value a control refuses ends the display where it is; the rest keeps what it showed.
     }

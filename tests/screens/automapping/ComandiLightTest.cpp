@@ -11,6 +11,7 @@
 #include <QFile>
 #include "ecu/live/DatiLive.h"
 #include "screens/automapping/ComandiLight.h"
+#include "shell/MsgBox1.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +456,24 @@ TEST_F(ComandiLight, ExitSave_Record373Written_EditorElementAndSlidersClearedEve
                       QByteArray("000768"));
         }
     }
+}
+
+// The map question closed without a choice (Esc) cancels the START: the state waits at idle
+// as before, nothing reset, and the next START asks again.
+TEST_F(ComandiLight, Start_TheMapQuestionClosed_TheStartIsCancelledAndAsksAgain)
+{
+    Live("1", "800", "300");
+    risposta = shell::Risposta::Chiuso;
+    const RisultatoStartLight r = Start();
+    EXPECT_EQ(r.esito, EsitoStartLight::Ignorato);
+    EXPECT_FALSE(r.primoPunto);
+    EXPECT_EQ(s.FaseLight, ecu::FaseRun::AttesaMinimo);
+    EXPECT_TRUE(s.PrimoAvvioLight);
+    EXPECT_EQ(domande, 1);
+    risposta = shell::Risposta::Si;
+    EXPECT_EQ(Start().esito, EsitoStartLight::Accettato);
+    EXPECT_EQ(domande, 2);
+    EXPECT_FALSE(s.PrimoAvvioLight);
 }
 
 } // namespace

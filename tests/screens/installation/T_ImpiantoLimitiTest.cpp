@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoOk> &info) { return NomeCaso(info.param.nome); });
 
 // A typed value outside what its field takes is refused when the field is left: beep, red,
-// the focus kept, the range on the message line, nothing stored; a good value clears it.
-TEST_F(BoxLimitiOnline, LeavingAThrottleFieldOutOfRangeKeepsTheFocusAndTellsTheRange)
+// the range on the message line, nothing stored, and the focus goes on; a good value clears it.
+TEST_F(BoxLimitiOnline, LeavingAThrottleFieldOutOfRangeMarksItTellsTheRangeAndLetsTheFocusGo)
 {
     T_Impianto &t = Apro(QStringLiteral("93"));
     QApplication::setActiveWindow(&t);
@@ -234,12 +234,13 @@ TEST_F(BoxLimitiOnline, LeavingAThrottleFieldOutOfRangeKeepsTheFocusAndTellsTheR
     const int beep = platform::beepCount();
     const QString medio = t.LimTPS(15).Text();
     QTest::keyClick(&t.LimTPS(16), Qt::Key_Tab);
-    EXPECT_TRUE(t.LimTPS(16).hasFocus());
+    EXPECT_FALSE(t.LimTPS(16).hasFocus());
     EXPECT_EQ(t.LimTPS(16).BackColor(), platform::colour::Red);
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_TRUE(t.Segnalazione.Caption().contains(QStringLiteral("120")));
     EXPECT_EQ(t.LimTPS(15).Text(), medio);   // no fill from a refused end
 
+    t.LimTPS(16).setFocus();
     t.LimTPS(16).setText(QStringLiteral("100"));
     QTest::keyClick(&t.LimTPS(16), Qt::Key_Tab);
     EXPECT_FALSE(t.LimTPS(16).hasFocus());

@@ -384,7 +384,8 @@ TEST_F(SchermoImpianto, OutsideKpwABadMiddleBreakpointMarksTheFirstFieldOfItsRow
 }
 
 // A displacement typed outside 200..10000 is refused when the field is left: beep, red, the
-// focus kept, the range on the message line, and the record keeps its value.
+// range on the message line, the record keeps its value, and the focus goes on (the next
+// control can be used).
 TEST_F(SchermoImpianto, DisplacementOutOfRangeIsRefusedWhenTheFieldIsLeft)
 {
     Apro();
@@ -397,11 +398,12 @@ TEST_F(SchermoImpianto, DisplacementOutOfRangeIsRefusedWhenTheFieldIsLeft)
     QTest::keyClicks(&schermo->Cilindrata, QStringLiteral("999999"));
     const int beep = platform::beepCount();
     QTest::keyClick(&schermo->Cilindrata, Qt::Key_Tab);
-    EXPECT_TRUE(schermo->Cilindrata.hasFocus());
+    EXPECT_FALSE(schermo->Cilindrata.hasFocus());
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(schermo->Cilindrata.BackColor(), 0x0000FFu);
     EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("Displacement: the value must lie between 200 and 10000."));
     EXPECT_EQ(p.CilindrataMotore.Valore, 1600);
+    schermo->Cilindrata.setFocus();
     schermo->Cilindrata.setText(QStringLiteral("1800"));
     QTest::keyClick(&schermo->Cilindrata, Qt::Key_Tab);
     EXPECT_FALSE(schermo->Cilindrata.hasFocus());

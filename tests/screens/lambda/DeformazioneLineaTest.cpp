@@ -103,7 +103,13 @@ protected:
     {
         schermo->SondaInMem(sonda).setValue(true);
         ASSERT_EQ(schermo->SondaMostrata(), sonda);
-        ASSERT_TRUE(Avanzo([this] { return !schermo->DatoAnt(0).Caption().isEmpty(); })) << Traccia();
+        // The probe's own live record asked for and shown (the screen may show another one's
+        // already: it opens on the first fitted probe).
+        const QByteArray suo = QByteArray("\x21\xA5", 2) + char(sonda);
+        const qsizetype prima = fatte.count(suo);
+        ASSERT_TRUE(Avanzo([this, &suo, prima] {
+            return fatte.count(suo) >= prima + 2 && !schermo->DatoAnt(0).Caption().isEmpty();
+        })) << Traccia();
     }
     void Blocco(platform::Grid &g, int riga, int colonna, int rigaSel, int colonnaSel)
     {
@@ -148,7 +154,7 @@ protected:
     std::optional<QByteArray> rifiuto;
 };
 
-TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_NothingLiveCountsBeforeAProbeIsChosen)
+TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_ThenTheFirstFittedProbeIsShown)
 {
     // Breakpoint 16 is not carried by the axis answer: the working file's stays.
     Record(1009, 9100);
@@ -166,23 +172,20 @@ TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_NothingLiveCoun
     EXPECT_EQ(p.AsseGiriDeformazione[16].Valore, 9100);
     EXPECT_EQ(schermo->VettGiriA.TextMatrix(15, 0), QStringLiteral("8700"));
 
-    // No probe yet: maps empty, the tabs and the box disabled, the fitted probes' buttons on.
-    EXPECT_EQ(schermo->SondaMostrata(), -1);
-    EXPECT_TRUE(schermo->MappaAnt.TextMatrix(0, 0).isEmpty());
-    EXPECT_FALSE(schermo->Cartelle.Enabled());
-    EXPECT_FALSE(schermo->AbilDef.Enabled());
+    // Once the reads have ended the first fitted probe is shown: its maps, the tabs enabled,
+    // its live record polled and shown; the fitted probes' buttons on.
+    EXPECT_EQ(schermo->SondaMostrata(), 0);
+    EXPECT_TRUE(schermo->SondaInMem(0).Value());
+    EXPECT_FALSE(schermo->MappaAnt.TextMatrix(0, 0).isEmpty());
+    EXPECT_TRUE(schermo->Cartelle.Enabled());
     EXPECT_TRUE(schermo->SondaInMem(0).Enabled());
     EXPECT_TRUE(schermo->SondaInMem(1).Enabled());
     EXPECT_FALSE(schermo->SondaInMem(2).Enabled());
     EXPECT_EQ(schermo->VettGiriA.TextMatrix(0, 0), QStringLiteral("1050"));
     EXPECT_EQ(schermo->VettMAPA.TextMatrix(0, 1), QStringLiteral("284"));
+    EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA5\x00", 3)));
     ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") >= 4; }));
-    EXPECT_TRUE(schermo->DatoAnt(0).Caption().isEmpty());
-    EXPECT_TRUE(schermo->GraficoIngresso.toolTip().isEmpty());
-    EXPECT_EQ(schermo->VettGiriA.Row(), 0);
-    // A header click with no live band yet leaves the grid as it is.
-    schermo->VettGiriA.setRow(3);
-    EXPECT_EQ(schermo->VettGiriA.Row(), 3);
+    EXPECT_FALSE(schermo->DatoAnt(0).Caption().isEmpty());
 
     // Probe 2: its record polled, its maps shown, the live point marked on the headers.
     Scelgo(1);
@@ -272,11 +275,13 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     EXPECT_EQ(lambda.scritture[5].mid(3 + 2 * 5, 2).toHex(' '), QByteArray("9c ff"));
     EXPECT_EQ(lambda.Record(RecordCella(2, MappaSonda::Rit, 3, 5)), -100);
     EXPECT_EQ(rit.TextMatrix(4, 5), QStringLiteral("-100"));
-    // "-" in a cell that shows a number does nothing.
+    // "-" as the first key on the cell chosen starts a new value over what it showed, as typed
+    // over a selected text; a second "-" does nothing.
     Blocco(rit, 7, 7, 7, 7);
-    const QString prima = rit.TextMatrix(7, 7);
     Tasti(rit, "-");
-    EXPECT_EQ(rit.TextMatrix(7, 7), prima);
+    EXPECT_EQ(rit.TextMatrix(7, 7), QStringLiteral("-"));
+    Tasti(rit, "-");
+    EXPECT_EQ(rit.TextMatrix(7, 7), QStringLiteral("-"));
     // 70000 is held at 65535: the record, the cell and the ECU agree.
     Tasti(rit, " 70000\r");
     ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 8 && Pronto(); })) << Traccia();

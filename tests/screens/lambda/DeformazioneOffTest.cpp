@@ -544,7 +544,7 @@ TEST_F(EditorDeformazioneOff, ProbeButtons_PostcatNothing_CancelStays_NoShowsWit
     EXPECT_EQ(messaggi[0], Testo("SEGNALAZIONI", "SEGNALAZIONE_57"));
     EXPECT_EQ(e->SondaSelezionata, 0);
     EXPECT_EQ(e->CheSonda(0).BackColor(), platform::Rgb(255, 0, 0));
-    EXPECT_EQ(Cella(*e, MappaSonda::Ant, 1, 1), QStringLiteral("174"));
+    EXPECT_EQ(Cella(*e, MappaSonda::Ant, 1, 1), QStringLiteral("4"));
 
     risposte = {shell::Risposta::No};
     e->CheSondaClick(1);
@@ -568,7 +568,7 @@ TEST_F(EditorDeformazioneOff, ProbeButtons_PostcatNothing_CancelStays_NoShowsWit
     e->CheSondaClick(1);
     EXPECT_EQ(messaggi.size(), 1) << messaggi.join(u'|').toStdString();
     EXPECT_EQ(e->SondaSelezionata, 1);
-    EXPECT_EQ(R(set, RecordCella(0, MappaSonda::Ant, 1, 1)), QByteArray("000174"));
+    EXPECT_EQ(R(set, RecordCella(0, MappaSonda::Ant, 1, 1)), QByteArray("000004"));
     EXPECT_NE(provaciclo::Contenuto(set.Immagine()), immagine);
     EXPECT_EQ(dialoghi, 1);   // no save dialog: the set keeps its name
 
@@ -636,7 +636,7 @@ TEST_F(EditorDeformazioneOff, OutsideKPW_NoFileOrSave_EditsKeptInMemoryOnly_TheS
     e->CheSondaClick(1);   // asks nothing
     e->AbilDef.setValue(0);
     e->CheSondaClick(0);
-    EXPECT_EQ(Cella(*e, MappaSonda::Ant, 1, 1), QStringLiteral("174"));   // kept while the screen is open
+    EXPECT_EQ(Cella(*e, MappaSonda::Ant, 1, 1), QStringLiteral("4"));   // kept while the screen is open
     EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
     EXPECT_TRUE(e->EsciClick());
     EXPECT_TRUE(messaggi.isEmpty());

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace screens;
 
 namespace {
@@ -111,6 +113,44 @@ TEST(TelaioDeformazione, TheGridBlockIsCentredInEachTab_675TwipColumns)
     EXPECT_EQ(f.Cartelle.Tabs(), 2);
     EXPECT_EQ(&f.Mappa(ecu::MappaSonda::Rit), &f.MappaRit);
     EXPECT_EQ(&f.Griglia(ecu::GrigliaDeformazione::VettGiriR), &f.VettGiriR);
+}
+
+// A cell chosen (the grid's focus, a press on it, a move, or an Enter) opens as a box with its
+// text selected: the first key replaces what the cell showed, the keys after it add to it.
+TEST(TelaioDeformazione, TheFirstKeyAfterTheBlockIsChosenReplacesTheCell_TheNextOnesAppend)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(FormaProva &, platform::Grid &)> scelgo;
+        ecu::MappaSonda mappa;
+        const char *tasti;
+        const char *atteso;
+    };
+    const Caso casi[] = {
+        {"a press on the cell", [](FormaProva &, platform::Grid &g) { g.MouseDown(1, 0, 0, 0); }, ecu::MappaSonda::Ant, "10",
+         "10"},
+        {"the grid's focus", [](FormaProva &, platform::Grid &g) { g.GotFocus(); }, ecu::MappaSonda::Rit, "-5", "-5"},
+        {"a move", [](FormaProva &, platform::Grid &g) { g.setCol(4); }, ecu::MappaSonda::Ant, "7", "7"},
+        {"an Enter", [](FormaProva &f, platform::Grid &) { f.BloccoScelto(ecu::MappaSonda::Rit); }, ecu::MappaSonda::Rit,
+         "3", "3"},
+    };
+    for (const Caso &c : casi) {
+        FormaProva f;
+        platform::Grid &g = f.Mappa(c.mappa);
+        g.setRow(2);
+        g.setCol(3);
+        g.setTextMatrix(2, 3, QStringLiteral("-40"));
+        g.setTextMatrix(2, 4, QStringLiteral("-40"));
+        // Keys typed into a block already edited add to it.
+        ASSERT_TRUE(f.ModificoMappa(c.mappa, '1'));
+        c.scelgo(f, g);
+        for (const char *k = c.tasti; *k; ++k)
+            EXPECT_TRUE(f.ModificoMappa(c.mappa, *k)) << c.nome;
+        EXPECT_EQ(g.Text(), QString::fromLatin1(c.atteso)) << c.nome;
+        ASSERT_TRUE(f.ModificoMappa(c.mappa, '9'));
+        EXPECT_EQ(g.Text(), QString::fromLatin1(c.atteso) + u'9') << c.nome;
+    }
 }
 
 } // namespace

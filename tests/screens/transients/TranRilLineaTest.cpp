@@ -32,7 +32,12 @@ TEST_F(LineaTranRil, ReadListsAndPolls_ByEditionAndVersion)
         EXPECT_EQ(poi, attesi) << c.edizione << " " << c.versione;
         EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
         EXPECT_FALSE(ControlloCambiamentiTranRil());
-        EXPECT_EQ(schermo->Cartelle.Tab(), 3);
+        // The screen shows its first tab shown and enabled.
+        int primaScheda = -1;
+        for (int i = 0; i < schermo->Cartelle.Tabs() && primaScheda < 0; ++i)
+            if (schermo->Cartelle.TabVisible(i) && schermo->Cartelle.TabEnabled(i))
+                primaScheda = i;
+        EXPECT_EQ(schermo->Cartelle.Tab(), primaScheda) << c.edizione;
         if (c.famiglia == Famiglia::Classica) {
             // The ECU's set shown: thresholds 40 + 25 c, the first release threshold -30.
             EXPECT_EQ(schermo->Transit.TextMatrix(1, 2), QStringLiteral("90"));

@@ -81,7 +81,9 @@ protected:
 TEST_F(TranRilTest, Opening_FamilyTabsCaptionsAndLists)
 {
     const struct { const char *edizione; int versione; bool classiche; bool ab; int scheda; } casi[] = {
-        {"93", 8, true, false, 3}, {"93", 9, true, true, 3}, {"TKR", 8, true, true, 3}, {"V93M", 8, false, true, 3},
+        // The first tab shown and enabled: classic, with no throttle sensor nor a return signal,
+        // the cold start; film model, the changeover to petrol.
+        {"93", 8, true, false, 3}, {"93", 9, true, true, 3}, {"TKR", 8, true, true, 3}, {"V93M", 8, false, true, 2},
     };
     for (const auto &c : casi) {
         kline::stato().VersioneSoftware = c.versione;
@@ -122,9 +124,11 @@ TEST_F(TranRilTest, Opening_FamilyTabsCaptionsAndLists)
 
 TEST_F(TranRilTest, Classic_TabsAndGridWidthsByThrottleSensorAndRpmSignal)
 {
-    const struct { int sensori; double segnale; bool t0; bool t2; int colonne; } casi[] = {
-        {0x00, 1, false, true, 16}, {0x00, 2, false, false, 16}, {0x01, 2, true, false, 1},
-        {0x01, 0, true, false, 1},  {0x01, 1, true, true, 16},
+    // The tab shown (2 before) stays while it is enabled; disabled, the tab control moves on to
+    // the next tab enabled.
+    const struct { int sensori; double segnale; bool t0; bool t2; int colonne; int scheda; } casi[] = {
+        {0x00, 1, false, true, 16, 2}, {0x00, 2, false, false, 16, 3}, {0x01, 2, true, false, 1, 3},
+        {0x01, 0, true, false, 1, 3},  {0x01, 1, true, true, 16, 2},
     };
     TranRil &t = Apro();
     for (const auto &c : casi) {
@@ -138,7 +142,7 @@ TEST_F(TranRilTest, Classic_TabsAndGridWidthsByThrottleSensorAndRpmSignal)
         EXPECT_EQ(t.Cartelle.TabEnabled(1), c.t0);
         EXPECT_EQ(t.Cartelle.TabEnabled(2), c.t2) << c.sensori << " " << c.segnale;
         EXPECT_TRUE(t.Cartelle.TabEnabled(3));
-        EXPECT_EQ(t.Cartelle.Tab(), 3);
+        EXPECT_EQ(t.Cartelle.Tab(), c.scheda) << c.sensori << " " << c.segnale;
         EXPECT_EQ(t.Transit.Cols(), c.colonne);
         EXPECT_EQ(t.PortataR.Cols(), c.colonne);
         // The maximum-throttle row of the falling-speed strategy follows the sensor.
