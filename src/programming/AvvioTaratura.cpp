@@ -211,7 +211,7 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA", {scelta.sezione, scelta.chiave.trimmed()}));
     if (!shell::EsisteFile(avvio))
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
-    if (const EsitoControllo intera = ControlloImmagine(avvio, InizioAreaAvvio, FineAreaSoloParametri); !intera.valido())
+    if (const EsitoControllo intera = ControlloImmagineParametri(avvio); !intera.valido())
         return Scarto(avvio, intera);
     // A code or an identifier the image does not hold is a refusal naming the file.
     QString motivo;

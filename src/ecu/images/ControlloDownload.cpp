@@ -228,8 +228,13 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
         case PosizioneS2::Sovrapposizione: return {riga, MotivoScarto::Sovrapposizione};
         }
         prossimo += std::uint32_t(r.byteDati());
-        if (r.byteDati() > 0 && prossimo - 1 > fine)
-            return {riga, MotivoScarto::FuoriArea};
+        if (r.byteDati() > 0 && prossimo - 1 > fine) {
+            // Data in order going on past the end: the image is too long for the area.
+            EsitoControllo lunga{riga, MotivoScarto::ImmagineLunga};
+            lunga.ultimoByte = prossimo - 1;
+            lunga.fineArea = fine;
+            return lunga;
+        }
     }
     if (prossimo == inizio)
         return {0, MotivoScarto::SenzaDati};
@@ -243,6 +248,20 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
         return corta;
     }
     return {};
+}
+
+std::optional<EstensioneImmagine> ControlloEstensioneImmagine(int parole)
+{
+    if (parole < ParoleMinimeImmagine)
+        return EstensioneImmagine::Corta;
+    if (parole > ParoleMassimeImmagine)
+        return EstensioneImmagine::Lunga;
+    return std::nullopt;
+}
+
+EsitoControllo ControlloImmagineParametri(const QString &percorso)
+{
+    return ControlloImmagine(percorso, InizioImmagineParametri, FineImmagineParametri);
 }
 
 EsitoControllo ControlloMappaIntera(const MappaLetta &mappa)
@@ -319,6 +338,8 @@ QString TestoMotivo(const EsitoControllo &esito)
         return TestoSegnalazione(chiave, {QString::number(esito.conteggio)});
     case MotivoScarto::ImmagineCorta:
         return TestoSegnalazione(chiave, {IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea)});
+    case MotivoScarto::ImmagineLunga:
+        return TestoSegnalazione(chiave, {QString::number(esito.riga), IndirizzoMostrato(esito.fineArea)});
     default:
         return TestoSegnalazione(chiave, {QString::number(esito.riga)});
     }
@@ -358,6 +379,7 @@ const char *DescrivoMotivo(MotivoScarto motivo)
     case MotivoScarto::NumeroRecordMappa: return "not 848 records";
     case MotivoScarto::ChecksumMappa: return "map checksum differs";
     case MotivoScarto::RecordS3: return "an S3 record";
+    case MotivoScarto::ImmagineLunga: return "its data go on past the end of the area";
     }
     return "";
 }

@@ -169,7 +169,7 @@ private:
         p_.PercorsoParametri = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeOVQ);
         const bool esiste = shell::EsisteFile(p_.PercorsoParametri);
         if (esiste) {
-            const EsitoControllo intera = ControlloImmagine(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
+            const EsitoControllo intera = ControlloImmagineParametri(p_.PercorsoParametri);
             if (!intera.valido()) {
                 const QString file = std::exchange(p_.PercorsoParametri, QString());
                 return Scarto(file, intera, FuocoAvvio::ListaOVQ);
@@ -309,7 +309,7 @@ private:
             // Why: the parameter file changed since it was checked, or the download file
             // cannot be written (named, with the system's reason).
             const QString sorgente = std::exchange(p_.PercorsoParametri, QString());
-            if (const EsitoControllo intera = ControlloImmagine(sorgente, ecu::InizioFlashTotale, FineParametri);
+            if (const EsitoControllo intera = ControlloImmagineParametri(sorgente);
                 !intera.valido())
                 return Scarto(sorgente, intera, FuocoAvvio::ListaOVQ);
             return NonScritto(ulp, errore);
