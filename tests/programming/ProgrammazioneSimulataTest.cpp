@@ -32,7 +32,9 @@
 #include "programming/Aggiornamento.h"
 #include "programming/AvvioTaratura.h"
 #include "ecu/StatoCentralina.h"
+#include "files/AmbienteUtilita.h"
 #include "screens/actuators/TabellaAttuatori.h"
+#include "screens/archive/ArchMappe.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/SoftwareCorto.h"
@@ -1563,6 +1565,91 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     EXPECT_FALSE(programma.conLockOn.contains(QStringLiteral("engine run")));
     EXPECT_TRUE(TestoSimulatore().simplified().contains(QStringLiteral("the programming screen's reads \"") + t.Indicazioni(0).Caption()
                                            + QStringLiteral(": ") + t.StatiMacchina(0).Caption() + u'"'));
+}
+
+// In the map archive a map file copied alone into another set's folder and renamed to that
+// set's name (onto the set's own map file, after Yes to the question naming it) pairs that
+// set's image with these maps: the programming screen takes the pair, their names agreeing,
+// and the ECU ends holding the image of one set and the maps of the other. A set's image
+// renamed takes its parameter-record file along and leaves its map file.
+TEST(ProgrammazioneSimulata, AMapFileCopiedAndRenamedInTheArchiveGoesWithAnotherSetsImage)
+{
+    Banco b;
+    const QString u = QString::fromLatin1(Utente) + u'\\';
+    const QString altro = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9\\");
+    Scrivo(b.ambiente.cartella, altro + "OTHER.F93", ImmagineParametri("V93AA024001", QByteArray("\x56\x78\x00\x00", 4)));
+    Scrivo(b.ambiente.cartella, altro + "OTHER.M93", QStringList{QStringLiteral("000001")});
+    Scrivo(b.ambiente.cartella, altro + "OTHER.A93", FileMappa("V93AA024001", 0, 4321));
+    Scrivo(b.ambiente.cartella, "ORIGINALE\\SET.A93", supporto::Righe(b.ambiente.cartella.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.A93"))));
+    QStringList domande;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return shell::Risposta::Si;
+    });
+    {
+        files::ArchMappe d;
+        d.resize(900, 700);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto cartella = [&d](const QString &percorso) {
+            const QString chiave = provafile::Nodo(d.LMappe, percorso);
+            ASSERT_FALSE(chiave.isEmpty()) << percorso.toStdString();
+            d.LMappe.setFocus();
+            d.LMappe.selectNode(chiave);
+            d.ClickCartella(chiave);
+        };
+        const auto file = [&d](const QString &nome) {
+            for (const QString &k : d.ListaFile.rootKeys())
+                if (d.ListaFile.nodeText(k) + u'.' + k.left(3) == nome) {
+                    d.ListaFile.setFocus();
+                    d.ListaFile.selectNode(k);
+                    d.ClickFile(k);
+                    return;
+                }
+            ADD_FAILURE() << nome.toStdString();
+        };
+        cartella(altro.chopped(1));
+        file(QStringLiteral("OTHER.A93"));
+        d.CopiaClick(1);
+        cartella(u.chopped(1));
+        d.IncollaClick(1);
+        EXPECT_TRUE(domande.isEmpty()) << "no file of that name there";
+        file(QStringLiteral("OTHER.A93"));
+        d.RinominaClick(1);
+        provafile::ScrivoEtichetta(d.ListaFile, QStringLiteral("SET"));
+        EXPECT_EQ(domande, QStringList{shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.8"))
+                                           .arg(QStringLiteral("SET.A93"), QStringLiteral("OTHER.A93"))});
+        // The other set's image renamed: its parameters go with it, its maps stay.
+        cartella(altro.chopped(1));
+        file(QStringLiteral("OTHER.F93"));
+        d.RinominaClick(1);
+        provafile::ScrivoEtichetta(d.ListaFile, QStringLiteral("PAIRED"));
+    }
+    EXPECT_EQ(QDir(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA/ECU9"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"OTHER.A93", "PAIRED.F93", "PAIRED.M93"}));
+    EXPECT_EQ(QDir(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"SET.A93", "SET.F93"}));
+    shell::ImpostoVisualizzatore([&b](const QString &testo, int, const QString &, int) {
+        b.messaggi << testo;
+        return shell::Risposta::OK;
+    });
+
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    ASSERT_EQ(t.NomeMappature.Text(), QStringLiteral("SET.A93"));
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000)) << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t.isEnabled() && !t.SceltaBloccata(); }, 60000));
+    const QString immagine = shell::PercorsoProgramma(u + QStringLiteral("SET.F93"));
+    EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, immagine, shell::PercorsoProgramma(altro + QStringLiteral("OTHER.A93"))), QString())
+        << "the image of one set, the maps of the other";
+    EXPECT_NE(ecusim::ConfrontoSet(b.ecu, immagine, shell::PercorsoProgramma(QStringLiteral("ORIGINALE\\SET.A93"))), QString());
+    EXPECT_NE(ecusim::ConfrontoSet(b.ecu, shell::PercorsoProgramma(altro + QStringLiteral("PAIRED.F93")),
+                                   shell::PercorsoProgramma(altro + QStringLiteral("OTHER.A93"))),
+              QString());
 }
 
 }  // namespace programmazionesimulatatest
