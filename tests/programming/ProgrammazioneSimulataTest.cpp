@@ -515,7 +515,7 @@ TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErase
         b.Scelgo(true, true);
         const Banco::Prima prima = b.Programmo();
         b.AvanzoFinche([] { return false; }, 3000);
-        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito));
+        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito).toUpper());
         b.NienteCambiato(prima);
     }
 }
@@ -572,8 +572,8 @@ TEST(ProgrammazioneSimulata, EverySoundFormIsCheckedForItsVersionAndProgrammedWi
             const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, QString::fromLatin1(nuova),
                                                         QString::fromLatin1(target));
             ASSERT_TRUE(r.rifiutato());
-            EXPECT_EQ(t.Segnalazione1.Caption(), r.testo);
-            EXPECT_TRUE(t.Segnalazione1.Caption().contains(QString::fromLatin1(nuova)));
+            EXPECT_EQ(t.Segnalazione1.Caption(), r.testo.toUpper());
+            EXPECT_TRUE(t.Segnalazione1.Caption().contains(QString::fromLatin1(nuova).toUpper()));
             b.NienteCambiato(prima);
         }
         Banco b;
@@ -915,7 +915,7 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
     t.EseguoOperazione();
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(t.Segnalazione1.Caption(),
-              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")));
+              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONE1.1")).toUpper());
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
 }
@@ -1219,7 +1219,7 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
     t.ClickProgramma();
     t.EseguoOperazione();
     EXPECT_EQ(t.Segnalazione1.Caption(),
-              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}));
+              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}).toUpper());
     EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
               shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET.F93")));
@@ -1263,7 +1263,7 @@ TEST(ProgrammazioneSimulata, AnErasedEcuIsOfferedToProgrammingAndProgrammedWithI
     b.Scelgo(true, false);
     t.ClickProgramma();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SOFTWARE_NECESSARIO")));
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SOFTWARE_NECESSARIO")).toUpper());
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent";
 
     b.Scelgo(true, true);
@@ -1331,7 +1331,7 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     t.ClickProgramma();
     t.EseguoOperazione();
     EXPECT_EQ(platform::beepCount(), beep + 1);
-    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_63")));
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_63")).toUpper());
     EXPECT_TRUE(t.Segnalazione1.Caption().contains(QStringLiteral("F93")));
     EXPECT_EQ(t.focusWidget(), &t.ListaMappature);
     EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("SET.F93")) << "the choice kept";
@@ -1347,7 +1347,8 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
         t.EseguoOperazione();
         EXPECT_EQ(t.Segnalazione1.Caption(),
                   shell::LeggoTesto(QStringLiteral("TaraturaA"), software ? QStringLiteral("SEGNALAZIONE1.0")
-                                                                          : QStringLiteral("SEGNALAZIONE1.1")));
+                                                                          : QStringLiteral("SEGNALAZIONE1.1"))
+                      .toUpper());
     }
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
 
@@ -1431,7 +1432,7 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     const auto testo = [](const char *sezione, const char *chiave) {
         return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
     };
-    const QString motoreTaratura = testo("TaraturaA", "SEGNALAZIONE1.1");
+    const QString motoreTaratura = testo("TaraturaA", "SEGNALAZIONE1.1").toUpper();
     const auto attuatore = [&](int codice) {
         const QByteArray motore = "MOTORE." + QByteArray::number(screens::StatoPerAvvio(codice));
         return testo("TestAttuatori", "SEGNALAZIONE.0").arg(testo("INDICAZIONI", "INDICAZIONI.0"), testo("INDICAZIONI", motore.constData()));
@@ -1503,7 +1504,7 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     }
 
     // With Send the software ticked both buttons name the software in their refusal.
-    const QString motoreSoftware = testo("TaraturaA", "SEGNALAZIONE1.0");
+    const QString motoreSoftware = testo("TaraturaA", "SEGNALAZIONE1.0").toUpper();
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
     ecu::stato().DatiTempoReale[0].Stato = {2, 0};
     t.ClickAggCaricatore();

@@ -678,7 +678,7 @@ void TaraturaA::RifiutoMotore()
 {
     platform::beep();
     Segnalazione1.setCaption(
-        TestoTaraturaA(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")));
+        TestoTaraturaA(ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1")).toUpper());
     rifiuto_ = true;
 }
 
@@ -710,7 +710,7 @@ void TaraturaA::AvvioProgrammazione()
     CosaFaccio.setEnabled(false);
     if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
         platform::beep();
-        Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")));
+        Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")).toUpper());
         rifiuto_ = true;
     } else if (!kline::ChiaveDisponibile()) {
         // The run opens with the security access: without its key nothing is prepared or sent.
@@ -732,7 +732,8 @@ void TaraturaA::AvvioProgrammazione()
         CodiceCentralina = esito.CodiceCentralina;
         if (!esito.valido()) {
             platform::beep();
-            Segnalazione1.setCaption(esito.messaggio);
+            // The checks' refusals are shown in upper case.
+            Segnalazione1.setCaption(esito.messaggio.toUpper());
             rifiuto_ = true;
             if (esito.abilitoAvanzate)
                 Avanzate.setEnabled(true);
