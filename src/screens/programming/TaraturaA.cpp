@@ -838,6 +838,9 @@ void TaraturaA::ClickAnnullaCar()
         RifiutoUscita();
         return;
     }
+    // A run just ended gives its choice back first, so that the screen's next tick does not
+    // put back the buttons as the box found them.
+    BloccoScelta(false);
     BoxProg(0).setEnabled(kline::stato().LivelloCaricatore >= LivelloCaricatoreMinimo);
     Esci.setEnabled(true);
     AggCaricatore.setEnabled(true);
