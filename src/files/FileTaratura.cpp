@@ -170,9 +170,14 @@ std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set)
 
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
 {
+    return ControlloMembro(percorso, attesi, attesi);
+}
+
+std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi)
+{
     DannoSet danno;
     danno.file = percorso;
-    danno.attesi = attesi;
+    danno.attesi = minimi;
     QFile file(shell::PercorsoNativo(percorso));
     if (!file.exists()) {
         danno.tipo = DannoSet::Tipo::Mancante;
@@ -189,14 +194,16 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
         danno.motivo = file.errorString();
         return danno;
     }
-    const qsizetype lunghezza = qsizetype(attesi) * ecu::LunghezzaRecord;
-    if (dati.size() != lunghezza) {
+    // Whole records only: a part of one counts as a record and misses the size.
+    const qsizetype presenti = (dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord;
+    if (presenti < minimi || presenti > massimi || dati.size() != presenti * ecu::LunghezzaRecord) {
         danno.tipo = DannoSet::Tipo::Lunghezza;
-        danno.presenti = int((dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord);
+        danno.presenti = int(presenti);
+        danno.attesi = presenti > massimi ? massimi : minimi;
         return danno;
     }
-    danno.presenti = attesi;
-    for (int n = 1; n <= attesi; ++n) {
+    danno.presenti = int(presenti);
+    for (int n = 1; n <= int(presenti); ++n) {
         const ecu::RigaLavoro record =
             ecu::LeggoRiga(QByteArrayView(dati).sliced(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaRecord));
         // A record of six characters and its line end: a line cut or run on shifts the rest.
@@ -219,7 +226,8 @@ std::optional<DannoSet> ControlloSet(const FileTaratura &set)
 
 std::optional<DannoSet> ControlloParametri(const QString &percorso)
 {
-    return ControlloMembro(percorso, ecu::FileParametri::NumeroRecord);
+    // The parameter file holds one record a word of the image it is made from or makes.
+    return ControlloMembro(percorso, programming::ParoleMinimeImmagine, programming::ParoleMassimeImmagine);
 }
 
 namespace {
@@ -281,12 +289,10 @@ std::optional<DannoSet> ControlloMappe(const QString &percorso)
 
 std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso)
 {
-    // From the parameter area on, to any address: the conversion takes records past the area
-    // too, and the parameter file's count then tells them.
-    constexpr std::uint32_t FineIndirizzi = 0xFFFFF;
+    // The extent the programming runs take: an image they send opens, and one they refuse
+    // does not.
     return DannoIntero(DannoSet::Tipo::ImmagineNonIntera, percorso,
-                       programming::ControlloImmagine(shell::PercorsoNativo(percorso), ecu::FileParametri::PrimoIndirizzo,
-                                                      FineIndirizzi));
+                       programming::ControlloImmagineParametri(shell::PercorsoNativo(percorso)));
 }
 
 QString TestoDanno(const DannoSet &danno)
@@ -300,7 +306,8 @@ QString TestoDanno(const DannoSet &danno)
     case DannoSet::Tipo::Illeggibile:
         return testo("FILE_ILLEGGIBILE", {nome, danno.motivo});
     case DannoSet::Tipo::Lunghezza:
-        return testo("FILE_CORTO", {nome, QString::number(danno.presenti), QString::number(danno.attesi)});
+        return testo(danno.presenti > danno.attesi ? "FILE_LUNGO" : "FILE_CORTO",
+                     {nome, QString::number(danno.presenti), QString::number(danno.attesi)});
     case DannoSet::Tipo::NonParola:
         return testo("RIGA_NON_PAROLA", {nome, QString::number(danno.record), QString::fromLatin1(danno.testo)});
     case DannoSet::Tipo::FuoriLimiti:

@@ -88,7 +88,7 @@ struct DannoSet
     enum class Tipo {
         Mancante,       // the file does not exist
         Illeggibile,    // it exists and cannot be read (motivo: the system's reason)
-        Lunghezza,      // it holds presenti records instead of attesi
+        Lunghezza,      // it holds presenti records instead of attesi (fewer: too short, more: too long)
         NonParola,      // record is not a whole number of a 16-bit word (testo: the line)
         FuoriLimiti,    // record holds valore, outside minimo..massimo
         MappaNonIntera, // a map file whose records fail its own checksum (intera: the check's outcome)
@@ -113,15 +113,18 @@ struct DannoSet
 // -32768..65535) followed by CR LF. Reads only; nullopt when the file is fit, its first fault
 // otherwise.
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
-// The parameter file (FileParametri::NumeroRecord records) and the map file
+// The same for a member of minimi to massimi records; a count outside them names the bound
+// it misses (attesi): a file too short, or too long.
+std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi);
+// The parameter file (one record a word of a parameter image: ParoleMinimeImmagine to
+// ParoleMassimeImmagine records) and the map file
 // (FileMappe::NumeroRighe lines) at any path. The map file is whole only when its records
 // also agree with its line 1 (programming::ControlloMappaIntera): a value changed on disk is
 // refused before anything reads it, sends it or saves a fresh checksum over it.
 std::optional<DannoSet> ControlloParametri(const QString &percorso);
 std::optional<DannoSet> ControlloMappe(const QString &percorso);
-// An image as the parameters are made from it, taken only whole as the programming runs take
-// it (programming::ControlloImmagine from the parameter area on, to any address: a record past
-// the area shows in the parameter file's count): blank lines skipped, S1 and S2 records one
+// An image as the parameters are made from it, taken only whole and of the extent the
+// programming runs take (programming::ControlloImmagineParametri): blank lines skipped, S1 and S2 records one
 // after another without gap or overlap to the end of the parameter area, no S3 record, the end
 // record last. A file cut at a line end, with a record lost, out of its place or after the end
 // record is refused with the line where it shows. Reads only; nullopt when whole.
@@ -130,7 +133,7 @@ std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso);
 std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
 // The sentence that names the file and the line of a fault, from [SEGNALAZIONI]
-// ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI",
+// ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "FILE_LUNGO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI",
 // "MAPPA_NON_INTERA", "IMMAGINE_DANNEGGIATA", "IMMAGINE_NON_CONVERTITA",
 // "PARAMETRI_NON_CONVERTITI", "COPIA_NON_SCRITTA"). For the screen that tells it: whether a
 // member is refused is the DannoSet, never this text.

@@ -145,7 +145,7 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
 {
     const shell::Edizione &e = shell::edizione();
     const QString immagine = base + e.EstImmagine;
-    if (const programming::EsitoControllo intera = programming::ControlloImmagine(immagine, InizioAreaInvio, FineAreaInvio);
+    if (const programming::EsitoControllo intera = programming::ControlloImmagineParametri(immagine);
         !intera.valido())
         return ScartoInvio{immagine, intera, std::nullopt};
     if (!conMappe)

@@ -123,8 +123,12 @@ bool RinominoSet(const QString &cartella, const QStringList &membri, const QStri
     return true;
 }
 
-bool CopioSetArchivio(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
-                      QString *errore, QString *rifiutato)
+namespace {
+
+// The members (names in the folder da) written whole into the folder a under nuovaBase, then
+// put in the place of vecchi (names in a) in one step.
+bool CopioMembri(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
+                 const QStringList &sostituiti, QString *errore, QString *rifiutato)
 {
     const QDir sorgente(shell::PercorsoNativo(da)), arrivo(shell::PercorsoNativo(a));
     std::vector<MembroNuovo> copie;
@@ -157,9 +161,80 @@ bool CopioSetArchivio(const QString &da, const QStringList &membri, const QStrin
         copie.push_back(c);
     }
     QStringList vecchi;
-    for (const QString &vecchio : MembriSet(a, nuovaBase))
+    for (const QString &vecchio : sostituiti)
         vecchi << arrivo.filePath(vecchio);
     return SostituiscoSet(copie, vecchi, errore, rifiutato);
+}
+
+// The extensions of the unit of the file nome: the image's with the parameter-record's, or
+// the map's; none for a file of another kind.
+QStringList EstensioniUnita(const QString &nome)
+{
+    const shell::Edizione &e = shell::edizione();
+    const QString estensione = nome.mid(nome.lastIndexOf(u'.'));
+    if (estensione.compare(e.EstImmagine, Qt::CaseInsensitive) == 0)
+        return {e.EstImmagine, e.EstParametri};
+    if (estensione.compare(e.EstMappe, Qt::CaseInsensitive) == 0)
+        return {e.EstMappe};
+    return {};
+}
+
+} // namespace
+
+bool CopioSetArchivio(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
+                      QString *errore, QString *rifiutato)
+{
+    return CopioMembri(da, membri, a, nuovaBase, MembriSet(a, nuovaBase), errore, rifiutato);
+}
+
+QStringList MembriUnita(const QString &cartella, const QString &nome)
+{
+    const QDir dir(shell::PercorsoNativo(cartella));
+    const QFileInfo file(dir.filePath(nome));
+    if (nome.isEmpty() || file.isSymLink() || !file.isFile())
+        return {};   // gone, a folder, or a link: no file of the archive
+    QStringList membri{nome};
+    const QStringList estensioni = EstensioniUnita(nome);
+    if (estensioni.size() > 1)
+        for (const QString &parametri : ListaFile(cartella, estensioni[1]))
+            if (BaseMembro(parametri) == BaseMembro(nome))
+                membri << parametri;
+    return membri;
+}
+
+QStringList UnitaIncontrata(const QString &cartella, const QString &nome, const QString &base, const QStringList &esclusi)
+{
+    const QString nativa = shell::PercorsoNativo(cartella);
+    const QDir dir(nativa);
+    QStringList incontrati;
+    for (const QString &estensione : EstensioniUnita(nome)) {
+        // The member's own extension as written, then the edition's, each also as the medium
+        // finds it.
+        const QString proprio = estensione.compare(nome.mid(nome.lastIndexOf(u'.')), Qt::CaseInsensitive) == 0
+                                    ? nome.mid(nome.lastIndexOf(u'.'))
+                                    : estensione;
+        for (const QString &candidato : {base + proprio, base + estensione})
+            for (const QString &voce : {candidato, platform::resolveEntry(nativa, candidato)})
+                if (!esclusi.contains(voce) && !incontrati.contains(voce) && EsisteVoce(dir.filePath(voce)))
+                    incontrati << voce;
+    }
+    return incontrati;
+}
+
+QString BaseLiberaUnita(const QString &cartella, const QString &nome, const QString &radice)
+{
+    for (int k = 1;; ++k) {
+        const QString base = radice + u'_' + QString::number(k);
+        if (UnitaIncontrata(cartella, nome, base).isEmpty())
+            return base;
+    }
+}
+
+bool CopioUnitaArchivio(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
+                        QString *errore, QString *rifiutato)
+{
+    const QStringList sostituiti = membri.isEmpty() ? QStringList() : UnitaIncontrata(a, membri.front(), nuovaBase);
+    return CopioMembri(da, membri, a, nuovaBase, sostituiti, errore, rifiutato);
 }
 
 namespace {
@@ -223,26 +298,65 @@ void SincronizzoCartella(const QString &cartella)
         qWarning("files: the folder %s could not be flushed", qPrintable(cartella));
 }
 
+// The entries (names in the folder) moved aside under hidden names marked segno. When the disk
+// refuses one, those moved take their names back: false then, with the reason and the entry.
+bool MettoAParte(const QDir &dir, const QStringList &voci, const QString &segno, std::vector<APart> &aParte,
+                 QString *errore, QString *rifiutato)
+{
+    for (const QString &voce : voci) {
+        const QString percorso = dir.filePath(voce);
+        // Gone from the disk already, or, on a medium that ignores letter case, one entry of
+        // two names already aside.
+        if (!EsisteVoce(percorso))
+            continue;
+        const QString nome = NomeNascosto(percorso, segno);
+        QString motivo;
+        if (!Sposto(percorso, nome, &motivo)) {
+            Riporto(errore, ConRimasti(motivo, RimettoAPosto(aParte)));
+            Riporto(rifiutato, voce);
+            return false;
+        }
+        aParte.push_back({percorso, nome});
+    }
+    return true;
+}
+
 } // namespace
 
 bool CancelloSetArchivio(const QString &cartella, const QStringList &membri, QString *errore, QString *rifiutato)
 {
     const QDir dir(shell::PercorsoNativo(cartella));
     std::vector<APart> aParte;
+    if (!MettoAParte(dir, membri, QStringLiteral(".cancellato"), aParte, errore, rifiutato))
+        return false;
+    TolgoAParte(aParte);
+    SincronizzoCartella(dir.path());
+    return true;
+}
+
+bool RinominoUnita(const QString &cartella, const QStringList &membri, const QString &nuovaBase,
+                   const QStringList &sostituiti, QString *errore, QString *rifiutato)
+{
+    const QDir dir(shell::PercorsoNativo(cartella));
+    std::vector<APart> aParte;
+    if (!MettoAParte(dir, sostituiti, QStringLiteral(".vecchio"), aParte, errore, rifiutato))
+        return false;
+    std::vector<APart> rinominati;
     for (const QString &membro : membri) {
-        const QString voce = dir.filePath(membro);
-        // Gone from the disk already, or, on a medium that ignores letter case, one entry of
-        // two names already aside.
-        if (!EsisteVoce(voce))
-            continue;
-        const QString nome = NomeNascosto(voce, QStringLiteral(".cancellato"));
+        // Put back, the member goes from its new name (aParte) to its own (voce).
+        const APart r{dir.filePath(membro), dir.filePath(MembroCon(membro, nuovaBase))};
         QString motivo;
-        if (!Sposto(voce, nome, &motivo)) {
-            Riporto(errore, ConRimasti(motivo, RimettoAPosto(aParte)));
+        if (!Sposto(r.voce, r.aParte, &motivo)) {
+            // The members renamed take their old names back, then the entries set aside.
+            QString rimasti = RimettoAPosto(rinominati);
+            const QString altri = RimettoAPosto(aParte);
+            if (!altri.isEmpty())
+                rimasti = rimasti.isEmpty() ? altri : rimasti + u' ' + altri;
+            Riporto(errore, ConRimasti(motivo, rimasti));
             Riporto(rifiutato, membro);
             return false;
         }
-        aParte.push_back({voce, nome});
+        rinominati.push_back(r);
     }
     TolgoAParte(aParte);
     SincronizzoCartella(dir.path());

@@ -67,6 +67,43 @@ bool CancelloSetArchivio(const QString &cartella, const QStringList &membri, QSt
 bool CopioSetArchivio(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
                       QString *errore = nullptr, QString *rifiutato = nullptr);
 
+// The archive manager's unit: what one of its commands moves as one. An image goes with the
+// parameter-record file written from it (the same base, the exact name), which is read with
+// it; a map file goes alone, so that copying or renaming one pairs a set's parameters with
+// another set's maps. The names of the unit of the file nome in the folder, as the folder
+// names them: the file itself, then the image's parameter-record file when there is one.
+// Empty when the file is not in the folder.
+QStringList MembriUnita(const QString &cartella, const QString &nome);
+
+// What the unit of the file nome would replace in the folder under base: the entries of that
+// base with the extensions of its kind (the image's and the parameter-record's, or the map's),
+// found by their exact names or, on a medium that ignores letter case, by the names the
+// medium takes for them; esclusi (names in the folder, the unit itself on a rename) are none
+// of them. Empty when the base is free for the unit.
+QStringList UnitaIncontrata(const QString &cartella, const QString &nome, const QString &base,
+                            const QStringList &esclusi = {});
+
+// The first base radice + "_" + k, k from 1, under which the unit of the file nome meets
+// nothing in the folder (UnitaIncontrata).
+QString BaseLiberaUnita(const QString &cartella, const QString &nome, const QString &radice);
+
+// Copies the members of a unit (names in the folder da) into the folder a under the base
+// nuovaBase, in place of what the unit meets there (UnitaIncontrata) and nothing else: every
+// member written whole beside its target first, then the entries met replaced in one step
+// (SostituiscoSet). When a step fails a holds what it held; false, with the system's reason
+// and the member refused.
+bool CopioUnitaArchivio(const QString &da, const QStringList &membri, const QString &a, const QString &nuovaBase,
+                        QString *errore = nullptr, QString *rifiutato = nullptr);
+
+// Renames the members of a unit (names in the folder) to the new base, each keeping its
+// extension, in place of the entries sostituiti (names in the folder: what the unit meets
+// under that base, which the installer agreed to replace). One step: the entries replaced go
+// aside first, the members take their new names, and what went aside is removed only then.
+// When the disk refuses a step, the members renamed take their old names back and the
+// entries aside come back: false, with the system's reason and the entry refused.
+bool RinominoUnita(const QString &cartella, const QStringList &membri, const QString &nuovaBase,
+                   const QStringList &sostituiti, QString *errore = nullptr, QString *rifiutato = nullptr);
+
 // A member of a new set, written whole under a temporary name beside the name it takes (full
 // paths, one folder).
 struct MembroNuovo

@@ -4,6 +4,7 @@
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
+#include "platform/Clock.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 
@@ -121,9 +122,12 @@ void GestiscoAccessoSicuro(const QByteArray &payload)
             Rinuncio(codice);
             return;
         }
+        // The ECU takes the key, like every request, only after the pause between messages.
+        platform::Attendo(PausaDopoRisposta());
         InvioRichiesta(QByteArray("\x27\x02", 2) + *chiave, codice + 1, 2000);
     } else if (sub == 0x02 && Base(codice - 1)) {
         s.TimeOutReq.fermo();
+        platform::Attendo(PausaDopoRisposta());
         InvioRichiesta(QByteArray("\x3B\x98", 2) + IdentitaTester(), codice + 1, 2000);
     }
 }

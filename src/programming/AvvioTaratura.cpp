@@ -211,8 +211,9 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.1", TestoTunnel("MOTIVO.CARTELLA", {scelta.sezione, scelta.chiave.trimmed()}));
     if (!shell::EsisteFile(avvio))
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
-    // Read once: the code and the identifier are taken from the records the check took.
-    const ImmagineControllata immagine = LeggoImmagineControllata(avvio, InizioAreaAvvio, FineAreaSoloParametri);
+    // Read once over the extent of a parameter image: the code and the identifier are taken
+    // from the records the check took.
+    const ImmagineControllata immagine = LeggoImmagineControllata(avvio, InizioImmagineParametri, FineImmagineParametri);
     if (!immagine.esito.valido())
         return Scarto(avvio, immagine.esito);
     // A code or an identifier the image does not hold is a refusal naming the file.

@@ -9,23 +9,17 @@ namespace programming {
 
 namespace {
 
-// The keys of each reason, for the calibration file and for the maps.
-struct ChiaviVersioni
-{
-    const char *parametri;
-    const char *mappe;
-};
-
-ChiaviVersioni ChiaviDi(EsitoVersioni esito)
+// The project's reason told after the refusal's own text, by why they do not go together.
+const char *ChiaveMotivo(EsitoVersioni esito)
 {
     switch (esito) {
-    case EsitoVersioni::PiuRecente: return {"SEGNALAZIONE_58", "SEGNALAZIONE_80"};
-    case EsitoVersioni::AltraFamiglia: return {"ALTRA_FAMIGLIA_58", "ALTRA_FAMIGLIA_80"};
-    case EsitoVersioni::AltraVariante: return {"ALTRA_VARIANTE_58", "ALTRA_VARIANTE_80"};
+    case EsitoVersioni::PiuRecente: return "MOTIVO_VERSIONI.PIU_VECCHIA";
+    case EsitoVersioni::AltraFamiglia: return "MOTIVO_VERSIONI.ALTRA_FAMIGLIA";
+    case EsitoVersioni::AltraVariante: return "MOTIVO_VERSIONI.ALTRA_VARIANTE";
     case EsitoVersioni::Illeggibile:
     case EsitoVersioni::Adatte: break;
     }
-    return {"NON_CONFRONTABILE_58", "NON_CONFRONTABILE_80"};
+    return "MOTIVO_VERSIONI.NON_CONFRONTABILE";
 }
 
 // An identifier as the text shows it: its printable characters, trimmed (a map name is padded
@@ -46,12 +40,13 @@ RifiutoVersioni ControlloVersioni(MaterialeVersioni materiale, const QString &fa
     const EsitoVersioni esito = ConfrontoVersioniMotivato(fattoPer, target);
     if (esito == EsitoVersioni::Adatte)
         return {};
-    const ChiaviVersioni chiavi = ChiaviDi(esito);
     const bool mappe = materiale == MaterialeVersioni::Mappe;
     RifiutoVersioni r;
-    r.chiave = QString::fromLatin1(mappe ? chiavi.mappe : chiavi.parametri);
+    r.chiave = mappe ? QStringLiteral("SEGNALAZIONE_80") : QStringLiteral("SEGNALAZIONE_58");
+    r.chiaveMotivo = QString::fromLatin1(ChiaveMotivo(esito));
     const shell::Edizione &e = shell::edizione();
-    const QString testo = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), r.chiave, {Mostrato(fattoPer), Mostrato(target)});
+    const QString testo = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), r.chiave, {Mostrato(fattoPer), Mostrato(target)})
+                          + u' ' + shell::TestoSegnalazioni(ChiaveMotivo(esito));
     r.testo = mappe ? shell::SostituiscoMarcatore(testo, QStringLiteral("Axx"), e.EstMappe)
                     : shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), e.EstImmagine);
     return r;

@@ -1,7 +1,8 @@
 #pragma once
 // The refusal of a calibration file or of maps made for a software that does not go with the
-// one the ECU will run: both identifiers named, and why they do not go together (the ECU's is
-// an older version, of another family or of another variant, or either is no software name).
+// one the ECU will run: the refusal's own text naming both identifiers, then why they do not
+// go together (the ECU's is an older version, of another family or of another variant, or
+// either is no software name).
 #include <QString>
 
 namespace programming {
@@ -10,8 +11,10 @@ enum class MaterialeVersioni { Parametri, Mappe };
 
 struct RifiutoVersioni
 {
-    QString chiave;   // [SEGNALAZIONI] key; "" when they go together
-    QString testo;    // the text with the edition's extension and both identifiers put in
+    QString chiave;         // [SEGNALAZIONI] "SEGNALAZIONE_58" (the calibration) or "SEGNALAZIONE_80"
+                            // (the maps); "" when they go together
+    QString chiaveMotivo;   // [SEGNALAZIONI] "MOTIVO_VERSIONI." + why, told after it
+    QString testo;          // both, with the edition's extension and both identifiers put in
 
     bool rifiutato() const { return !chiave.isEmpty(); }
 };

@@ -93,6 +93,15 @@ std::uint8_t Byte(const QByteArray &risposta, int posizione)
     return std::uint8_t(risposta[posizione]);
 }
 
+// The check routine acts whatever its status, and its answer may carry none: the status is
+// read only where it is there.
+std::optional<std::uint8_t> StatoFacoltativo(const QByteArray &risposta)
+{
+    if (risposta.size() <= 2)
+        return std::nullopt;
+    return std::uint8_t(risposta[2]);
+}
+
 // Framed, traced, written under the code; the time-out given, or the one the timer holds.
 void Invio(const QByteArray &payload, int codice, std::optional<int> timeOut = std::nullopt)
 {
@@ -173,16 +182,17 @@ void Uscita(int codice)
 
 // ---- 0x73 0x01 ----------------------------------------------------------------------------------
 
-void RisultatoControllo(int codice, std::uint8_t esito)
+void RisultatoControllo(int codice, std::optional<std::uint8_t> esito)
 {
     Link().TimeOutReq.fermo();
     // What the run wrote is whole in the ECU again.
     ecu::SegnoEcuNonIntegra(false);
     // What the ECU computed is no code the installer can act on: it is kept in the trace and
     // the log only.
-    const QString stato = QStringLiteral("check routine status %1H at step %2")
-                              .arg(QStringLiteral("%1").arg(esito, 2, 16, QLatin1Char('0')).toUpper())
-                              .arg(codice);
+    const QString stato = esito ? QStringLiteral("check routine status %1H at step %2")
+                                      .arg(QStringLiteral("%1").arg(*esito, 2, 16, QLatin1Char('0')).toUpper())
+                                      .arg(codice)
+                                : QStringLiteral("check routine answered without a status at step %1").arg(codice);
     kline::TraccioEvento(stato);
     qCInfo(logProgrammazione).noquote() << stato;
     switch (codice) {
@@ -467,7 +477,7 @@ void GestiscoRisultatoRoutine(const QByteArray &risposta)
         return;
     const std::uint8_t routine = Byte(risposta, 1);
     if (controllo && routine == RoutineControllo)
-        RisultatoControllo(codice, Byte(risposta, 2));
+        RisultatoControllo(codice, StatoFacoltativo(risposta));
     else if (!controllo && routine == RoutineCancellazione && Byte(risposta, 2) == Eseguita)
         CancellazioneEseguita(codice);
 }

@@ -506,6 +506,50 @@ TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
     }
 }
 
+// An image opens over the extent the programming runs send: from 3123 words (the parameter
+// area to its last word) to 8184 (the area a run of the parameters alone programs), the
+// parameters read from it whatever its length; one word fewer is refused as too short, one
+// more as too long, naming the file.
+TEST_F(Ciclo, AnImageOpensOverTheExtentTheProgrammingRunsSend)
+{
+    using programming::MotivoScarto;
+    const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU");
+    struct Caso
+    {
+        const char *nome;
+        int parole;
+        std::optional<MotivoScarto> rifiuto;
+    };
+    const Caso casi[] = {
+        {"the shortest taken", 3123, std::nullopt},
+        {"one word more", 3124, std::nullopt},
+        {"the longest taken", 8184, std::nullopt},
+        {"one word too short", 3122, MotivoScarto::ImmagineCorta},
+        {"one word too long", 8185, MotivoScarto::ImmagineLunga},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        apro = set.Immagine();
+        auto e = Apro();
+        CreoSet(ecu + QStringLiteral("/LONG"), Record(c.parole, {{RecordProva, 1300}}), false, true);
+        const FileTaratura lungo{programma.file(ecu + QStringLiteral("/LONG.F93"))};
+        apro = lungo.Immagine();
+        messaggi.clear();
+        if (!c.rifiuto) {
+            EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Aperto) << messaggi.join(u'|').toStdString();
+            EXPECT_EQ(e->valore, 1300);
+            EXPECT_TRUE(messaggi.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Rifiutato);
+        ASSERT_EQ(messaggi.size(), 1);
+        EXPECT_TRUE(messaggi[0].contains(shell::PercorsoMostrato(lungo.Immagine()))) << messaggi[0].toStdString();
+        EXPECT_TRUE(messaggi[0].contains(c.parole < 3123 ? QStringLiteral("too short") : QStringLiteral("too long")))
+            << messaggi[0].toStdString();
+        EXPECT_EQ(e->valore, 1600) << "the editor on the set it showed";
+    }
+}
+
 // The user guide quotes the refusal of an image as the tool words it.
 TEST_F(Ciclo, TheUserGuideQuotesTheRefusalOfAnImage)
 {

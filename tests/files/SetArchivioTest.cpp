@@ -276,3 +276,99 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
 }
 
 } // namespace
+
+// The archive manager's unit: an image with its parameter-record file of the exact base, a map
+// file alone; what it meets under a base is the files of its kinds there.
+TEST_F(SetArchivio, AUnitIsAnImageWithItsParametersOrAMapFileAlone)
+{
+    for (const char *nome : {"SET.F93", "SET.m93", "SET.A93", "set.M93", "ALTRO.F93", "ALTRO.A93", "SOLO.M93"})
+        cartella.write(QLatin1String(nome), "x");
+    ASSERT_TRUE(QFile::link(cartella.file(QStringLiteral("SET.A93")), cartella.file(QStringLiteral("LINK.A93"))));
+    struct Caso
+    {
+        const char *nome;
+        QStringList membri;
+        const char *base;
+        QStringList incontrati;
+    };
+    const Caso casi[] = {
+        {"SET.F93", {"SET.F93", "SET.m93"}, "ALTRO", {"ALTRO.F93"}},
+        {"SET.A93", {"SET.A93"}, "ALTRO", {"ALTRO.A93"}},
+        {"ALTRO.F93", {"ALTRO.F93"}, "SOLO", {"SOLO.M93"}},   // a lone parameter file is read with an image
+        {"ALTRO.A93", {"ALTRO.A93"}, "SOLO", {}},
+        {"NESSUNO.F93", {}, "ALTRO", {"ALTRO.F93"}},
+        {"LINK.A93", {}, "X", {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QStringList membri = MembriUnita(cartella.path(), QLatin1String(c.nome));
+        EXPECT_EQ(membri, c.membri);
+        EXPECT_EQ(UnitaIncontrata(cartella.path(), QLatin1String(c.nome), QLatin1String(c.base)), c.incontrati);
+    }
+    EXPECT_EQ(BaseLiberaUnita(cartella.path(), QStringLiteral("SET.A93"), QStringLiteral("ALTRO")), QStringLiteral("ALTRO_1"));
+    cartella.write(QStringLiteral("ALTRO_1.M93"), "x");
+    EXPECT_EQ(BaseLiberaUnita(cartella.path(), QStringLiteral("SET.A93"), QStringLiteral("ALTRO")), QStringLiteral("ALTRO_1"));
+    EXPECT_EQ(BaseLiberaUnita(cartella.path(), QStringLiteral("SET.F93"), QStringLiteral("ALTRO")), QStringLiteral("ALTRO_2"));
+}
+
+// A unit copied into another folder replaces there the files of its kinds under that name and
+// nothing else; a step refused leaves the destination as it was.
+TEST_F(SetArchivio, AUnitCopiedReplacesOnlyTheFilesOfItsKinds)
+{
+    TempFolder arrivo;
+    for (const char *estensione : {".F93", ".M93", ".A93"}) {
+        cartella.write(QStringLiteral("SET") + QLatin1String(estensione), QByteArray("da ") + estensione);
+        arrivo.write(QStringLiteral("ALTRO") + QLatin1String(estensione), QByteArray("altro ") + estensione);
+    }
+    const std::map<QString, QByteArray> prima = Contenuto(arrivo);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        });
+        QString errore;
+        EXPECT_FALSE(CopioUnitaArchivio(cartella.path(), {QStringLiteral("SET.A93")}, arrivo.path(), QStringLiteral("ALTRO"), &errore));
+        EXPECT_EQ(errore, QStringLiteral("Permission denied"));
+        EXPECT_EQ(Contenuto(arrivo), prima);
+    }
+    ImpostoGuastoSet({});
+    ASSERT_TRUE(CopioUnitaArchivio(cartella.path(), {QStringLiteral("SET.A93")}, arrivo.path(), QStringLiteral("ALTRO")));
+    EXPECT_EQ(Contenuto(arrivo), (std::map<QString, QByteArray>{
+                                     {"ALTRO.A93", "da .A93"}, {"ALTRO.F93", "altro .F93"}, {"ALTRO.M93", "altro .M93"}}));
+    ASSERT_TRUE(CopioUnitaArchivio(cartella.path(), MembriUnita(cartella.path(), QStringLiteral("SET.F93")), arrivo.path(),
+                                   QStringLiteral("NUOVO")));
+    EXPECT_EQ(arrivo.read(QStringLiteral("NUOVO.F93")), "da .F93");
+    EXPECT_EQ(arrivo.read(QStringLiteral("NUOVO.M93")), "da .M93");
+    EXPECT_FALSE(QFile::exists(arrivo.file(QStringLiteral("NUOVO.A93"))));
+}
+
+// A unit renamed onto files of its kinds replaces them in one step: a step refused (the one
+// replaced set aside, each member renamed) puts everything back as it was.
+TEST_F(SetArchivio, AUnitRenamedOntoATakenNameReplacesItOrLeavesEverything)
+{
+    cartella.write(QStringLiteral("SET.F93"), "immagine");
+    cartella.write(QStringLiteral("SET.M93"), "parametri");
+    cartella.write(QStringLiteral("SET.A93"), "mappe");
+    cartella.write(QStringLiteral("ALTRO.F93"), "altra immagine");
+    const QStringList membri = MembriUnita(cartella.path(), QStringLiteral("SET.F93"));
+    const QStringList presi = UnitaIncontrata(cartella.path(), QStringLiteral("SET.F93"), QStringLiteral("ALTRO"), membri);
+    ASSERT_EQ(presi, QStringList{"ALTRO.F93"});
+    const std::map<QString, QByteArray> prima = Contenuto(cartella);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        });
+        QString errore, rifiutato;
+        EXPECT_FALSE(RinominoUnita(cartella.path(), membri, QStringLiteral("ALTRO"), presi, &errore, &rifiutato));
+        EXPECT_EQ(errore, QStringLiteral("Permission denied"));
+        EXPECT_EQ(rifiutato, (QStringList{"ALTRO.F93", "SET.F93", "SET.M93"}[k]));
+        EXPECT_EQ(Contenuto(cartella), prima);
+    }
+    ImpostoGuastoSet({});
+    ASSERT_TRUE(RinominoUnita(cartella.path(), membri, QStringLiteral("ALTRO"), presi));
+    EXPECT_EQ(Contenuto(cartella), (std::map<QString, QByteArray>{
+                                       {"ALTRO.F93", "immagine"}, {"ALTRO.M93", "parametri"}, {"SET.A93", "mappe"}}));
+}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 using namespace kline;
 using provalink::Ambiente;
 using provalink::Ponte;
@@ -333,6 +335,35 @@ TEST(Richieste, SecurityAccessSendsKeyThenTesterIdentityAndAWrongKeyGivesUp)
         EXPECT_FALSE(traccia.contains("B3 86 95 AC"));
         EXPECT_TRUE(traccia.contains("86 F1 91 67 01 XX XX XX XX XX"));
     }
+}
+
+// The key goes after the pause that follows the seed's answer, and the tester identity after
+// the pause that follows the key's acceptance, like every other request.
+TEST(Richieste, SecurityAccessWaitsThePauseBeforeTheKeyAndTheTesterIdentity)
+{
+    Ambiente a(QStringLiteral("93 KPW"));
+    a.cartella.write("VARODEX93.INI", QByteArray("[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n"));
+    ecusim::EcuSimulata ecu;
+    Ponte ponte(a, ecu);
+    RegistroGestoreServizio(0x7B, [](const QByteArray &) {});
+    Collego(ponte);
+    const qint64 pausa = std::llround(PausaTraMessaggi() * 1e6);
+    ASSERT_GT(pausa, 0);
+    const int da = int(ecu.richieste.size());
+    ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), 100, 2000, 100);
+    // Each request as it reaches the ECU, with the time since the answer it follows.
+    QMap<QString, qint64> dopoRisposta;
+    for (int t = 0; t < 300; ++t) {
+        const int prima = int(ecu.richieste.size());
+        ponte.avanzo(1);
+        for (int i = std::max(prima, da); i < ecu.richieste.size(); ++i)
+            dopoRisposta.insert(TestoEsadecimale(ecu.richieste[i].left(2)), stato().UltimoInvioUs - stato().ArrivoRispostaUs);
+    }
+    ASSERT_TRUE(ecu.accessoConcesso);
+    ASSERT_TRUE(dopoRisposta.contains(QStringLiteral("27 02")));
+    ASSERT_TRUE(dopoRisposta.contains(QStringLiteral("3B 98")));
+    EXPECT_GE(dopoRisposta.value(QStringLiteral("27 02")), pausa);
+    EXPECT_GE(dopoRisposta.value(QStringLiteral("3B 98")), pausa);
 }
 
 TEST(ControlloTempoScaduto, CountsFromTheHundredthAndAcrossMidnight)

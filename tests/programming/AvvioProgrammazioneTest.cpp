@@ -164,6 +164,9 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
         QString atteso = QString(testo).replace(QLatin1String("Fxx"), QLatin1String("F93")).replace(QLatin1String("Axx"), QLatin1String("A93"));
         if (c.fattoPer)
             atteso = atteso.arg(QLatin1String(c.fattoPer), QLatin1String(c.perSoftware));
+        // A version refusal: why after it.
+        if (c.fattoPer && c.chiaveMotivo)
+            atteso += u' ' + shell::TestoSegnalazioni(c.chiaveMotivo);
         if (c.nominato)
             atteso += u' ' + Perche(c);
         EXPECT_EQ(esito.messaggio, atteso);
@@ -323,21 +326,26 @@ INSTANTIATE_TEST_SUITE_P(
              "SEGNALAZIONE_64", FuocoAvvio::ListaMappature},
         Caso{"N_ParametersForANewerSoftware", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.F93"), ImmagineParametri("V93AA026001")); },
-             "SEGNALAZIONE_58", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA026001", SoftwareEcu},
+             "SEGNALAZIONE_58", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA026001", SoftwareEcu, nullptr,
+             "MOTIVO_VERSIONI.PIU_VECCHIA"},
         Caso{"O_MapsForANewerSoftware", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA026001", 0)); },
-             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA026001", SoftwareEcu},
+             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA026001", SoftwareEcu, nullptr,
+             "MOTIVO_VERSIONI.PIU_VECCHIA"},
         // Maps made for an older software of another variant: told as another variant, not as
         // a newer software.
         Caso{"O_MapsForAnOlderSoftwareOfAnotherVariant", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024A01", 0)); },
-             "ALTRA_VARIANTE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA024A01", SoftwareEcu},
+             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AA024A01", SoftwareEcu, nullptr,
+             "MOTIVO_VERSIONI.ALTRA_VARIANTE"},
         Caso{"O_MapsOfAnotherFamily", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AB024001", 0)); },
-             "ALTRA_FAMIGLIA_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AB024001", SoftwareEcu},
+             "SEGNALAZIONE_80", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AB024001", SoftwareEcu, nullptr,
+             "MOTIVO_VERSIONI.ALTRA_FAMIGLIA"},
         Caso{"N_ParametersForNoSoftwareName", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.F93"), ImmagineParametri("V93AAXYZ001")); },
-             "NON_CONFRONTABILE_58", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AAXYZ001", SoftwareEcu},
+             "SEGNALAZIONE_58", FuocoAvvio::ListaOVQ, false, nullptr, {}, "V93AAXYZ001", SoftwareEcu, nullptr,
+             "MOTIVO_VERSIONI.NON_CONFRONTABILE"},
         Caso{"P_DamagedParameterRecord", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList f = ImmagineParametri("V93AA024001");
@@ -519,8 +527,9 @@ TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
         bool accettata;
         const char *chiave = "";
     };
-    const Versione versioni[] = {{"V93AA004001", false, "SEGNALAZIONE_58"}, {"V93AA005001", true}, {"V93AA006001", true},
-                                 {"V93AB006001", false, "ALTRA_FAMIGLIA_58"}, {"V93AA006002", false, "ALTRA_VARIANTE_58"}};
+    const Versione versioni[] = {{"V93AA004001", false, "MOTIVO_VERSIONI.PIU_VECCHIA"}, {"V93AA005001", true}, {"V93AA006001", true},
+                                 {"V93AB006001", false, "MOTIVO_VERSIONI.ALTRA_FAMIGLIA"},
+                                 {"V93AA006002", false, "MOTIVO_VERSIONI.ALTRA_VARIANTE"}};
     for (const Versione &v : versioni) {
         SCOPED_TRACE(v.ecu);
         Archivio a("93 KPW");
@@ -531,7 +540,8 @@ TEST(AvvioProgrammazione, TheParametersVersionAgainstTheSoftwareTheEcuWillRun)
         const EsitoAvvio esito = ControlloAvvio(s);
         EXPECT_EQ(esito.valido(), v.accettata) << esito.chiave.toStdString();
         if (!v.accettata) {
-            EXPECT_EQ(esito.chiave, QLatin1String(v.chiave));
+            EXPECT_EQ(esito.chiave, QStringLiteral("SEGNALAZIONE_58"));
+            EXPECT_TRUE(esito.messaggio.endsWith(u' ' + shell::TestoSegnalazioni(v.chiave))) << esito.messaggio.toStdString();
             EXPECT_TRUE(esito.messaggio.contains(QLatin1String("V93AA005001")) && esito.messaggio.contains(QLatin1String(v.ecu)))
                 << esito.messaggio.toStdString();
         }

@@ -253,6 +253,17 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(shell::stato().VideataModificata, (std::array<bool, 14>{}));
                },
                "55"},
+        Catena{"Programming104CheckWithoutStatusStillResets", "principale", V::TaraturaA, 104, 0xE0000, 0xE3FF0,
+               [](provalink::Ambiente &a, ecusim::EcuSimulata &e) {
+                   Corsa(a, Parametri("V93AA024A01"), {});
+                   e.routine.statoControllo.reset();
+               },
+               "31 33 34 36 37 31 33 11 3E", 126, true, 2, S::TaraturaA,
+               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Abilito"}, {"FuocoEsci"}},
+               [](ecusim::EcuSimulata &e) {
+                   EXPECT_EQ(e.flash().Leggo(0xE0000, 300), Parametri("V93AA024A01"));
+                   EXPECT_EQ(e.richieste.count(QByteArray::fromHex("1101")), 1) << "the reset follows the check";
+               }},
         Catena{"Programming104WithSoftwareAndRetries", "principale", V::TaraturaA, 104, 0xE0000, 0xFBFF0,
                [](provalink::Ambiente &a, ecusim::EcuSimulata &e) {
                    Corsa(a, Parametri("V93AA025A01"), Esadecimale(QStringLiteral("V93AA025A01"), SoftwareTotale(300)));
@@ -275,6 +286,17 @@ INSTANTIATE_TEST_SUITE_P(
                    a.cartella.write(QStringLiteral("CAR.S19"),
                                     supporto::Testo(Esadecimale(QStringLiteral("CARV93A0015"), Caricatore("CARV93A0015"))));
                    ecu::statoProgrammazione().PercorsoSoftware = a.cartella.file(QStringLiteral("CAR.S19"));
+               },
+               "31 33 34 36 37 31 33 3E", -1, false, 5, S::TaraturaA,
+               {{"SegnalazioneCar", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"},
+                {"NascondoProgrammaC"}, {"FuocoAnnullaCar"}},
+               [](ecusim::EcuSimulata &e) { EXPECT_EQ(e.flash().Leggo(0xE4000, 211), Caricatore("CARV93A0015")); }},
+        Catena{"Loader164CheckWithoutStatusEndsDone", "principale", V::TaraturaA, 164, 0xE4000, 0xE8000,
+               [](provalink::Ambiente &a, ecusim::EcuSimulata &e) {
+                   a.cartella.write(QStringLiteral("CAR.S19"),
+                                    supporto::Testo(Esadecimale(QStringLiteral("CARV93A0015"), Caricatore("CARV93A0015"))));
+                   ecu::statoProgrammazione().PercorsoSoftware = a.cartella.file(QStringLiteral("CAR.S19"));
+                   e.routine.statoControllo.reset();
                },
                "31 33 34 36 37 31 33 3E", -1, false, 5, S::TaraturaA,
                {{"SegnalazioneCar", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"},

@@ -333,7 +333,7 @@ TEST_F(ControlloFile, AParameterImageIsTakenOnlyWhole)
     const QStringList oltre = con(intera, n + 1, supporto::S2(0xE1866, supporto::Sequenza(4)));
     EXPECT_TRUE(ControlloImmagine(File(oltre), 0xE0000, 0xE1869).valido());
     const EsitoControllo fuori = ControlloImmagine(File(oltre), 0xE0000, 0xE1868);
-    EXPECT_EQ(fuori.motivo, MotivoScarto::FuoriArea);
+    EXPECT_EQ(fuori.motivo, MotivoScarto::ImmagineLunga);
     EXPECT_EQ(fuori.riga, n + 2);
 }
 
@@ -500,7 +500,7 @@ TEST_F(ControlloFile, TheRefusalNamesTheFileAndTheReason)
         cartella.write(QStringLiteral("%1.L93").arg(QLatin1String(lingua)), testi.readAll());
         shell::stato().Lingua = QString::fromLatin1(lingua);
         const QString file = File({QStringLiteral("S0")});
-        for (int m = int(MotivoScarto::FileIllegibile); m <= int(MotivoScarto::RecordS3); ++m) {
+        for (int m = int(MotivoScarto::FileIllegibile); m <= int(MotivoScarto::ImmagineLunga); ++m) {
             EsitoControllo e{12, MotivoScarto(m), 847};
             e.ultimoByte = 0xE1847;
             e.fineArea = 0xE1865;

@@ -112,6 +112,14 @@ std::function<QString(const Programma &)> Motivo(const char *chiave, QStringList
     };
 }
 
+// Why a calibration or a map does not go with the chosen software.
+std::function<QString(const Programma &)> Versioni(const char *motivo)
+{
+    return [motivo](const Programma &) {
+        return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_VERSIONI.") + QLatin1String(motivo));
+    };
+}
+
 std::function<QString(const Programma &)> Mancante(const QString &relativo)
 {
     return [relativo](const Programma &c) {
@@ -139,14 +147,14 @@ const Controllo Controlli[] = {
      }, "InizioTunnel", "SEGNALAZIONE.12"},
     {"StartNewerThanTheSoftware", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".F93", supporto::Testo(ImmagineAvvio(QStringLiteral("V93AA030001"))));
-     }, "SEGNALAZIONI", "SEGNALAZIONE_58", {}, {}, "V93AA030001"},
+     }, "SEGNALAZIONI", "SEGNALAZIONE_58", {}, {}, "V93AA030001", Versioni("PIU_VECCHIA")},
     {"SoftwareWithoutNameLine", [](const Programma &, SceltaTunnel &s) { s.software = QStringLiteral("NONAME.S19"); },
-     "SEGNALAZIONI", "NON_CONFRONTABILE_58", {}, {}, "V93AA024001"},
+     "SEGNALAZIONI", "SEGNALAZIONE_58", {}, {}, "V93AA024001", Versioni("NON_CONFRONTABILE")},
     {"MapMissing", [](const Programma &c, SceltaTunnel &) { QFile::remove(c.Percorso(Avvio + ".A93")); }, "InizioTunnel",
      "SEGNALAZIONE.6", {}, {}, nullptr, Mancante(Avvio + ".A93")},
     {"MapOfAnotherFamily", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".A93", TestoMappa(MappaAvvio(QStringLiteral("V93AB024001"))));
-     }, "SEGNALAZIONI", "ALTRA_FAMIGLIA_80", {}, {}, "V93AB024001"},
+     }, "SEGNALAZIONI", "SEGNALAZIONE_80", {}, {}, "V93AB024001", Versioni("ALTRA_FAMIGLIA")},
     {"MapLineNotANumber", [](const Programma &c, SceltaTunnel &) {
          QByteArray t = TestoMappa(MappaAvvio(Standard("V93AA")));
          t.chop(8);
@@ -243,7 +251,7 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     EXPECT_EQ(e.chiave, QLatin1String(k.chiave));
     EXPECT_FALSE(e.testo.isEmpty());
     QString atteso = Testo(k.sezione, k.chiave);
-    if (k.motivo)
+    if (k.motivo && !k.fattoPer)
         atteso = atteso.arg(k.motivo(c));
     if (!k.file.isEmpty())
         atteso = TestoScarto(c.Percorso(k.file), k.danno);
@@ -254,6 +262,9 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
         atteso = atteso.replace(QStringLiteral("Fxx"), QStringLiteral("F93"))
                      .replace(QStringLiteral("Axx"), QStringLiteral("A93"))
                      .arg(QLatin1String(k.fattoPer), scelto);
+        // Why they do not go together, after it.
+        if (k.motivo)
+            atteso += u' ' + k.motivo(c);
         EXPECT_NE(e.testo, e.testo.toUpper());
     }
     EXPECT_EQ(e.testo, atteso);

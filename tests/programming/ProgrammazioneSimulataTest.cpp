@@ -32,7 +32,9 @@
 #include "programming/Aggiornamento.h"
 #include "programming/AvvioTaratura.h"
 #include "ecu/StatoCentralina.h"
+#include "files/AmbienteUtilita.h"
 #include "screens/actuators/TabellaAttuatori.h"
+#include "screens/archive/ArchMappe.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/ProgUPG.h"
@@ -521,7 +523,7 @@ TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErase
         b.Scelgo(true, true);
         const Banco::Prima prima = b.Programmo();
         b.AvanzoFinche([] { return false; }, 3000);
-        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito));
+        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito).toUpper());
         b.NienteCambiato(prima);
     }
 }
@@ -578,8 +580,8 @@ TEST(ProgrammazioneSimulata, EverySoundFormIsCheckedForItsVersionAndProgrammedWi
             const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, QString::fromLatin1(nuova),
                                                         QString::fromLatin1(target));
             ASSERT_TRUE(r.rifiutato());
-            EXPECT_EQ(t.Segnalazione1.Caption(), r.testo);
-            EXPECT_TRUE(t.Segnalazione1.Caption().contains(QString::fromLatin1(nuova)));
+            EXPECT_EQ(t.Segnalazione1.Caption(), r.testo.toUpper());
+            EXPECT_TRUE(t.Segnalazione1.Caption().contains(QString::fromLatin1(nuova).toUpper()));
             b.NienteCambiato(prima);
         }
         Banco b;
@@ -935,7 +937,7 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
     t.EseguoOperazione();
     EXPECT_EQ(platform::beepCount(), beep + 1);
     EXPECT_EQ(t.Segnalazione1.Caption(),
-              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("MOTORECARICATORE")));
+              shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("MOTORECARICATORE")).toUpper());
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
 }
@@ -1239,7 +1241,7 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
     t.ClickProgramma();
     t.EseguoOperazione();
     EXPECT_EQ(t.Segnalazione1.Caption(),
-              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}));
+              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}).toUpper());
     EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
               shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET.F93")));
@@ -1283,7 +1285,7 @@ TEST(ProgrammazioneSimulata, AnErasedEcuIsOfferedToProgrammingAndProgrammedWithI
     b.Scelgo(true, false);
     t.ClickProgramma();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SOFTWARE_NECESSARIO")));
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SOFTWARE_NECESSARIO")).toUpper());
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent";
 
     b.Scelgo(true, true);
@@ -1351,7 +1353,7 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     t.ClickProgramma();
     t.EseguoOperazione();
     EXPECT_EQ(platform::beepCount(), beep + 1);
-    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_63")));
+    EXPECT_EQ(t.Segnalazione1.Caption(), MessaggioAvvio(QStringLiteral("SEGNALAZIONE_63")).toUpper());
     EXPECT_TRUE(t.Segnalazione1.Caption().contains(QStringLiteral("F93")));
     EXPECT_EQ(t.focusWidget(), &t.ListaMappature);
     EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("SET.F93")) << "the choice kept";
@@ -1367,7 +1369,8 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
         t.EseguoOperazione();
         EXPECT_EQ(t.Segnalazione1.Caption(),
                   shell::LeggoTesto(QStringLiteral("TaraturaA"), software ? QStringLiteral("SEGNALAZIONE1.0")
-                                                                          : QStringLiteral("SEGNALAZIONE1.1")));
+                                                                          : QStringLiteral("SEGNALAZIONE1.1"))
+                      .toUpper());
     }
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
 
@@ -1451,9 +1454,9 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     const auto testo = [](const char *sezione, const char *chiave) {
         return shell::LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
     };
-    const QString motoreTaratura = testo("TaraturaA", "SEGNALAZIONE1.1");
+    const QString motoreTaratura = testo("TaraturaA", "SEGNALAZIONE1.1").toUpper();
     // The loader's refusal names the loader, not the ECU nor its software.
-    const QString motoreCaricatore = testo("TaraturaA", "MOTORECARICATORE");
+    const QString motoreCaricatore = testo("TaraturaA", "MOTORECARICATORE").toUpper();
     const auto attuatore = [&](int codice) {
         const QByteArray motore = "MOTORE." + QByteArray::number(screens::StatoPerAvvio(codice));
         return testo("TestAttuatori", "SEGNALAZIONE.0").arg(testo("INDICAZIONI", "INDICAZIONI.0"), testo("INDICAZIONI", motore.constData()));
@@ -1526,7 +1529,7 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
 
     // With Send the software ticked Program names the software in its refusal; the loader
     // still names the loader.
-    const QString motoreSoftware = testo("TaraturaA", "SEGNALAZIONE1.0");
+    const QString motoreSoftware = testo("TaraturaA", "SEGNALAZIONE1.0").toUpper();
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
     ecu::stato().DatiTempoReale[0].Stato = {2, 0};
     t.ClickAggCaricatore();
@@ -1751,6 +1754,91 @@ TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntil
     // What a run's check does: the line is free at once.
     ecu::SegnoEcuNonIntegra(false);
     EXPECT_EQ(b.finestra->Segnalazione1.Caption(), QString());
+}
+
+// In the map archive a map file copied alone into another set's folder and renamed to that
+// set's name (onto the set's own map file, after Yes to the question naming it) pairs that
+// set's image with these maps: the programming screen takes the pair, their names agreeing,
+// and the ECU ends holding the image of one set and the maps of the other. A set's image
+// renamed takes its parameter-record file along and leaves its map file.
+TEST(ProgrammazioneSimulata, AMapFileCopiedAndRenamedInTheArchiveGoesWithAnotherSetsImage)
+{
+    Banco b;
+    const QString u = QString::fromLatin1(Utente) + u'\\';
+    const QString altro = QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9\\");
+    Scrivo(b.ambiente.cartella, altro + "OTHER.F93", ImmagineParametri("V93AA024001", QByteArray("\x56\x78\x00\x00", 4)));
+    Scrivo(b.ambiente.cartella, altro + "OTHER.M93", QStringList{QStringLiteral("000001")});
+    Scrivo(b.ambiente.cartella, altro + "OTHER.A93", FileMappa("V93AA024001", 0, 4321));
+    Scrivo(b.ambiente.cartella, "ORIGINALE\\SET.A93", supporto::Righe(b.ambiente.cartella.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.A93"))));
+    QStringList domande;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        domande << testo;
+        return shell::Risposta::Si;
+    });
+    {
+        files::ArchMappe d;
+        d.resize(900, 700);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto cartella = [&d](const QString &percorso) {
+            const QString chiave = provafile::Nodo(d.LMappe, percorso);
+            ASSERT_FALSE(chiave.isEmpty()) << percorso.toStdString();
+            d.LMappe.setFocus();
+            d.LMappe.selectNode(chiave);
+            d.ClickCartella(chiave);
+        };
+        const auto file = [&d](const QString &nome) {
+            for (const QString &k : d.ListaFile.rootKeys())
+                if (d.ListaFile.nodeText(k) + u'.' + k.left(3) == nome) {
+                    d.ListaFile.setFocus();
+                    d.ListaFile.selectNode(k);
+                    d.ClickFile(k);
+                    return;
+                }
+            ADD_FAILURE() << nome.toStdString();
+        };
+        cartella(altro.chopped(1));
+        file(QStringLiteral("OTHER.A93"));
+        d.CopiaClick(1);
+        cartella(u.chopped(1));
+        d.IncollaClick(1);
+        EXPECT_TRUE(domande.isEmpty()) << "no file of that name there";
+        file(QStringLiteral("OTHER.A93"));
+        d.RinominaClick(1);
+        provafile::ScrivoEtichetta(d.ListaFile, QStringLiteral("SET"));
+        EXPECT_EQ(domande, QStringList{shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.8"))
+                                           .arg(QStringLiteral("SET.A93"), QStringLiteral("OTHER.A93"))});
+        // The other set's image renamed: its parameters go with it, its maps stay.
+        cartella(altro.chopped(1));
+        file(QStringLiteral("OTHER.F93"));
+        d.RinominaClick(1);
+        provafile::ScrivoEtichetta(d.ListaFile, QStringLiteral("PAIRED"));
+    }
+    EXPECT_EQ(QDir(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PANDA/ECU9"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"OTHER.A93", "PAIRED.F93", "PAIRED.M93"}));
+    EXPECT_EQ(QDir(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"SET.A93", "SET.F93"}));
+    shell::ImpostoVisualizzatore([&b](const QString &testo, int, const QString &, int) {
+        b.messaggi << testo;
+        return shell::Risposta::OK;
+    });
+
+    TaraturaA &t = b.Apro();
+    b.Scelgo(true, false);
+    ASSERT_EQ(t.NomeMappature.Text(), QStringLiteral("SET.A93"));
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000)) << t.Segnalazione1.Caption().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t.isEnabled() && !t.SceltaBloccata(); }, 60000));
+    const QString immagine = shell::PercorsoProgramma(u + QStringLiteral("SET.F93"));
+    EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, immagine, shell::PercorsoProgramma(altro + QStringLiteral("OTHER.A93"))), QString())
+        << "the image of one set, the maps of the other";
+    EXPECT_NE(ecusim::ConfrontoSet(b.ecu, immagine, shell::PercorsoProgramma(QStringLiteral("ORIGINALE\\SET.A93"))), QString());
+    EXPECT_NE(ecusim::ConfrontoSet(b.ecu, shell::PercorsoProgramma(altro + QStringLiteral("PAIRED.F93")),
+                                   shell::PercorsoProgramma(altro + QStringLiteral("OTHER.A93"))),
+              QString());
 }
 
 }  // namespace programmazionesimulatatest

@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Check1069", 1069, "730100", Esito::Ricollego, "", 1070, 0, 3, S::ProgUPG, {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}}},
         Caso{"Check1093", 1093, "730100", Esito::Invio, "1101", 1100, Iniziale, 0, S::ProgUPG,
              {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}}},
-        Caso{"CheckWithoutItsStatusFails", 122, "7301", Esito::Fallimento},
+        Caso{"CheckWithoutItsStatusResetsAsWithIt", 122, "7301", Esito::Invio, "1101", 125, Iniziale, 0, S::TaraturaA,
+             {{"BarraNascosta"}, {"Disabilito"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_76"}}},
         Caso{"CheckAtAnEraseCodeIgnored", 105, "730100", Esito::Ignorata}),
     [](const testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 

@@ -1023,6 +1023,37 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
     EXPECT_EQ(gruppi, QList<int>{shell::Gruppo::MessaPunto});
 }
 
+// A TransferData left unanswered during the write-back: the link is rebuilt and the tree
+// filled again shows every fuel folder, the folders down to the one the set was filed in, and
+// that folder chosen, as at the screen's load.
+TEST_P(SalvaORBSimulato, TransferDataUnanswered_TheTreeFilledAgainShowsAndChoosesTheSavedFolder)
+{
+    ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Silenzio, 0, 5, 1000});
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    ASSERT_TRUE(AvanzoFinche([&] { return ecu.flash().Trasferiti.size() >= 5; }, 60000)) << "code " << l.CodiceRichiesta;
+    const int collegamenti = ambiente.registro.stabiliti;
+    ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.stabiliti > collegamenti && l.CodiceRichiesta == -1; }, 30000))
+        << "code " << l.CodiceRichiesta;
+    ecu.cancelloRegole();
+    Avanzo(500);
+    QStringList percorsi;
+    for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i)
+        percorsi << schermo->LMappe.fullPath(schermo->LMappe.keyAt(i));
+    for (const char *atteso : {"USER_MAPS\\LPG", "USER_MAPS\\CNG", "USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU"})
+        EXPECT_TRUE(percorsi.contains(QLatin1String(atteso))) << atteso << ": " << percorsi.join(u'|').toStdString();
+    const QString scelto = schermo->LMappe.selectedKey();
+    ASSERT_FALSE(scelto.isEmpty()) << "no folder chosen";
+    EXPECT_EQ(schermo->LMappe.fullPath(scelto), QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU"));
+    // Every folder on the way to it is open, so that it shows.
+    for (const char *aperto : {"USER_MAPS", "USER_MAPS\\LPG", "USER_MAPS\\LPG\\MARCA", "USER_MAPS\\LPG\\MARCA\\MODELLO"})
+        for (int i = 1; i <= schermo->LMappe.nodeCount(); ++i) {
+            if (schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QLatin1String(aperto)) {
+                EXPECT_TRUE(schermo->LMappe.isExpanded(schermo->LMappe.keyAt(i))) << aperto;
+            }
+        }
+}
+
 TEST_P(SalvaORBSimulato, SilenceAtTheReconnectionAfterTheReset_TheEndStillFollows)
 {
     Salvo();

@@ -33,6 +33,8 @@ struct TestoDiLibreria
     QString sezione, chiave;
     std::function<QString()> testo;
     QStringList valori;
+    // What the text adds after the keyed sentence, from another key that stays present.
+    std::function<QString()> coda = [] { return QString(); };
 };
 
 int avvisiTesti = 0;
@@ -107,7 +109,8 @@ TEST_F(TestiConValori, AMissingKeyNamesItselfAndItsValuesWithNoWarning)
         {"ecu images", QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.17"),
          [&] { return programming::TestoMotivo(record); }, {QStringLiteral("12")}},
         {"programming", QStringLiteral("SEGNALAZIONI"), chiaveVersioni, [&] { return versioni().testo; },
-         {QStringLiteral("V93AA025001"), QStringLiteral("V93BB030001")}},
+         {QStringLiteral("V93AA025001"), QStringLiteral("V93BB030001")},
+         [&] { return u' ' + shell::TestoSegnalazioni(versioni().chiaveMotivo.toLatin1().constData()); }},
         {"charts", QStringLiteral("Grafici"), QStringLiteral("COLONNEDIVERSE"), [&] { return charts::TestoAltreColonne(colonne); },
          {QStringLiteral("5"), QStringLiteral("7")}},
         {"diagnostics", QStringLiteral("SEGNALAZIONI"), QStringLiteral("DIAGNOSTICA_NON_LETTA"),
@@ -141,7 +144,7 @@ TEST_F(TestiConValori, AMissingKeyNamesItselfAndItsValuesWithNoWarning)
         const QString mancante = c.testo();
         qInstallMessageHandler(prima);
         EXPECT_EQ(avvisiTesti, 0) << c.libreria << ": " << messaggiTesti.join(u'\n').toStdString();
-        EXPECT_EQ(mancante, shell::TestoSostitutivo(c.sezione, c.chiave, c.valori)) << c.libreria;
+        EXPECT_EQ(mancante, shell::TestoSostitutivo(c.sezione, c.chiave, c.valori) + c.coda()) << c.libreria;
     }
 }
 

@@ -100,11 +100,11 @@ public:
     std::uint32_t chiaveAccesso = 0x12345678;
     bool accessoConcesso = false;
     // The routines of a programming session: the status of the check routine's result
-    // (0x73 0x01), and how many result requests are answered busy (0x7F 0x33 0x21, the check)
+    // (0x73 0x01; none: the answer ends after the routine's identifier), and how many result requests are answered busy (0x7F 0x33 0x21, the check)
     // or pending (0x7F 0x33 0x78, the erase) before the result is given.
     struct Routine
     {
-        std::uint8_t statoControllo = 0x00;
+        std::optional<std::uint8_t> statoControllo = 0x00;
         int occupato = 0;
         int inAttesa = 0;
     };

@@ -3,7 +3,7 @@
 // date 0x3B 0x99 writes, the erase routine 0x31 0x02 (start and end, 3 bytes each: the flash
 // erased over that range, answered 0x71 0x02 0x00) and its result 0x33 0x02 (0x73 0x02 0x00),
 // the check routine 0x31 0x01 (start, end, two zero bytes: 0x71 0x01) and its result 0x33 0x01
-// (0x73 0x01 + the scripted status), and the reset 0x11 0x01 that ends the session: the next
+// (0x73 0x01 + the scripted status, or without a status), and the reset 0x11 0x01 that ends the session: the next
 // identification reports the loader identifier the flash holds (FlashEcu); the software
 // identifier is always the memory's.
 #include "EcuSimulata.h"
@@ -71,7 +71,8 @@ void InstalloServiziSessione(EcuSimulata &ecu)
             --e.routine.occupato;
             return Negativa(0x33, 0x21);
         }
-        return QByteArray("\x73\x01", 2) + QByteArray(1, char(e.routine.statoControllo));
+        const QByteArray risultato("\x73\x01", 2);
+        return e.routine.statoControllo ? risultato + char(*e.routine.statoControllo) : risultato;
     });
     ecu.aggiungoServizio(0x33, 0x02, [](EcuSimulata &e, const QByteArray &) -> std::optional<QByteArray> {
         if (e.routine.inAttesa > 0) {

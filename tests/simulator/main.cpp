@@ -13,7 +13,8 @@
 //                      echo, truncate, partial, dead, negative, byte; negative takes the code
 //                      in hex, byte <index>:<hex value>: "fault 34 byte 1:80" answers 0x74 0x80)
 //   clear              remove the fault rules
-//   routine check <n>  status byte (hex) of the check routine's result 0x73 0x01 (default 00)
+//   routine check <n>  status byte (hex) of the check routine's result 0x73 0x01 (default 00);
+//                      "none" answers 0x73 0x01 without a status
 //   routine busy <n>   the next n check results answered 0x7F 0x33 0x21 (busy) first
 //   routine pending <n>  the next n erase results answered 0x7F 0x33 0x78 (pending) first
 //   flash dump <from> <to> <file>   the flash's bytes from one address to the other (hex) into a
@@ -619,6 +620,10 @@ QString ScrittureConfermate(MemoriaEcu &memoria, const QStringList &p)
 
 QString Routine(EcuSimulata &ecu, const QStringList &p)
 {
+    if (p.size() == 3 && p[1] == "check" && p[2] == "none") {
+        ecu.routine.statoControllo.reset();
+        return "routine check none";
+    }
     bool ok = p.size() == 3;
     const int n = ok ? p[2].toInt(&ok, p[1] == "check" ? 16 : 10) : 0;
     if (!ok || n < 0 || n > 255)
@@ -765,7 +770,7 @@ constexpr const char *Comandi = R"(Commands on standard input, one a line:
                                       silence late checksum address split join echo
                                       truncate partial dead negative byte)
   clear                               remove the fault rules
-  routine check <hex> | routine busy <n> | routine pending <n>
+  routine check <hex> | routine check none | routine busy <n> | routine pending <n>
   flash [<from> <to>] | flash dump <from> <to> <file>
   set <image> <maps>                  compare the flash and map memory with a set
   engine off|idle|run|script

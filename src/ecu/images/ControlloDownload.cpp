@@ -242,8 +242,13 @@ EsitoControllo ControlloRecordImmagine(const std::vector<RecordDelFile> &record,
         case PosizioneS2::Sovrapposizione: return {riga, MotivoScarto::Sovrapposizione};
         }
         prossimo += std::uint32_t(r.byteDati());
-        if (r.byteDati() > 0 && prossimo - 1 > fine)
-            return {riga, MotivoScarto::FuoriArea};
+        if (r.byteDati() > 0 && prossimo - 1 > fine) {
+            // Data in order going on past the end: the image is too long for the area.
+            EsitoControllo lunga{riga, MotivoScarto::ImmagineLunga};
+            lunga.ultimoByte = prossimo - 1;
+            lunga.fineArea = fine;
+            return lunga;
+        }
     }
     if (prossimo == inizio)
         return {0, MotivoScarto::SenzaDati};
@@ -276,6 +281,20 @@ ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint3
 EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, std::uint32_t fine)
 {
     return LeggoImmagineControllata(percorso, inizio, fine).esito;
+}
+
+std::optional<EstensioneImmagine> ControlloEstensioneImmagine(int parole)
+{
+    if (parole < ParoleMinimeImmagine)
+        return EstensioneImmagine::Corta;
+    if (parole > ParoleMassimeImmagine)
+        return EstensioneImmagine::Lunga;
+    return std::nullopt;
+}
+
+EsitoControllo ControlloImmagineParametri(const QString &percorso)
+{
+    return ControlloImmagine(percorso, InizioImmagineParametri, FineImmagineParametri);
 }
 
 EsitoControllo ControlloMappaIntera(const MappaLetta &mappa)
@@ -333,6 +352,8 @@ QString TestoMotivo(const EsitoControllo &esito)
         return TestoSegnalazione(chiave, {QString::number(esito.conteggio)});
     case MotivoScarto::ImmagineCorta:
         return TestoSegnalazione(chiave, {IndirizzoMostrato(esito.ultimoByte), IndirizzoMostrato(esito.fineArea)});
+    case MotivoScarto::ImmagineLunga:
+        return TestoSegnalazione(chiave, {QString::number(esito.riga), IndirizzoMostrato(esito.fineArea)});
     default:
         return TestoSegnalazione(chiave, {QString::number(esito.riga)});
     }
@@ -372,6 +393,7 @@ const char *DescrivoMotivo(MotivoScarto motivo)
     case MotivoScarto::NumeroRecordMappa: return "not 848 records";
     case MotivoScarto::ChecksumMappa: return "map checksum differs";
     case MotivoScarto::RecordS3: return "an S3 record";
+    case MotivoScarto::ImmagineLunga: return "its data go on past the end of the area";
     }
     return "";
 }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <optional>
 
 namespace programming {
 
@@ -70,6 +71,7 @@ enum class MotivoScarto {
     ChecksumMappa = 18,     // the map checksum of its records differs from record 1
     // A parameter image as a whole, again.
     RecordS3 = 19,          // an S3 record: the images hold their data in S1 and S2 records
+    ImmagineLunga = 20,     // the data, in order, go on past the end of the area (fineArea)
 };
 
 // The data bytes of one line, or why it may not be sent.
@@ -89,7 +91,7 @@ struct EsitoControllo
     int riga = 0;           // the first line refused (from 1), 0 for the file as a whole
     MotivoScarto motivo = MotivoScarto::Nessuno;
     int conteggio = 0;      // NumeroRecordMappa: the records the file holds
-    // ImmagineCorta, and a software taken whose bytes end before its area (corto): the address
+    // ImmagineCorta and ImmagineLunga, and a software taken whose bytes end before its area (corto): the address
     // of its last data byte and the last address of the area.
     std::uint32_t ultimoByte = 0;
     std::uint32_t fineArea = 0;
@@ -136,6 +138,21 @@ struct ImmagineControllata
     std::vector<RecordDelFile> record;   // empty unless esito is valid
 };
 ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
+// The extent of a parameter image, one rule for every path that takes one (the programming
+// runs that send it, the save's write-back, the offline open): its data start at the
+// parameter area, reach the area's last word and end within the area that a run sending the
+// parameters alone programs.
+constexpr std::uint32_t InizioImmagineParametri = 0xE0000;
+constexpr std::uint32_t FineImmagineParametri = 0xE3FF0;
+// The words of such an image, and so the records of the parameter file made from it.
+constexpr int ParoleMinimeImmagine = 3123;
+constexpr int ParoleMassimeImmagine = int((FineImmagineParametri - InizioImmagineParametri + 1) / 2);
+enum class EstensioneImmagine { Corta, Lunga };
+// Nothing when an image of that many words is taken; otherwise whether it is too short or
+// too long.
+std::optional<EstensioneImmagine> ControlloEstensioneImmagine(int parole);
+// ControlloImmagine over the extent of a parameter image.
+EsitoControllo ControlloImmagineParametri(const QString &percorso);
 
 // The check of a map file before any of it goes to the ECU: the file taken by LeggoMappa
 // (848 records, comment lines and blank lines after the last record passed over and counted

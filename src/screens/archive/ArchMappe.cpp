@@ -178,7 +178,6 @@ void PreparoImmaginiFile(platform::TreeView &lista)
     for (const auto &[base, colore] : edizioni) {
         lista.addImage(QString::number(base), PaginaFile(colore, u'F'));
         lista.addImage(QString::number(base + 1), PaginaFile(colore, u'A'));
-        lista.addImage(QString::number(ImmagineFile::Parametri(base)), PaginaFile(colore, u'M'));
     }
 }
 
@@ -357,8 +356,8 @@ void ArchMappe::ElencoFile(const QString &cartella)
     const int base = ImmagineBase();
     ListaFile.clearNodes();
     int n = 1;
-    const std::pair<QString, int> tipi[] = {
-        {e.EstImmagine, base}, {e.EstMappe, base + 1}, {e.EstParametri, ImmagineFile::Parametri(base)}};
+    // A parameter-record file is not listed: it follows its image.
+    const std::pair<QString, int> tipi[] = {{e.EstImmagine, base}, {e.EstMappe, base + 1}};
     for (const auto &[estensione, immagine] : tipi) {
         for (const QString &nome : files::ListaFile(cartella, estensione)) {
             // The key keeps the extension's letters as the file has them, so that the name
@@ -416,52 +415,58 @@ void ArchMappe::IncollaClick(int lato)
     if (lato == Cartelle)
         IncollaCartella();
     else
-        IncollaSet();
+        IncollaUnita();
 }
 
-void ArchMappe::IncollaSet()
+void ArchMappe::IncollaUnita()
 {
     const QString copiata = cartellaCopiata_.trimmed(), file = fileCopiato_.trimmed();
     if (copiata.isEmpty() || file.isEmpty() || cartellaCorrente_.trimmed().isEmpty())
         return;
-    const QString base = BaseMembro(file);
-    const QStringList membri = MembriSet(copiata, base);
+    const QStringList membri = MembriUnita(copiata, file);
     if (membri.isEmpty())
-        return;   // the copied set is gone: the paste mode stays
+        return;   // the copied file is gone: the paste mode stays
+    const QString base = BaseMembro(file);
     QString nuovaBase = base;
     QStringList prima;
     if (StessaCartellaArchMappe(copiata, cartellaCorrente_)) {
-        nuovaBase = BaseLibera(cartellaCorrente_, base);
+        nuovaBase = BaseLiberaUnita(cartellaCorrente_, file, base);
     } else {
-        prima = MembriIncontrati(cartellaCorrente_, membri, base);
-        // The set there goes whole: the question names each of its files, No the default.
+        // What the copy replaces there goes, and nothing else: the question names it and what
+        // takes its place, No the default.
+        prima = UnitaIncontrata(cartellaCorrente_, file, base);
         if (!prima.isEmpty()
             && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"),
-                                                {NomeInArchivio(cartellaCorrente_ + u'\\' + base), prima.join(QStringLiteral(", "))}))) {
+                                                {NomeInArchivio(cartellaCorrente_), prima.join(QStringLiteral(", ")),
+                                                 membri.join(QStringLiteral(", "))}))) {
             EscoIncolla(FileLato);
             return;
         }
     }
     QString errore;
-    if (!CopioSetArchivio(copiata, membri, cartellaCorrente_, nuovaBase, &errore)) {
+    if (!CopioUnitaArchivio(copiata, membri, cartellaCorrente_, nuovaBase, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.11", errore);
         return;
     }
-    AggiornoNodiSet(prima, MembriSet(cartellaCorrente_, nuovaBase), MembroCon(file, nuovaBase));
+    AggiornoNodiUnita(prima, MembriUnita(cartellaCorrente_, MembroCon(file, nuovaBase)), MembroCon(file, nuovaBase));
     EscoIncolla(FileLato);
 }
 
 int ArchMappe::ImmagineMembro(const QString &nome) const
 {
     const shell::Edizione &e = shell::edizione();
-    const int base = ImmagineBase();
-    const QString estensione = nome.mid(nome.lastIndexOf(u'.')).toUpper();
-    if (estensione == e.EstImmagine.toUpper())
-        return base;
-    return estensione == e.EstParametri.toUpper() ? ImmagineFile::Parametri(base) : base + 1;
+    const QString estensione = nome.mid(nome.lastIndexOf(u'.'));
+    return estensione.compare(e.EstImmagine, Qt::CaseInsensitive) == 0 ? ImmagineBase() : ImmagineBase() + 1;
 }
 
-void ArchMappe::AggiornoNodiSet(const QStringList &prima, const QStringList &dopo, const QString &scelto)
+bool ArchMappe::Elencato(const QString &nome)
+{
+    const shell::Edizione &e = shell::edizione();
+    const QString estensione = nome.mid(nome.lastIndexOf(u'.'));
+    return estensione.compare(e.EstImmagine, Qt::CaseInsensitive) == 0 || estensione.compare(e.EstMappe, Qt::CaseInsensitive) == 0;
+}
+
+void ArchMappe::AggiornoNodiUnita(const QStringList &prima, const QStringList &dopo, const QString &scelto)
 {
     const auto nome = [this](const QString &chiave) { return ListaFile.nodeText(chiave) + u'.' + chiave.left(3); };
     QStringList elencati;
@@ -471,25 +476,17 @@ void ArchMappe::AggiornoNodiSet(const QStringList &prima, const QStringList &dop
         else
             elencati << nome(chiave);
     }
-    // New nodes in the list's order of kinds: the image, the map, the parameter-record file.
-    QStringList nuovi = dopo;
-    std::stable_sort(nuovi.begin(), nuovi.end(), [this](const QString &a, const QString &b) {
-        const auto ordine = [this](const QString &n) {
-            const int immagine = ImmagineMembro(n), base = ImmagineBase();
-            return immagine == base ? 0 : immagine == base + 1 ? 1 : 2;
-        };
-        return ordine(a) < ordine(b);
-    });
+    // The list shows images and map files; a parameter-record file follows its image unseen.
     QString daScegliere;
-    for (const QString &membro : std::as_const(nuovi)) {
-        if (elencati.contains(membro))
+    for (const QString &membro : dopo) {
+        if (elencati.contains(membro) || !Elencato(membro))
             continue;
         const QString chiave = ChiaveLibera(ListaFile, membro.right(3));
         ListaFile.addNode(QString(), chiave, BaseMembro(membro), QString::number(ImmagineMembro(membro)));
         if (membro == scelto)
             daScegliere = chiave;
     }
-    // A set replaced in place keeps the list's choice; a new one is chosen by the member copied.
+    // A file replaced in place keeps the list's choice; a new one is chosen.
     if (daScegliere.isEmpty())
         return;
     ListaFile.selectNode(daScegliere);
@@ -570,21 +567,21 @@ void ArchMappe::CancellaClick(int lato)
     }
     if (nodoFile_ < 0 || cartellaCorrente_.trimmed().isEmpty() || fileCorrente_.trimmed().isEmpty())
         return;
-    CancelloSet();
+    CancelloUnita();
 }
 
-void ArchMappe::CancelloSet()
+void ArchMappe::CancelloUnita()
 {
-    // The set goes whole: its image, parameter-record and map files, each named in the
-    // question. A file already gone from the disk is still taken off the list.
-    const QString base = BaseMembro(fileCorrente_);
-    QStringList membri = MembriSet(cartellaCorrente_, base);
+    // The file goes with what is one with it (an image's parameter-record file), each named
+    // in the question; the other files of its set stay. A file already gone from the disk is
+    // still taken off the list.
+    QStringList membri = MembriUnita(cartellaCorrente_, fileCorrente_);
     if (membri.isEmpty())
         membri << fileCorrente_;
     if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"),
-                                         {NomeInArchivio(cartellaCorrente_ + u'\\' + base), membri.join(QStringLiteral(", "))})))
+                                         {NomeInArchivio(cartellaCorrente_), membri.join(QStringLiteral(", "))})))
         return;
-    // One step: a file the disk refuses leaves the whole set in place, on the disk and on the
+    // One step: a file the disk refuses leaves every file in place, on the disk and on the
     // list, and is named.
     QString errore, rifiutato;
     if (!CancelloSetArchivio(cartellaCorrente_, membri, &errore, &rifiutato)) {
@@ -655,7 +652,8 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
     if (!EsisteVoce(vecchio.filePath()) || vecchio.isDir())
         return;
     ListaFile.setLabelEditManual(true);
-    // The installer types the name only: each member keeps its extension.
+    // The installer types the name only: the file keeps its extension, and an image's
+    // parameter-record file takes the new name with it.
     const QString base = BaseMembro(fileCorrente_);
     if (nome == base) {
         annulla = false;
@@ -666,24 +664,27 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
         Avviso("SEGNALAZIONE1.9");
         return;
     }
-    // The whole set takes the new name, or none of it: a name any member would meet is taken,
-    // and so is one that another member of that name would join.
-    const QStringList membri = MembriSet(cartellaCorrente_, base);
-    if (const QStringList presi = NomiPresi(cartellaCorrente_, membri, nome); !presi.isEmpty()) {
-        MessaggioArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8"), {presi.join(QStringLiteral(", "))}), shell::Tasti::OK);
+    // A name taken by a file of the same kind: it is replaced only when the installer says so,
+    // after a question naming it, No the default.
+    const QStringList membri = MembriUnita(cartellaCorrente_, fileCorrente_);
+    const QStringList presi = UnitaIncontrata(cartellaCorrente_, fileCorrente_, nome, membri);
+    if (!presi.isEmpty()
+        && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8"),
+                                            {presi.join(QStringLiteral(", ")), membri.join(QStringLiteral(", "))})))
         return;
-    }
     QString errore;
-    if (!RinominoSet(cartellaCorrente_, membri, nome, &errore)) {
+    if (!RinominoUnita(cartellaCorrente_, membri, nome, presi, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.10", errore);
         return;
     }
     annulla = false;
     testo = nome;
     fileCorrente_ = MembroCon(fileCorrente_, nome);
+    // The files replaced leave the list.
     for (const QString &altro : ListaFile.rootKeys())
-        if (altro != chiave && membri.contains(ListaFile.nodeText(altro) + u'.' + altro.left(3)))
-            ListaFile.setNodeText(altro, nome);
+        if (altro != chiave && presi.contains(ListaFile.nodeText(altro) + u'.' + altro.left(3)))
+            ListaFile.removeNode(altro);
+    nodoFile_ = ListaFile.indexOf(chiave);
 }
 
 void ArchMappe::CreaClick()

@@ -10,14 +10,17 @@
 // and the language's default folder name pass the archive's name check and stay under
 // "USER_MAPS"; a rename or a new folder the disk refuses changes nothing on screen.
 //
-// The files of the list are the members of calibration sets (files/SetArchivio: the image,
-// the parameter-record and the map file of one base name), and a file's commands take its set
-// whole: a split set would be paired with another's files by a later open or write-back.
-// Copy remembers the set; the paste copies all its members, beside themselves under the first
-// free base name_k, elsewhere under their own base after a question that names the members
-// there which go (No the default), the set there replaced whole. Rename gives every member
-// the new base, all or none. Delete deletes every member, after a question that names each
-// and defaults to No. The disk side is files/OperazioniArchivio.
+// The list shows the image and map files of the folder. A file's commands act on the file
+// the installer picked and what is one with it (files/SetArchivio's unit): an image takes its
+// parameter-record file along (written from it, not listed), a map file goes alone, and the
+// other files of its set stay where they are; copying or renaming one map file is how a set's
+// parameters are paired with another set's maps. Copy remembers the file; the paste copies it,
+// beside itself under the first free name_k, elsewhere under its own name, in place of the
+// file of that name and kind there after a question naming both (No the default). Rename
+// gives it the new name, onto a name taken only after such a question. Delete deletes it
+// after a question that names what goes and defaults to No. A delete or a replacement is one
+// step: what goes is moved aside first and removed only once everything is in place. The disk
+// side is files/OperazioniArchivio.
 #include "platform/forms/Forms.h"
 
 namespace files {
@@ -27,8 +30,6 @@ namespace ImmagineFile {
 constexpr int Modello93 = 1;
 constexpr int V93M = 3;
 constexpr int TKR = 5;
-// The parameter-record file of the edition whose image picture is base: 7, 8, 9.
-constexpr int Parametri(int base) { return 7 + (base - 1) / 2; }
 } // namespace ImmagineFile
 
 class ArchMappe : public platform::Form
@@ -76,13 +77,15 @@ private:
     void TastiLato(int lato);
     void Tasti(int lato, bool mostrati);
     void Tasto(platform::CommandButton &tasto, bool mostrato);
-    void IncollaSet();
+    void IncollaUnita();
     void IncollaCartella();
-    void CancelloSet();
-    // The list's nodes of a set after a paste: those of members gone removed, the new
-    // members added; the node of the member of chosen's kind chosen.
-    void AggiornoNodiSet(const QStringList &prima, const QStringList &dopo, const QString &scelto);
+    void CancelloUnita();
+    // The list's nodes after a paste: those of the files replaced removed, the new files
+    // added; the node of scelto chosen.
+    void AggiornoNodiUnita(const QStringList &prima, const QStringList &dopo, const QString &scelto);
     int ImmagineMembro(const QString &nome) const;
+    // Whether the list shows a file of that name: images and map files.
+    static bool Elencato(const QString &nome);
     void FineModificaCartella(const QString &chiave, QString &testo, bool &annulla);
     void FineModificaFile(const QString &chiave, QString &testo, bool &annulla);
     void Tastiera(int &tasto, int maiuscole);

@@ -393,6 +393,15 @@ void SalvaORB::RiempioAlbero()
 {
     LMappe.clearNodes();
     CaricoAlberoMappeSalva(LMappe);
+    // As at load: the folder of the last save chosen and shown, the folders above it open. A
+    // choice locked on a set filed keeps its names: the node is only shown.
+    const qint32 nodo = stato().NodoSalvaOnline;
+    if (nodo <= 0 || LMappe.keyAt(nodo).isEmpty())
+        return;
+    const QString chiave = LMappe.keyAt(nodo);
+    LMappe.selectNode(chiave);
+    if (!setArchiviato_)
+        scelta_.ClickNodo(chiave);
 }
 
 int SalvaORB::CodiceMenu() const

@@ -170,7 +170,7 @@ private:
         // Read once: the code and the identifier are taken from the records the check took.
         ImmagineControllata immagine;
         if (esiste) {
-            immagine = LeggoImmagineControllata(p_.PercorsoParametri, ecu::InizioFlashTotale, FineParametri);
+            immagine = LeggoImmagineControllata(p_.PercorsoParametri, InizioImmagineParametri, FineImmagineParametri);
             if (!immagine.esito.valido()) {
                 const QString file = std::exchange(p_.PercorsoParametri, QString());
                 return Scarto(file, immagine.esito, FuocoAvvio::ListaOVQ);
@@ -318,7 +318,7 @@ private:
             // Why: the parameter file changed since it was checked, or the download file
             // cannot be written (named, with the system's reason).
             const QString sorgente = std::exchange(p_.PercorsoParametri, QString());
-            if (const EsitoControllo intera = ControlloImmagine(sorgente, ecu::InizioFlashTotale, FineParametri);
+            if (const EsitoControllo intera = ControlloImmagineParametri(sorgente);
                 !intera.valido())
                 return Scarto(sorgente, intera, FuocoAvvio::ListaOVQ);
             return NonScritto(ulp, errore);

@@ -688,7 +688,7 @@ void TaraturaA::RifiutoMotore(CorsaRifiutata corsa)
     QString chiave = QStringLiteral("MOTORECARICATORE");
     if (corsa == CorsaRifiutata::Centralina)
         chiave = ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1");
-    Segnalazione1.setCaption(TestoTaraturaA(chiave));
+    Segnalazione1.setCaption(TestoTaraturaA(chiave).toUpper());
     rifiuto_ = true;
 }
 
@@ -720,7 +720,7 @@ void TaraturaA::AvvioProgrammazione()
     CosaFaccio.setEnabled(false);
     if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
         platform::beep();
-        Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")));
+        Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")).toUpper());
         rifiuto_ = true;
     } else if (!kline::ChiaveDisponibile()) {
         // The run opens with the security access: without its key nothing is prepared or sent.
@@ -742,7 +742,8 @@ void TaraturaA::AvvioProgrammazione()
         CodiceCentralina = esito.CodiceCentralina;
         if (!esito.valido()) {
             platform::beep();
-            Segnalazione1.setCaption(esito.messaggio);
+            // The checks' refusals are shown in upper case.
+            Segnalazione1.setCaption(esito.messaggio.toUpper());
             rifiuto_ = true;
             if (esito.abilitoAvanzate)
                 Avanzate.setEnabled(true);
@@ -847,6 +848,9 @@ void TaraturaA::ClickAnnullaCar()
         RifiutoUscita();
         return;
     }
+    // A run just ended gives its choice back first, so that the screen's next tick does not
+    // put back the buttons as the box found them.
+    BloccoScelta(false);
     BoxProg(0).setEnabled(kline::stato().LivelloCaricatore >= LivelloCaricatoreMinimo);
     Esci.setEnabled(true);
     AggCaricatore.setEnabled(true);

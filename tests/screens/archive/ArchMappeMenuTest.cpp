@@ -1,6 +1,6 @@
 // The map archive manager opened from the main menu's utilities option 2 with its keys: the
-// link dropped, a set (chosen by one of its files) and an ECU folder copied to other places,
-// renamed and deleted, each set whole,
+// link dropped, an image file (with its parameter-record file) and an ECU folder copied to
+// other places, renamed and deleted, the map file of the set left where it is,
 // the archive on disk matching the tree and the file list after each step, and the menu
 // holding the focus again once the screen closes.
 #include "../shell/AmbienteMenu.h"
@@ -59,12 +59,13 @@ protected:
             percorsi << d.LMappe.fullPath(d.LMappe.keyAt(i));
         return percorsi;
     }
-    // The image, map and parameter-record files of the chosen folder on disk, and in the list.
+    // The image and map files of the chosen folder on disk, and in the list (a parameter-record
+    // file goes with its image and is not listed).
     QStringList FileSuDisco(const ArchMappe &d) const
     {
         const QString cartella = shell::PercorsoNativo(d.CartellaCorrente());
         QStringList nomi;
-        for (const char *tipo : {"*.F93", "*.A93", "*.M93"})
+        for (const char *tipo : {"*.F93", "*.A93"})
             nomi += QDir(cartella).entryList({QLatin1String(tipo)}, QDir::Files, QDir::Name);
         return nomi;
     }
@@ -122,16 +123,18 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
         EXPECT_FALSE(kline::stato().Collegato) << "the link is dropped before the screen opens";
         Corrisponde(*d, "load");
 
-        // The set chosen by its image file, copied with Ctrl+C into the other ECU folder with
-        // Ctrl+V: every member goes.
+        // The image file, copied with Ctrl+C into the other ECU folder with Ctrl+V: its
+        // parameter-record file goes with it, the map file of its set stays.
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1");
         ScelgoFile(*d, 1);
+        EXPECT_EQ(d->ListaFile.nodeText(d->ListaFile.keyAt(1)) + u'.' + d->ListaFile.keyAt(1).left(3), QStringLiteral("ABC.F93"));
         Tasto(&d->ListaFile, Qt::Key_C, Qt::ControlModifier);
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2");
         Tasto(&d->LMappe, Qt::Key_V, Qt::ControlModifier);
-        for (const char *membro : {"ABC.F93", "ABC.A93", "ABC.M93"})
+        for (const char *membro : {"ABC.F93", "ABC.M93"})
             EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/") + QLatin1String(membro)),
                       "contenuto di USER_MAPS/LPG/FIAT/PUNTO/ECU1/" + QByteArray(membro));
+        EXPECT_FALSE(programma.exists(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.A93")));
         Corrisponde(*d, "set pasted");
 
         // The ECU folder copied into the other model.
@@ -149,7 +152,7 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
         d->Rinomina(1).click();
         provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("XYZ"));
         EXPECT_EQ(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2"))).entryList(QDir::Files, QDir::Name),
-                  (QStringList{"XYZ.A93", "XYZ.F93", "XYZ.M93"}));
+                  (QStringList{"XYZ.F93", "XYZ.M93"}));
         Corrisponde(*d, "set renamed");
         Clicco(*d, "USER_MAPS\\LPG\\FIAT\\PANDA\\ECU1");
         d->Rinomina(0).click();
@@ -184,7 +187,7 @@ TEST_F(ArchivioDalMenu, CopyRenameAndDeleteFromTheUtilitiesOption)
     const QString domanda = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.0"));
     const QString domandaSet = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.13"));
     const QString cancellato = shell::LeggoTesto(QStringLiteral("ArchMappe"), QStringLiteral("SEGNALAZIONE1.2"));
-    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\XYZ")), QStringLiteral("XYZ.F93, XYZ.M93, XYZ.A93")),
+    EXPECT_EQ(messaggi, (QStringList{domandaSet.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2")), QStringLiteral("XYZ.F93, XYZ.M93")),
                                      cancellato, domanda.arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA\\ECU9"))), cancellato}));
 }
 

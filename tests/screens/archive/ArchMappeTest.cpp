@@ -3,7 +3,7 @@
 // questions and refusals, delete, rename by label edit and the new folder, the keys, the
 // layout in both languages and the close box; and the mended faults: folders named like the
 // root, failed pastes, refused renames and new folders, refused names, links left alone, a
-// set's files taken together by every command and matched by their exact name.
+// file's commands acting on it and its parameter-record file alone, matched by exact name.
 #include "files/AmbienteUtilita.h"
 #include "../DifettiDisposizione.h"
 #include "support/LimiteFile.h"
@@ -163,7 +163,7 @@ TEST_F(Archivio, FolderSelectionByLevelAndTheFileList)
         {"USER_MAPS", false, false, {}},
         {"USER_MAPS\\LPG", true, false, {}},
         {"USER_MAPS\\LPG\\FIAT", true, true, {}},   // folders of its own: no files shown
-        {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", true, true, {"F931 ABC", "F932 ABC_1", "A933 ABC", "M934 ABC"}},
+        {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1", true, true, {"F931 ABC", "F932 ABC_1", "A933 ABC"}},
         {"USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2", true, true, {"F931 ABC"}},
         {"USER_MAPS\\LPG\\FIAT\\PANDA", true, true, {}},
     };
@@ -198,8 +198,8 @@ TEST_F(Archivio, FolderSelectionByLevelAndTheFileList)
 
 TEST_F(Archivio, FilePicturesTellTheEditionAndTheKind)
 {
-    // Each edition lists its own image, map and parameter-record files, each kind of each
-    // edition with a picture of its own.
+    // Each edition lists its own image and map files, each kind of each edition with a
+    // picture of its own; the parameter-record file follows its image unlisted.
     QList<QImage> immagini;
     for (const char *edizione : {"93", "V93M", "TKR"}) {
         shell::ImpostoEdizione(QLatin1String(edizione));
@@ -209,13 +209,12 @@ TEST_F(Archivio, FilePicturesTellTheEditionAndTheKind)
             programma.write(cartella + QStringLiteral("/SET") + estensione, "x");
         auto d = Apro();
         Clicco(*d, QString(cartella).replace(u'/', u'\\'));
-        EXPECT_EQ(Elenco(*d), (QStringList{e.EstImmagine.mid(1) + QStringLiteral("1 SET"), e.EstMappe.mid(1) + QStringLiteral("2 SET"),
-                                           e.EstParametri.mid(1) + QStringLiteral("3 SET")}))
+        EXPECT_EQ(Elenco(*d), (QStringList{e.EstImmagine.mid(1) + QStringLiteral("1 SET"), e.EstMappe.mid(1) + QStringLiteral("2 SET")}))
             << edizione;
         for (int i = 0; i < d->ListaFile.topLevelItemCount(); ++i)
             immagini << d->ListaFile.topLevelItem(i)->icon(0).pixmap(DimensioneImmagini()).toImage();
     }
-    ASSERT_EQ(immagini.size(), 9);
+    ASSERT_EQ(immagini.size(), 6);
     for (int i = 0; i < immagini.size(); ++i)
         for (int j = i + 1; j < immagini.size(); ++j)
             EXPECT_NE(immagini[i], immagini[j]) << i << " " << j;
@@ -254,84 +253,90 @@ TEST_F(Archivio, ButtonSetsFollowTheFocusAndAFileCopyWalksTheTree)
     EXPECT_TRUE(d->Copia(0).Visible() && !d->Incolla(0).Visible());
 }
 
-// A file copied stands for its set: the paste copies every member, beside them under the first
-// base free for all three kinds, elsewhere under its own base after one question naming the
-// files there that go, the set there replaced whole.
-TEST_F(Archivio, SetPasteTakesEveryMember_NamesAsksAndLandsWhereverTheFolderIs)
+// A file copied stands for itself and what is one with it: an image takes its parameter-record
+// file along, a map file goes alone, and the other files of its set stay. Beside itself under
+// the first name_k free for its kind; elsewhere under its own name, in place of the file of
+// that name and kind there after one question naming it and the file copied (No the default),
+// nothing else of the set there touched.
+TEST_F(Archivio, FilePasteTakesTheFileAndItsParameters_NamesAsksAndLandsWhereverTheFolderIs)
 {
     auto d = Apro();
-    // Into its own folder beside ABC_1.F93: ABC_2; the new set copied the same way: ABC_2_1.
+    // The image into its own folder beside ABC_1.F93: ABC_2 with its parameters, no map file.
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
-    ScelgoFile(*d, QStringLiteral("ABC"));
-    for (const char *atteso : {"ABC_2", "ABC_2_1"}) {
-        SCOPED_TRACE(atteso);
-        d->CopiaClick(1);
-        d->IncollaClick(1);
-        const QString base = QLatin1String(atteso);
-        EXPECT_EQ(d->FileCorrente(), base + QStringLiteral(".F93"));
-        EXPECT_EQ(d->ListaFile.nodeText(d->ListaFile.selectedKey()) + u'.' + d->ListaFile.selectedKey().left(3), base + QStringLiteral(".F93"));
-        EXPECT_EQ(programma.read(Ecu1 + u'/' + base + QStringLiteral(".F93")), "immagine abc");
-        EXPECT_EQ(programma.read(Ecu1 + u'/' + base + QStringLiteral(".A93")), "mappe abc");
-        EXPECT_EQ(programma.read(Ecu1 + u'/' + base + QStringLiteral(".M93")), "parametri abc");
-        EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
-    }
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "M934 ABC", "F933 ABC_2", "A931 ABC_2", "M931 ABC_2",
-                                       "F934 ABC_2_1", "A932 ABC_2_1", "M932 ABC_2_1"}));
+    ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
+    d->CopiaClick(1);
+    d->IncollaClick(1);
+    EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC_2.F93"));
+    EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC_2.F93")), "immagine abc");
+    EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC_2.M93")), "parametri abc");
+    EXPECT_FALSE(Esiste(Ecu1 + QStringLiteral("/ABC_2.A93")));
+    EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
+    // The map file beside itself: ABC_1 is free for a map file (ABC_1.F93 is an image).
+    ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
+    d->CopiaClick(1);
+    d->IncollaClick(1);
+    EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC_1.A93"));
+    EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC_1.A93")), "mappe abc");
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "F933 ABC_2", "A931 ABC_1"}));
     EXPECT_TRUE(messaggi.isEmpty());
-    EXPECT_EQ(Contenuto(Ecu1).size(), 10) << "no temporary left";
+    EXPECT_EQ(Contenuto(Ecu1), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93", "ABC_1.A93", "ABC_1.F93", "ABC_2.F93", "ABC_2.M93"}))
+        << "no temporary left";
 
-    // Onto a set of that name (ECU2 holds ABC.F93 alone): one question names its files there,
-    // No the default; No copies nothing, Yes puts the whole set there; both end the paste mode.
+    // Onto a file of that name and kind (ECU2 holds ABC.F93 alone): one question names it and
+    // what is copied, No the default; No copies nothing, Yes puts the image and its parameters
+    // there; both end the paste mode.
     int predefinito = -1;
     shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
         messaggi << testo;
         predefinito = bottone;
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
     });
+    const QString ecu2 = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2");
     for (int risposta : {shell::Risposta::No, shell::Risposta::Si}) {
         SCOPED_TRACE(risposta);
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
-        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("M93"));
+        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
         d->CopiaClick(1);
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2"));
         messaggi.clear();
         risposte = {risposta};
         d->IncollaClick(1);
         EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.15")
-                                            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC")),
-                                                 QStringLiteral("ABC.F93"))});
+                                            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2")),
+                                                 QStringLiteral("ABC.F93"), QStringLiteral("ABC.F93, ABC.M93"))});
         EXPECT_EQ(predefinito, 1);
         EXPECT_TRUE(d->Copia(1).Visible() && !d->Incolla(1).Visible());
         if (risposta == shell::Risposta::No) {
-            EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
-            EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2")), QStringList{"ABC.F93"});
-            EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")), "altra immagine");
+            EXPECT_EQ(Contenuto(ecu2), QStringList{"ABC.F93"});
+            EXPECT_EQ(programma.read(ecu2 + QStringLiteral("/ABC.F93")), "altra immagine");
         } else {
-            EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "A931 ABC", "M931 ABC"}));
-            EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2")), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93"}));
-            EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC.F93")), "immagine abc");
+            EXPECT_EQ(Contenuto(ecu2), (QStringList{"ABC.F93", "ABC.M93"}));
+            EXPECT_EQ(programma.read(ecu2 + QStringLiteral("/ABC.F93")), "immagine abc");
         }
+        EXPECT_EQ(Elenco(*d), QStringList{"F931 ABC"});
     }
-    // A set of one file onto a set of three: Yes leaves the one, the others named and gone.
-    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.A93"), "mappe di un altro");
-    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.M93"), "parametri di un altro");
-    programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.F93"), "immagine di un altro");
+    // A map file onto a set of three: only its map file is replaced, the image and its
+    // parameters there stay.
+    programma.write(ecu2 + QStringLiteral("/ABC.A93"), "mappe di un altro");
+    programma.write(ecu2 + QStringLiteral("/ABC.M93"), "parametri di un altro");
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
-    ScelgoFile(*d, QStringLiteral("ABC_1"));
+    ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
     d->CopiaClick(1);
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2"));
     messaggi.clear();
     risposte = {shell::Risposta::Si};
     d->IncollaClick(1);
     EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.15")
-                                        .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2\\ABC_1")),
-                                             QStringLiteral("ABC_1.F93, ABC_1.M93, ABC_1.A93"))});
-    EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2")), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93", "ABC_1.F93"}));
-    EXPECT_EQ(programma.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2/ABC_1.F93")), "immagine abc_1");
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "M935 ABC"})) << "the nodes of the files gone removed";
+                                        .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU2")),
+                                             QStringLiteral("ABC.A93"), QStringLiteral("ABC.A93"))});
+    EXPECT_EQ(Contenuto(ecu2), (QStringList{"ABC.A93", "ABC.F93", "ABC.M93"}));
+    EXPECT_EQ(programma.read(ecu2 + QStringLiteral("/ABC.A93")), "mappe abc");
+    EXPECT_EQ(programma.read(ecu2 + QStringLiteral("/ABC.F93")), "immagine abc");
+    EXPECT_EQ(programma.read(ecu2 + QStringLiteral("/ABC.M93")), "parametri di un altro");
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "A932 ABC"}));
 
-    // Chosen by its map file, into the root, a fuel folder and a brand with folders: the whole
-    // set is copied there, the list showing its nodes, the map file chosen.
+    // Chosen by its map file, into the root, a fuel folder and a brand with folders: the map
+    // file alone lands there, chosen in the list.
     for (const char *cartella : {"USER_MAPS", "USER_MAPS\\CNG", "USER_MAPS\\LPG\\FIAT"}) {
         SCOPED_TRACE(cartella);
         Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
@@ -343,16 +348,16 @@ TEST_F(Archivio, SetPasteTakesEveryMember_NamesAsksAndLandsWhereverTheFolderIs)
         d->IncollaClick(1);
         const QString relativa = QString::fromLatin1(cartella).replace(u'\\', u'/');
         EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.A93")), "mappe abc");
-        EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.F93")), "immagine abc");
-        EXPECT_EQ(programma.read(relativa + QStringLiteral("/ABC.M93")), "parametri abc");
-        EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "A931 ABC", "M931 ABC"}));
+        EXPECT_FALSE(Esiste(relativa + QStringLiteral("/ABC.F93")));
+        EXPECT_FALSE(Esiste(relativa + QStringLiteral("/ABC.M93")));
+        EXPECT_EQ(Elenco(*d), (QStringList{"A931 ABC"}));
         EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC.A93"));
         EXPECT_TRUE(messaggi.isEmpty());
     }
 
-    // A copied set gone from the disk: nothing happens and the paste mode stays.
+    // A copied file gone from the disk: nothing happens and the paste mode stays.
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
-    ScelgoFile(*d, QStringLiteral("ABC_1"));
+    ScelgoFile(*d, QStringLiteral("ABC_1"), QStringLiteral("F93"));
     d->CopiaClick(1);
     QFile::remove(programma.file(Ecu1 + QStringLiteral("/ABC_1.F93")));
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PANDA"));
@@ -391,26 +396,25 @@ TEST_F(Archivio, ASetIsItsExactName_DeleteRenameAndCopyLeaveTheSetOfAnotherCase)
     risposte = {shell::Risposta::Si};
     d->CancellaClick(1);
     EXPECT_EQ(messaggi.value(0), Testo("ArchMappe", "SEGNALAZIONE1.13")
-                                     .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\set_1")), QStringLiteral("set_1.F93")));
+                                     .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA")), QStringLiteral("set_1.F93")));
     EXPECT_EQ(Contenuto(lancia), (maiuscolo + QStringList{"altro.F93"}));
     for (const QString &nome : maiuscolo)
         EXPECT_EQ(programma.read(lancia + u'/' + nome), "il set maiuscolo");
 }
 
-// The user guide quotes the screen's texts of the whole-set commands as the screen gives them:
-// Delete's question and its refusal, Rename refused by a member taken, Paste's question over a
-// set there.
-TEST_F(Archivio, TheUserGuidesQuotesOfTheSetCommands_AreTheScreensTexts)
+// The user guide quotes the screen's texts of the file commands as the screen gives them:
+// Delete's question and its refusal, Rename onto a name taken, Paste's question over a file
+// there.
+TEST_F(Archivio, TheUserGuidesQuotesOfTheFileCommands_AreTheScreensTexts)
 {
     const QString guida = provaguida::TestoGuida();
     ASSERT_FALSE(guida.isEmpty());
     const auto testo = [](const char *chiave) { return shell::LeggoTesto(QStringLiteral("ArchMappe"), QLatin1String(chiave)); };
     const QString citazioni[] = {
-        u'"' + testo("SEGNALAZIONE1.8").arg(QStringLiteral("XYZ.M93")) + u'"',
-        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.13").section(QStringLiteral("? "), 1).arg(QStringLiteral("SET.F93, SET.M93, SET.A93"))
-            + u'"',
-        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.14").section(QStringLiteral(": "), 1).arg(QStringLiteral("SET.A93")) + u'"',
-        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.15").section(QStringLiteral(" here. "), 1).arg(QStringLiteral("SET.F93, SET.A93"))
+        u'"' + testo("SEGNALAZIONE1.8").arg(QStringLiteral("XYZ.A93"), QStringLiteral("ABC.A93")) + u'"',
+        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.13").section(QStringLiteral("? "), 1) + u'"',
+        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.14").section(QStringLiteral(": "), 1).arg(QStringLiteral("SET.M93")) + u'"',
+        QStringLiteral("\"... ") + testo("SEGNALAZIONE1.15").section(QStringLiteral(" holds "), 1).arg(QStringLiteral("SET.A93"), QStringLiteral("SET.A93"))
             + u'"',
     };
     for (const QString &c : citazioni)
@@ -509,9 +513,9 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
     EXPECT_EQ(d->NodoCartella(), -1);
     EXPECT_EQ(d->NodoCorrente(), -1);
 
-    // A file: its whole set goes, the parameter-record file the list does not show with it,
-    // after a question that names each file and defaults to No; another set of the folder
-    // stays.
+    // A file: the image goes with its parameter-record file, which the list does not show, a
+    // map file alone, each after a question that names what goes and defaults to No; the other
+    // files of the set and another set of the folder stay.
     programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.F93"), "i");
     programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.M93"), "p");
     programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/SET.A93"), "m");
@@ -523,61 +527,71 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
         predefinito = bottone;
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
     });
-    const QString domanda = Testo("ArchMappe", "SEGNALAZIONE1.13")
-                                .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\SET")),
-                                     QStringLiteral("SET.F93, SET.M93, SET.A93"));
-    for (const char *tipo : {"F93", "A93"}) {
-        SCOPED_TRACE(tipo);
-        ScelgoFile(*d, QStringLiteral("SET"), QLatin1String(tipo));
+    const auto domanda = [](const char *file) {
+        return Testo("ArchMappe", "SEGNALAZIONE1.13")
+            .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA")), QLatin1String(file));
+    };
+    struct Cancellato
+    {
+        const char *tipo, *nomina;
+        QStringList restano, elenco;
+    };
+    const Cancellato casi[] = {
+        {"F93", "SET.F93, SET.M93", {"ALTRO.F93", "SET.A93"}, {"F931 ALTRO", "A933 SET"}},
+        {"A93", "SET.A93", {"ALTRO.F93"}, {"F931 ALTRO"}},
+    };
+    for (const Cancellato &c : casi) {
+        SCOPED_TRACE(c.tipo);
+        const QStringList prima = Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA"));
+        ScelgoFile(*d, QStringLiteral("SET"), QLatin1String(c.tipo));
         messaggi.clear();
         risposte = {shell::Risposta::No};
         d->CancellaClick(1);
-        EXPECT_EQ(messaggi, QStringList{domanda});
+        EXPECT_EQ(messaggi, QStringList{domanda(c.nomina)});
         EXPECT_EQ(predefinito, 1) << "No is the default";
-        EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")), (QStringList{"ALTRO.F93", "SET.A93", "SET.F93", "SET.M93"}));
+        EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")), prima);
+        messaggi.clear();
+        risposte = {shell::Risposta::Si};
+        d->CancellaClick(1);
+        EXPECT_EQ(messaggi, (QStringList{domanda(c.nomina), Testo("ArchMappe", "SEGNALAZIONE1.2")}));
+        EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")), c.restano);
+        EXPECT_EQ(Elenco(*d), c.elenco);
+        EXPECT_EQ(d->NodoFile(), -1);
+        EXPECT_TRUE(d->FileCorrente().isEmpty());
     }
-    messaggi.clear();
-    risposte = {shell::Risposta::Si};
-    d->CancellaClick(1);
-    EXPECT_EQ(messaggi, (QStringList{domanda, Testo("ArchMappe", "SEGNALAZIONE1.2")}));
-    EXPECT_EQ(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")), QStringList{"ALTRO.F93"});
-    EXPECT_EQ(Elenco(*d), QStringList{"F931 ALTRO"});
-    EXPECT_EQ(d->NodoFile(), -1);
-    EXPECT_TRUE(d->FileCorrente().isEmpty());
     // A file gone from outside goes off the list all the same.
     ScelgoFile(*d, QStringLiteral("ALTRO"));
     QFile::remove(programma.file(QStringLiteral("USER_MAPS/LPG/LANCIA/ALTRO.F93")));
     messaggi.clear();
     risposte = {shell::Risposta::Si};
     d->CancellaClick(1);
-    EXPECT_EQ(messaggi, (QStringList{Testo("ArchMappe", "SEGNALAZIONE1.13")
-                                         .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\LANCIA\\ALTRO")),
-                                              QStringLiteral("ALTRO.F93")),
+    EXPECT_EQ(messaggi, (QStringList{domanda("ALTRO.F93"),
                                      Testo("ArchMappe", "SEGNALAZIONE1.2")}));
     EXPECT_TRUE(Elenco(*d).isEmpty());
     EXPECT_TRUE(Contenuto(QStringLiteral("USER_MAPS/LPG/LANCIA")).isEmpty());
 }
 
-// Delete with the disk refusing one of its steps (the move aside of each member in turn):
-// nothing goes, the set stays whole on the disk and on the list, and the screen names the
-// member refused with the disk's reason. Without the refusal the set goes whole.
-TEST_F(Archivio, DeleteRefusedAtAnyMember_TheSetStaysWholeAndTheMemberIsNamed)
+// Delete with the disk refusing one of its steps (the move aside of the image and of its
+// parameter-record file in turn): nothing goes, both stay on the disk and the image on the
+// list, and the screen names the file refused with the disk's reason. Without the refusal both
+// go, and the map file of the set stays.
+TEST_F(Archivio, DeleteRefusedAtAnyFile_NothingGoesAndTheFileIsNamed)
 {
     const auto senzaGuasto = qScopeGuard([] { ImpostoGuastoSet({}); });
     auto d = Apro();
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     const QStringList prima = Contenuto(Ecu1), elenco = Elenco(*d);
     const QString domanda = Testo("ArchMappe", "SEGNALAZIONE1.13")
-                                .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\ABC")),
-                                     QStringLiteral("ABC.F93, ABC.M93, ABC.A93"));
-    const QString membri[] = {QStringLiteral("ABC.F93"), QStringLiteral("ABC.M93"), QStringLiteral("ABC.A93")};
-    for (int k = 0; k < 3; ++k) {
+                                .arg(testsupport::PercorsoMostrato(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1")),
+                                     QStringLiteral("ABC.F93, ABC.M93"));
+    const QString membri[] = {QStringLiteral("ABC.F93"), QStringLiteral("ABC.M93")};
+    for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
         ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
-        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
+        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
         messaggi.clear();
         risposte = {shell::Risposta::Si};
         d->CancellaClick(1);
@@ -586,8 +600,7 @@ TEST_F(Archivio, DeleteRefusedAtAnyMember_TheSetStaysWholeAndTheMemberIsNamed)
         EXPECT_EQ(Contenuto(Ecu1), prima);
         EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.F93")), "immagine abc");
         EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.M93")), "parametri abc");
-        EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.A93")), "mappe abc");
-        EXPECT_EQ(Elenco(*d), elenco) << "the set stays on the list";
+        EXPECT_EQ(Elenco(*d), elenco) << "the file stays on the list";
     }
     ImpostoGuastoSet({});
     ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
@@ -595,10 +608,11 @@ TEST_F(Archivio, DeleteRefusedAtAnyMember_TheSetStaysWholeAndTheMemberIsNamed)
     risposte = {shell::Risposta::Si};
     d->CancellaClick(1);
     EXPECT_EQ(messaggi, (QStringList{domanda, Testo("ArchMappe", "SEGNALAZIONE1.2")}));
-    EXPECT_EQ(Contenuto(Ecu1), QStringList{"ABC_1.F93"});
+    EXPECT_EQ(Contenuto(Ecu1), (QStringList{"ABC.A93", "ABC_1.F93"}));
+    EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.A93")), "mappe abc");
 }
 
-TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndRefusesTakenNames)
+TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndAsksBeforeATakenName)
 {
     Cartella(QStringLiteral("MARK"));
     QImage rosso(16, 16, QImage::Format_RGB32);
@@ -630,46 +644,91 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndRefusesTakenNames)
     d->RinominaClick(0);
     provafile::ScrivoEtichetta(d->LMappe, QStringLiteral("GRANDE PUNTO"));
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\GRANDE PUNTO\\ECU1"));
-    EXPECT_EQ(Elenco(*d).size(), 4);
+    EXPECT_EQ(Elenco(*d).size(), 3);
 
-    // The set renamed by its map file: every member takes the name, each keeping its
-    // extension, and every node of the set shows it.
+    // The map file renamed: it alone takes the name and keeps its extension.
     messaggi.clear();
     ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("A93"));
     d->RinominaClick(1);
     EXPECT_FALSE(d->ListaFile.labelEditManual());
     provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("XYZ"));
     const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/GRANDE PUNTO/ECU1");
-    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "XYZ.A93", "XYZ.F93", "XYZ.M93"}));
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC.F93", "ABC.M93", "ABC_1.F93", "XYZ.A93"}));
     EXPECT_EQ(d->FileCorrente(), QStringLiteral("XYZ.A93"));
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 XYZ", "F932 ABC_1", "A933 XYZ", "M934 XYZ"}));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 XYZ"}));
     EXPECT_TRUE(d->ListaFile.labelEditManual());
     EXPECT_TRUE(messaggi.isEmpty());
-    // XYZ to ABC_1: a name one member would meet is taken, the file named; nothing renamed.
-    ScelgoFile(*d, QStringLiteral("XYZ"));
+    // The image onto ABC_1, an image there: asked first naming what is replaced and what takes
+    // its place, No the default. No renames nothing; Yes replaces it, the parameters going
+    // along with their image.
+    int predefinito = -1;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
+        messaggi << testo;
+        predefinito = bottone;
+        return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
+    });
+    const QString domanda = Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("ABC_1.F93"), QStringLiteral("ABC.F93, ABC.M93"));
+    messaggi.clear();
+    risposte = {shell::Risposta::No};
+    ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
     d->RinominaClick(1);
     provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("ABC_1"));
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("ABC_1.F93"))});
-    EXPECT_EQ(d->FileCorrente(), QStringLiteral("XYZ.F93"));
-    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "XYZ.A93", "XYZ.F93", "XYZ.M93"}));
-    EXPECT_EQ(programma.read(ecu + QStringLiteral("/ABC_1.F93")), "immagine abc_1");
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 XYZ", "F932 ABC_1", "A933 XYZ", "M934 XYZ"}));
-    // A name only a member of another kind would meet (a map file of that name alone).
+    EXPECT_EQ(messaggi, QStringList{domanda});
+    EXPECT_EQ(predefinito, 1);
+    EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC.F93"));
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC.F93", "ABC.M93", "ABC_1.F93", "XYZ.A93"}));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 XYZ"}));
+    // The disk refusing a step of the replacement (the one replaced set aside, the image, its
+    // parameters): nothing changes, the refusal told.
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        int passo = 0;
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
+            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        });
+        messaggi.clear();
+        risposte = {shell::Risposta::Si};
+        ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
+        d->RinominaClick(1);
+        provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("ABC_1"));
+        ImpostoGuastoSet({});
+        ASSERT_EQ(messaggi.size(), 2);
+        EXPECT_TRUE(messaggi[1].startsWith(Testo("ArchMappe", "SEGNALAZIONE1.10"))) << messaggi[1].toStdString();
+        EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC.F93", "ABC.M93", "ABC_1.F93", "XYZ.A93"}));
+        EXPECT_EQ(programma.read(ecu + QStringLiteral("/ABC_1.F93")), "immagine abc_1");
+        EXPECT_EQ(programma.read(ecu + QStringLiteral("/ABC.M93")), "parametri abc");
+        EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 XYZ"}));
+    }
+    messaggi.clear();
+    risposte = {shell::Risposta::Si};
+    ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
+    d->RinominaClick(1);
+    provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("ABC_1"));
+    EXPECT_EQ(messaggi, QStringList{domanda});
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "ABC_1.M93", "XYZ.A93"}));
+    EXPECT_EQ(programma.read(ecu + QStringLiteral("/ABC_1.F93")), "immagine abc");
+    EXPECT_EQ(programma.read(ecu + QStringLiteral("/ABC_1.M93")), "parametri abc");
+    EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC_1.F93"));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC_1", "A933 XYZ"})) << "the file replaced leaves the list";
+    // The map file to the image's name: no map file of that name, so no question; the set now
+    // pairs that image with these maps.
+    messaggi.clear();
+    ScelgoFile(*d, QStringLiteral("XYZ"), QStringLiteral("A93"));
+    d->RinominaClick(1);
+    provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("ABC_1"));
+    EXPECT_TRUE(messaggi.isEmpty());
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.A93", "ABC_1.F93", "ABC_1.M93"}));
+    // A lone parameter-record file of the new name is one the image would be read with: it is
+    // named in the question too.
     programma.write(ecu + QStringLiteral("/SOLO.M93"), "parametri soli");
     messaggi.clear();
-    ScelgoFile(*d, QStringLiteral("XYZ"));
+    risposte = {shell::Risposta::No};
+    ScelgoFile(*d, QStringLiteral("ABC_1"), QStringLiteral("F93"));
     d->RinominaClick(1);
     provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("SOLO"));
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("SOLO.M93"))});
-    EXPECT_TRUE(Esiste(ecu + QStringLiteral("/XYZ.F93")) && Esiste(ecu + QStringLiteral("/XYZ.A93")));
-    // A set without that kind of member is refused the name too: it would take the lone
-    // parameter-record file for its own.
-    messaggi.clear();
-    ScelgoFile(*d, QStringLiteral("ABC_1"));
-    d->RinominaClick(1);
-    provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("SOLO"));
-    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8").arg(QStringLiteral("SOLO.M93"))});
-    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.F93", "SOLO.M93", "XYZ.A93", "XYZ.F93", "XYZ.M93"}));
+    EXPECT_EQ(messaggi, QStringList{Testo("ArchMappe", "SEGNALAZIONE1.8")
+                                        .arg(QStringLiteral("SOLO.M93"), QStringLiteral("ABC_1.F93, ABC_1.M93"))});
+    EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC_1.A93", "ABC_1.F93", "ABC_1.M93", "SOLO.M93"}));
     EXPECT_EQ(d->FileCorrente(), QStringLiteral("ABC_1.F93"));
 }
 
@@ -861,7 +920,7 @@ TEST_F(Archivio, DeletingAFolderWithALinkLeavesTheLinksTargetAlone)
     auto d = Apro();
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     // A link is no file of the list, nor a folder of the tree.
-    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC", "M934 ABC"}));
+    EXPECT_EQ(Elenco(*d), (QStringList{"F931 ABC", "F932 ABC_1", "A933 ABC"}));
     EXPECT_TRUE(d->LMappe.childKeys(Nodo(d->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"))).isEmpty());
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT"));
     risposte = {shell::Risposta::Si};
