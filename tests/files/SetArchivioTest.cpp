@@ -324,8 +324,8 @@ TEST_F(SetArchivio, AUnitCopiedReplacesOnlyTheFilesOfItsKinds)
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         QString errore;
         EXPECT_FALSE(CopioUnitaArchivio(cartella.path(), {QStringLiteral("SET.A93")}, arrivo.path(), QStringLiteral("ALTRO"), &errore));
@@ -358,8 +358,8 @@ TEST_F(SetArchivio, AUnitRenamedOntoATakenNameReplacesItOrLeavesEverything)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         QString errore, rifiutato;
         EXPECT_FALSE(RinominoUnita(cartella.path(), membri, QStringLiteral("ALTRO"), presi, &errore, &rifiutato));

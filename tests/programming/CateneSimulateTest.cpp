@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                    e.routine.statoControllo.reset();
                },
                "31 33 34 36 37 31 33 11 3E", 126, true, 2, S::TaraturaA,
-               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Abilito"}, {"FuocoEsci"}},
+               {{"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_76"}, {"BarraNascosta"}, {"Abilito"}, {"FuocoEsci"}},
                [](ecusim::EcuSimulata &e) {
                    EXPECT_EQ(e.flash().Leggo(0xE0000, 300), Parametri("V93AA024A01"));
                    EXPECT_EQ(e.richieste.count(QByteArray::fromHex("1101")), 1) << "the reset follows the check";

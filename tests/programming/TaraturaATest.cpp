@@ -633,8 +633,8 @@ TEST(TaraturaALeaving, EsciEscAndTheCloseAskTheTimerWhichShowsTheMenu)
 
 // ---- the engine running -------------------------------------------------------------------
 
-// A model-93 ECU whose engine runs refuses the run the installer asked for, and the text names
-// that run: the loader's is not told as a software programming.
+// A model-93 ECU whose engine runs refuses the run the installer asked for, and the text (in
+// capitals, as every refusal of the screen) names that run: the loader's is not told as a software programming.
 TEST(TaraturaAMotore, EngineRunning_TheRefusalNamesTheRunAsked)
 {
     // A press of the run asked, the engine running, leaves the caption of chiave.
@@ -653,7 +653,7 @@ TEST(TaraturaAMotore, EngineRunning_TheRefusalNamesTheRunAsked)
         EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
         const QString testo = shell::LeggoTesto(QStringLiteral("TaraturaA"), QLatin1String(chiave));
         EXPECT_FALSE(testo.startsWith(u'['));
-        EXPECT_EQ(t.Segnalazione1.Caption(), testo);
+        EXPECT_EQ(t.Segnalazione1.Caption(), testo.toUpper());
         kline::stato().TipoProdottoECU = 0;
     };
     rifiuto(OperazioneTaratura::ProgrammoCaricatore, 1, "MOTORECARICATORE");

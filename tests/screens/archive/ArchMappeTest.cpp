@@ -683,8 +683,8 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndAsksBeforeATakenName)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) {
-            return passo++ == k ? QStringLiteral("Permission denied") : QString();
+        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         messaggi.clear();
         risposte = {shell::Risposta::Si};
