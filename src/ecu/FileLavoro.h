@@ -276,8 +276,9 @@ constexpr int ParolaAbilitazione(FlagAbilitazione flag)
 {
     return (flag.tabella ? 0x05 : 0) | (flag.autoadattativita ? 0x0A : 0);
 }
-// The enable byte of the ECU's answer 0x61 0xBC 0x40 as the self-adaptivity and light-mapping
-// reads take it: bits 4 to 7 must be clear too.
+// The stricter reading of the enable word, bits 4 to 7 clear too: no screen shows by it (the
+// ECU's answer 0x61 0xBC 0x40 is shown by LeggoAbilitazione, as the ECU runs it); the offline
+// save keeps a word only while both readings agree.
 constexpr bool ArricchimentoAttivo(int parola) { return (parola & 0xF5) == 0x05; }
 constexpr bool AutoadattativitaAttiva(int parola) { return (parola & 0xFA) == 0x0A; }
 // The word the offline editor saves over the word the file holds: that word kept (its other

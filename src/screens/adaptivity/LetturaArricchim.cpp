@@ -149,8 +149,10 @@ void MostroRigaLetta(VistaArricchim &vista, const RigaArricchim &riga, bool riap
 void MostroAbilitazioneLetta(VistaArricchim &vista, int byte)
 {
     auto &abil = ecu::parametri().AbilArricchimento;
-    const bool tabella = ecu::FileMappe::ArricchimentoAttivo(byte);
-    const bool autoadattativita = ecu::FileMappe::AutoadattativitaAttiva(byte);
+    // Read as the ECU runs it, by the one reading of the enable word both editors use.
+    const ecu::FileMappe::FlagAbilitazione letti = ecu::FileMappe::LeggoAbilitazione(byte);
+    const bool tabella = letti.tabella;
+    const bool autoadattativita = letti.autoadattativita;
     const bool kpw = shell::edizione().EdizioneKPW;
     const bool valori[] = {tabella, autoadattativita};
     for (std::size_t i = 0; i < abil.size(); ++i) {

@@ -95,8 +95,8 @@ void AbilitazioneMappaLight(const Risposta &risposta)
     l.BloccoMappa = selettore & 0xF0;
     l.RigaMappa = selettore & 0x0F;
     auto &abil = ecu::parametri().AbilArricchimento;
-    const double valori[] = {ecu::FileMappe::ArricchimentoAttivo(e) ? 1.0 : 0.0,
-                             ecu::FileMappe::AutoadattativitaAttiva(e) ? 1.0 : 0.0};
+    const ecu::FileMappe::FlagAbilitazione letti = ecu::FileMappe::LeggoAbilitazione(e);
+    const double valori[] = {letti.tabella ? 1.0 : 0.0, letti.autoadattativita ? 1.0 : 0.0};
     for (std::size_t i = 0; i < abil.size(); ++i) {
         abil[i].Valore = valori[i];
         abil[i].ValoreSalvato = valori[i];

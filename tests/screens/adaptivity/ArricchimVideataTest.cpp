@@ -266,7 +266,9 @@ TEST_F(LineaArricchimVideata, EnableByte_BoxesAndTabs_KpwAndNot)
         {0x05, true, false, false, true, SchedaStato},
         {0x0A, false, true, true, false, SchedaStato},
         {0x0F, true, true, true, true, -1},
-        {0x15, false, false, false, false, SchedaStato},
+        // Read as the ECU runs it, whatever the other bits hold.
+        {0x15, true, false, false, true, SchedaStato},
+        {0x1F, true, true, true, true, -1},
     };
     for (bool kpw : {true, false}) {
         for (const auto &c : casi) {
