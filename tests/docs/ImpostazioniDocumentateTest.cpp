@@ -1,5 +1,6 @@
 // What docs/settings.md says of the fuels each build offers, played on the edition the build's
 // default and a build without KPW set up.
+#include "ecu/FileLavoro.h"
 #include "shell/Stato.h"
 
 #include <QFile>
@@ -36,6 +37,22 @@ TEST(ImpostazioniDocumentate, TheDefaultBuildIsTheKpwEditionOfModel93_ItOffersLi
         EXPECT_EQ(shell::edizione().conLiquid(), liquid) << edizione;
     }
     shell::edizione() = prima;
+}
+
+// What docs/settings.md says of the map file's enable word, played on the one reading both
+// editors and the online screens use and on the offline save.
+TEST(ImpostazioniDocumentate, TheEnableWordIsReadAsTheEcuRunsIt_TheOfflineSaveKeepsItOnlyWhileBothReadingsAgree)
+{
+    const QString guida = Leggo(CARTELLA_SORGENTI "/docs/settings.md").simplified();
+    EXPECT_TRUE(guida.contains(QStringLiteral(
+        "bits 0 and 2 switch the enrichment table on, bits 1 and 3 the self-adaptivity, whatever the other bits hold "
+        "(0x15: the table alone; 0x1F: both)")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("otherwise it writes the flags shown alone (0x1F is saved as 15)")));
+    namespace FM = ecu::FileMappe;
+    EXPECT_EQ(FM::LeggoAbilitazione(0x15), (FM::FlagAbilitazione{true, false}));
+    EXPECT_EQ(FM::LeggoAbilitazione(0x1F), (FM::FlagAbilitazione{true, true}));
+    EXPECT_EQ(FM::ParolaSalvataOffline(0x1F, {true, true}), 15);
+    EXPECT_EQ(FM::ParolaSalvataOffline(0x0F, {true, true}), 0x0F);
 }
 
 } // namespace impostazionidocumentate
