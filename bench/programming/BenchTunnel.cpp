@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -64,7 +65,7 @@ void PreparoCartella(const QString &radice)
     immagine << QStringLiteral("S804000000FB");
     const QString cartella = radice + QStringLiteral("/START_MAPS/LPG/QN231002/STANDARD/");
     Scrivo(cartella + QStringLiteral("START.F93"), immagine);
-    QStringList mappa;
+    std::vector<std::int32_t> valori;
     const QByteArray nome = QByteArray(Identificativo) + ' ';
     for (int n = 1; n <= programming::RecordFileMappa; ++n) {
         int v = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
@@ -74,8 +75,13 @@ void PreparoCartella(const QString &radice)
             const int i = 2 * (n - ecu::FileMappe::PrimaRigaNome);
             v = std::uint8_t(nome[i]) * 256 + std::uint8_t(nome[i + 1]);
         }
-        mappa << QString::fromLatin1(ecu::FormaStandard(v));
+        valori.push_back(v);
     }
+    // Line 1 holds the checksum of the records, as every map file the tool takes.
+    valori[std::size_t(ecu::FileMappe::RigaChecksum - 1)] = std::int32_t(programming::ChecksumMappa(valori));
+    QStringList mappa;
+    for (const std::int32_t v : valori)
+        mappa << QString::fromLatin1(ecu::FormaStandard(v));
     Scrivo(cartella + QStringLiteral("START.A93"), mappa);
     QStringList software{QString::fromLatin1(QByteArray(Identificativo).toHex().toUpper()) + QStringLiteral("0000")};
     QByteArray codice(0x4000, char(0xFF));
