@@ -5,6 +5,7 @@
 // the TKR models, which the answer time-out must not miss while the tree fill or the save
 // holds it.
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/images/MappaImmagine.h"
 #include "files/AlberoCartelle.h"
 #include "files/SalvataggioOnline.h"
 #include "platform/forms/TreeView.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -78,8 +80,13 @@ int main(int argc, char **argv)
     QFile::copy(parametri.fileName(), radice.filePath(QStringLiteral("ORBMAPPA.TMP")));
     QFile mappe(radice.filePath(QStringLiteral("MAPPA.TMP")));
     mappe.open(QIODevice::WriteOnly);
-    for (int i = 0; i < 848; ++i)
-        mappe.write(QStringLiteral("%1\r\n").arg(i, 6, 10, QLatin1Char('0')).toLatin1());
+    // Line 1 holds the checksum of the records, as every map file the tool files.
+    std::vector<std::int32_t> valori(848);
+    for (int i = 1; i < 848; ++i)
+        valori[std::size_t(i)] = i;
+    valori[0] = std::int32_t(programming::ChecksumMappa(valori));
+    for (const std::int32_t v : valori)
+        mappe.write(QStringLiteral("%1\r\n").arg(v, 6, 10, QLatin1Char('0')).toLatin1());
     mappe.close();
     const QString base = radice.filePath(QStringLiteral("USER_MAPS/LPG/MARCA19/MODELLO9/ECU9/CLIENTE"));
     const bool primo = files::SalvoSetOnline(base, false).esito == files::EsitoSalvataggioOnline::Salvato;
