@@ -204,10 +204,15 @@ void UscitaTaratura::Si()
                 scritture.Rilascio(true);
                 return;
             }
-            ConcludoUscita(scritture, e, {[this] { return set_.Salvo(); }, [this] { AvvisoNonSalvato(); },
-                                          [this] { Chiudo(); }});
+            Concludo(e);
         });
     }, true);
+}
+
+void UscitaTaratura::Concludo(const ScrittureVideata::EsitoUscita &esito)
+{
+    ConcludoUscita(*set_.scritture, esito,
+                   {[this] { return set_.Salvo(); }, [this] { AvvisoNonSalvato(); }, [this] { Chiudo(); }});
 }
 
 void UscitaTaratura::No()

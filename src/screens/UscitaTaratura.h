@@ -102,6 +102,9 @@ public:
     void Ripresa();
     // The screen closes: nothing pending.
     void Chiusa();
+    // A leaving that ends on a write of the screen's own, once it is answered (the old set put
+    // back on the way out): ConcludoUscita with this screen's save and closing.
+    void Concludo(const ScrittureVideata::EsitoUscita &esito);
 
 private:
     // The save with the answer time-out held; Salvo tells a failure.

@@ -80,6 +80,13 @@ void PulsantiGuidati::Esci()
 {
     if (!ConfermoAbbandonoGuidata())
         return;
+    if (PrimaDellAbbandono && PrimaDellAbbandono())
+        return;
+    Abbandono();
+}
+
+void PulsantiGuidati::Abbandono()
+{
     StatoShell &s = stato();
     s.ProceduraGuidataAttiva = false;
     s.DirezioneAvanti = false;

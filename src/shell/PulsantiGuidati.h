@@ -31,8 +31,13 @@ public:
     void Avanti();
     void Indietro();
     // Asks whether to quit the guided installation (ConfermoAbbandonoGuidata, No the default);
-    // Yes ends it without saving and brings the main menu back.
+    // Yes ends it without saving and brings the main menu back (Abbandono).
     void Esci();
+    // Once quitting is confirmed, before the screen goes: true when the screen has first to
+    // put something back in the ECU and calls Abbandono itself once that is done (optional).
+    std::function<bool()> PrimaDellAbbandono;
+    // The guided installation ended and the screen closed towards the main menu.
+    void Abbandono();
 
     // The step the screen was opened at.
     int PassoVideata() const { return passoVideata_; }

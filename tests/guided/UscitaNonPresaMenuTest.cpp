@@ -43,6 +43,13 @@ struct Caso
     // The name the leaving's message gives the set, read on the screen before it goes (the
     // LID's name when absent).
     std::function<QString(platform::Form &)> nome_ = {};
+    // Refused after a confirmed write, on a screen whose leaving sends nothing once its edits
+    // went (the changeover screen): a second change, which the ECU refuses as it is made.
+    std::function<bool(platform::Form &)> cambioDopo = {};
+    // Refused after a confirmed write, on a screen that writes only on leaving (MAP): the
+    // confirmed write is a first leaving with Yes; the screen opened again, cambioDopo is the
+    // change its exit write then carries.
+    bool primaUscita = false;
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -126,14 +133,19 @@ bool AltraOpzione(platform::ControlArray<platform::OptionButton> &opzioni)
     return false;
 }
 
-bool CambioMap(platform::Form &f)
+bool PressioneA(platform::Form &f, const QString &valore)
 {
     auto &s = dynamic_cast<screens::VideataPressione &>(f);
     if (!s.DatoFis(0).isEnabled())
         return false;
     s.DatoFis(0).setFocus(Qt::OtherFocusReason);
-    s.DatoFis(0).setText(QStringLiteral("400"));
+    s.DatoFis(0).setText(valore);
     return true;
+}
+
+bool CambioMap(platform::Form &f)
+{
+    return PressioneA(f, QStringLiteral("400"));
 }
 
 bool CambioGiri(platform::Form &f)
@@ -160,6 +172,32 @@ bool CambioCommutazione(platform::Form &f)
     return true;
 }
 
+bool CambioMapAltro(platform::Form &f)
+{
+    return PressioneA(f, QStringLiteral("450"));
+}
+
+bool CambioGiriSenzaConteggio(platform::Form &f)
+{
+    // The injection with no engine-speed signal: written as chosen (no pulse count follows).
+    auto &s = dynamic_cast<screens::T_Giri &>(f);
+    if (!s.AbilSensGiri(0).isEnabled() || !s.AbilSensGiri(0).isVisible())
+        return false;
+    if (!s.AbilSensGiri(0).Value()) {
+        s.AbilSensGiri(0).setValue(true);
+        return true;
+    }
+    return AltraOpzione(s.VarodexSemi);
+}
+
+bool CambioCommutazionePrima(platform::Form &f)
+{
+    auto &s = dynamic_cast<screens::Commutazione &>(f);
+    s.DatoComm(0).setText(QStringLiteral("12"));
+    s.DatoComm(0).LostFocus();
+    return true;
+}
+
 QString NomeCommutazione(platform::Form &f)
 {
     return dynamic_cast<screens::Commutazione &>(f).NomeVoce(3);
@@ -176,16 +214,31 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
     const auto tipo = c.modo == Modo::SenzaRisposta ? ecusim::TipoGuasto::Silenzio : ecusim::TipoGuasto::Negativa;
     if (c.modo == Modo::RifiutataDopoConferma) {
-        // The change taken by the ECU as it is made; then only the exit write refused.
+        // The change taken by the ECU as it is made (or by a first leaving); then only the
+        // next write of the set refused.
         const qsizetype prima = b.ecu.richieste.size();
         ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+        if (c.primaUscita) {
+            b.Tasto(Qt::Key_Escape);
+            ASSERT_TRUE(AlMenu(b, 60000)) << Traccia(b);
+        }
         ASSERT_TRUE(b.Avanzo(20000, [&] {
             return std::any_of(b.ecu.richieste.begin() + prima, b.ecu.richieste.end(), [&](const QByteArray &r) {
                 return r.startsWith(QByteArray(1, char(0x3B)) + char(c.lid));
             });
-        })) << "the change writes as it is made: " << Traccia(b);
+        })) << "the change written: " << Traccia(b);
+        if (c.primaUscita) {
+            ASSERT_NO_FATAL_FAILURE(EcuUgualeAlFile(b));
+            b.Tasto(Qt::Key_F2);
+            b.Tasto(c.opzione, Qt::ShiftModifier);
+            ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(c.schermo); })) << Traccia(b);
+        }
         ASSERT_TRUE(Fermo(b)) << Traccia(b);
         b.ecu.aggiungoRegola({0x3B, c.lid, tipo, 0x22, 0, 1});
+        if (c.cambioDopo) {
+            ASSERT_TRUE(c.cambioDopo(*b.Fronte())) << Traccia(b);
+            ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+        }
     } else {
         b.ecu.aggiungoRegola({0x3B, c.lid, tipo, 0x22, 0, -1});
         ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
@@ -238,7 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Lambda_RefusedAfterTheChangeWasTaken", Qt::Key_F5, "T_Lambda", 0xBA, &CambioLambda, Modo::RifiutataDopoConferma},
         // The changeover screen writes each edit as it is made and sends nothing on leaving
         // unless an edit has not gone: its refused edit is what the leaving names.
-        Caso{"Changeover_Refused", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, Modo::Rifiutata, &NomeCommutazione}),
+        Caso{"Changeover_Refused", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, Modo::Rifiutata, &NomeCommutazione},
+        Caso{"Changeover_RefusedAfterAnEditWasTaken", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazionePrima,
+             Modo::RifiutataDopoConferma, &NomeCommutazione, &CambioCommutazione},
+        Caso{"Map_RefusedAfterALeavingWasTaken", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, Modo::RifiutataDopoConferma, {},
+             &CambioMapAltro, true},
+        Caso{"Rpm_RefusedAfterTheChangeWasTaken", Qt::Key_F3, "T_Giri", 0xC8, &CambioGiriSenzaConteggio,
+             Modo::RifiutataDopoConferma}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and

@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 namespace screens {
 
@@ -107,6 +108,9 @@ void Commutazione::CreoControlli()
         DuePuntiStati.Load(i, this).setCaption(QStringLiteral(": "));
         StatiMacchina.Load(i, this);
     }
+    Segnalazione.setParent(this);
+    Segnalazione.setWordWrap(true);
+    Segnalazione.setAlignment(Qt::AlignCenter);
     Esci.setWidth(LarghezzaEsci);
     Esci.setHeight(AltezzaEsci);
     Esci.Click = [this] { EsciClick(); };
@@ -163,6 +167,8 @@ void Commutazione::Disposizione()
     const int w = ScaleWidth(), h = ScaleHeight();
     DisponoIndicazioni(Indicazioni, DuePuntiStati, StatiMacchina, w);
     Esci.Move((w - Esci.Width()) / 2, h - Esci.Height() * 6 / 5);
+    const int altezzaRiga = Esci.Height();
+    Segnalazione.Move(int(0.05 * w), Esci.Top() - altezzaRiga * 11 / 10, int(0.9 * w), altezzaRiga);
     DispongoPagine(w, Indicazioni(2).Top() + int(1.1 * Indicazioni(2).Height()));
 }
 
@@ -214,12 +220,16 @@ void Commutazione::Memorizzata()
 void Commutazione::SegnoNonPresi()
 {
     const std::vector<int> nonPrese = scritture_.VociNonPrese(ChiaveCommutazione);
+    segnate_ = nonPrese;
     for (int i : DatoComm.indexes())
         SegnoNonPreso(DatoComm(i), std::find(nonPrese.begin(), nonPrese.end(), i) != nonPrese.end());
 }
 
 void Commutazione::MandoModifica()
 {
+    // The values the ECU refused go with the set again: named once it takes them.
+    rifiutatePartite_ = segnate_;
+    Segnalazione.setCaption(QString());
     try {
         MandoParametriCommutazione(0, ecu::CodiceScritturaCommutazione);
     } catch (const ecu::ErroreValore &) {
@@ -319,6 +329,7 @@ void Commutazione::FineScrittura(int lid, int codice)
 {
     if (lid != ecu::LidCommutazione || codice != ecu::CodiceScritturaCommutazione)
         return;
+    DicoPreseDopo();
     // An edit made while the write was in flight is still to go: the boxes keep it.
     if (scritture_.DaScrivere())
         return;
@@ -330,6 +341,18 @@ void Commutazione::FineScrittura(int lid, int codice)
         if (mosse[std::size_t(i)])
             MostroVoce(i, ecu::TestoVoceCommutazione(i), ecu::SuggerimentoVoceCommutazione(i));
     scritture_.Letto(ChiaveCommutazione);
+}
+
+void Commutazione::DicoPreseDopo()
+{
+    const std::vector<int> prese = std::exchange(rifiutatePartite_, {});
+    if (prese.empty())
+        return;
+    QStringList nomi;
+    for (int voce : prese)
+        nomi << NomeVoce(voce);
+    Segnalazione.setCaption(
+        shell::CompongoTesto(SezioneCommutazione, QStringLiteral("PRESADOPO"), {nomi.join(QStringLiteral(", "))}));
 }
 
 void Commutazione::Abilito()

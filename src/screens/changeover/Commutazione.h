@@ -14,7 +14,8 @@
 // focus; a changed box whose set fails elsewhere (the ECU's own values) marks the box at fault;
 // a box left as it was sends and marks nothing while the set fails. Its confirmation enables the screen and leaves the saved copies as they are, so the
 // edit keeps counting as a change. A write the ECU refuses or does not answer is told, its
-// items marked (ScrittureVideata.h).
+// items marked (ScrittureVideata.h). A later write that carries a refused value with it and
+// that the ECU confirms names that value on the screen's message line, now in the ECU.
 //
 // Esci (or Esc while Esci is enabled) closes an unchanged screen; otherwise it asks: Yes checks
 // the texts and saves the working file (record 223 with them) with what the ECU holds, sending
@@ -36,6 +37,7 @@
 #include "shell/Stato.h"
 
 #include <optional>
+#include <vector>
 
 namespace screens {
 
@@ -63,6 +65,9 @@ public:
     void SetLetto(int lid) override;
 
     platform::CommandButton Esci;
+    // The screen's message line: a value the ECU refused and then took with a later write of
+    // the set is named there once the ECU has confirmed it.
+    platform::Label Segnalazione;
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
     platform::ControlArray<platform::Label> DuePuntiStati{QStringLiteral("DuePuntiStati")};
     platform::ControlArray<platform::Label> StatiMacchina{QStringLiteral("StatiMacchina")};
@@ -84,6 +89,8 @@ private:
 
     // The outcome marked on the boxes of the items not taken.
     void SegnoNonPresi();
+    // A confirmed write: the refused values it carried named on the message line.
+    void DicoPreseDopo();
 
     TastieraVideata tastiera_{*this};
     ScrittureVideata scritture_;
@@ -102,6 +109,10 @@ private:
     std::optional<Istantanea> istantanea_;
     // The re-read put back the installer's edits: those that never went go at its end.
     bool daRimandare_ = false;
+    // The boxes marked as not taken at the last outcome, and those of them whose values went
+    // with the write in flight.
+    std::vector<int> segnate_;
+    std::vector<int> rifiutatePartite_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<Commutazione> apertura_{*this};
 };

@@ -216,7 +216,23 @@ void T_Giri::CreoControlli()
     AttesaCalGiri.setEnabled(false);
 
     guidati_ = std::make_unique<shell::PulsantiGuidati>(*this, AvantiTar, IndietroTar, EsciTar, &Esci);
-    guidati_->Uscita = [this] { return Uscita(); };
+    // Next and Back over a count panel go on once the ECU's old set is back.
+    guidati_->Uscita = [this] {
+        if (!ConteggioAperto())
+            return Uscita();
+        return EscoDalConteggio([this] {
+            if (!Uscita())
+                shell::stato().PassoGuidato = guidati_->PassoVideata();
+        });
+    };
+    // Quitting the guided installation over a count panel: the screen goes once the old set is
+    // back (it stays when nothing could be sent).
+    guidati_->PrimaDellAbbandono = [this] {
+        if (!ConteggioAperto())
+            return false;
+        EscoDalConteggio([this] { guidati_->Abbandono(); });
+        return true;
+    };
 }
 
 void T_Giri::ImpostoGestori()
@@ -233,13 +249,10 @@ void T_Giri::ImpostoGestori()
             VisualizzoSegnaleGiri(1);
     };
     Esci.Click = [this] {
-        // Leaving while the prompt of the pulse count waits: the ECU's old set goes back
-        // first, and the screen leaves once the ECU has taken it.
-        if (BoxTGiri(0).Visible()) {
-            esciDopoAnnullo_ = Annullo(0);
-            return;
-        }
-        Uscita();
+        if (ConteggioAperto())
+            EscoDalConteggio([this] { Uscita(); });
+        else
+            Uscita();
     };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
@@ -679,8 +692,6 @@ void T_Giri::FineScrittura(int lid, int codice)
     switch (codice) {
     case ecu::CodiceScritturaGiri:
         Avanzate.setEnabled(Sorgente() != 1);
-        if (std::exchange(esciDopoAnnullo_, false))
-            Uscita();
         break;
     case ecu::CodiceAvvioTaraturaGiri:
         VisualizzoSegnaleGiri(0);
@@ -717,7 +728,7 @@ void T_Giri::TimeOutRichiesta(int codice)
 {
     setEnabled(true);
     // A lost write is not taken as the old set back: the screen stays.
-    esciDopoAnnullo_ = false;
+    dopoAnnullo_ = {};
     if (codice >= 520 && codice <= 559) {
         codaMessaggi().Fermo();
         (shell::stato().ProceduraGuidataAttiva ? EsciTar : Esci).setEnabled(true);
@@ -743,7 +754,6 @@ void T_Giri::RinunciaNegativa(int)
     // A refused write leaves the screen usable: the leaving's outcome says what follows.
     if (shell::stato().VideataAttiva != CodiceT_Giri)
         return;
-    esciDopoAnnullo_ = false;
     setEnabled(true);
     (shell::stato().ProceduraGuidataAttiva ? EsciTar : Esci).setEnabled(true);
     for (int i : AbilSensGiri.indexes())

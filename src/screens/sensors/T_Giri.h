@@ -26,6 +26,7 @@
 #include "shell/Stato.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -132,6 +133,14 @@ private:
     void OKAvanzate();
     // A panel's Cancel; true when the ECU's old set was sent back (the count's panels).
     bool Annullo(int pannello);
+    // A panel of the pulse count shows: the ECU may hold a half-made set.
+    bool ConteggioAperto() const;
+    // Every way out of the screen while a count panel shows (Exit, the guided installation's
+    // Exit, Next and Back): the ECU's old set goes back first, and poi runs once the ECU has
+    // taken it; a put-back the ECU does not take ends the leaving with the working file saved
+    // with what the ECU holds, the set named with why. False when nothing could be sent: the
+    // screen stays with the value's warning.
+    bool EscoDalConteggio(std::function<void()> poi);
     void SegnaleScelto();
 
     // The options set from code, their click actions held off.
@@ -159,8 +168,8 @@ private:
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
-    // Esci pressed over the pulse count's prompt: the screen leaves once the old set is back.
-    bool esciDopoAnnullo_ = false;
+    // The way out taken over the pulse count's panels: it goes on once the old set is back.
+    std::function<void()> dopoAnnullo_;
     // The result panel tells a count that is no signal.
     bool segnaleNonRiconosciuto_ = false;
     // A step forward was refused for a missing choice: the warning names it until it is made.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace screens {
 
@@ -641,6 +643,33 @@ bool T_Giri::Annullo(int pannello)
     }
     SelezionoIniezione(ecu::VarodexSemi(g[C::TipoImpianto].Valore), true);
     return Scrivo(1, ecu::CodiceScritturaGiri);   // the saved values back to the ECU
+}
+
+bool T_Giri::ConteggioAperto() const
+{
+    return BoxTGiri(0).Visible() || BoxTGiri(1).Visible();
+}
+
+bool T_Giri::EscoDalConteggio(std::function<void()> poi)
+{
+    dopoAnnullo_ = std::move(poi);
+    if (!Annullo(BoxTGiri(0).Visible() ? 0 : 1)) {
+        dopoAnnullo_ = {};
+        return false;
+    }
+    scritture_.Dopo([this] {
+        auto poi = std::exchange(dopoAnnullo_, {});
+        if (!poi)
+            return;   // the link was lost meanwhile: the screen stays
+        if (!scritture_.DaScrivere()) {
+            poi();
+            return;
+        }
+        // The ECU kept the half-made set: the working file follows it, and the leaving says
+        // which set the ECU did not take and why.
+        uscita_.Concludo({true, false, false});
+    }, true);
+    return true;
 }
 
 } // namespace screens

@@ -8,6 +8,7 @@
 
 #include "link/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
+#include "shell/Testi.h"
 
 using namespace provacommutazione;
 
@@ -113,7 +114,8 @@ TEST_F(CommutazioneScritture, EditRefusedRightAfterAConfirmedOne_ToldByTheSettin
 }
 
 // A refused value, then Enter in another box: the set goes with the marked value, the ECU
-// takes it and the mark clears. Whichever answer leaves the screen, the working file ends
+// takes it, the mark clears and the screen's message line names the value now in the ECU
+// (the box typed in last is no late take). Whichever answer leaves the screen, the working file ends
 // holding what the ECU holds, the value taken late included.
 void CommutazioneScritture::RifiutoPresoDopo(int risposta)
 {
@@ -132,6 +134,10 @@ void CommutazioneScritture::RifiutoPresoDopo(int risposta)
     EXPECT_NE(commutazione.Record(201), primaRecord) << "the marked value went with the set";
     EXPECT_NE(schermo->DatoComm(0).BackColor(), Ambra);
     EXPECT_EQ(Testo(0).trimmed(), "15");
+    EXPECT_EQ(schermo->Segnalazione.Caption(),
+              shell::CompongoTesto(QStringLiteral("Commutazione"), QStringLiteral("PRESADOPO"), {schermo->NomeVoce(0)}));
+    EXPECT_TRUE(schermo->Segnalazione.Caption().contains(Nome(0))) << schermo->Segnalazione.Caption().toStdString();
+    EXPECT_FALSE(schermo->Segnalazione.Caption().contains(Nome(3))) << schermo->Segnalazione.Caption().toStdString();
 
     Rispondo(risposta);
     ASSERT_TRUE(schermo->EsciClick());

@@ -18,6 +18,8 @@
 #include "platform/forms/Pointer.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
+#include "link/ListeSeguite.h"
+#include "link/RisposteNegative.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -74,6 +76,8 @@ protected:
     bool Avanzo(const std::function<bool()> &fine, int passi = 3000)
     {
         return linea->AvanzoFinche(fine, passi, Passo, [this](const QByteArray &r) -> std::optional<QByteArray> {
+            if (rifiutoScrittura && r.startsWith(QByteArray("\x3B\xC8", 2)))
+                return QByteArray("\x7F\x3B\x22", 3);
             if (auto risposta = tarature.Rispondo(r))
                 return risposta;
             if (auto risposta = live.Rispondo(r))
@@ -116,6 +120,7 @@ protected:
     ecusim::DatiLive live;
     int impulsi = 30;
     std::optional<int> statoTagliato;   // the ECU status answer cut to these bytes
+    bool rifiutoScrittura = false;      // every write of the set refused (conditions not correct)
     ecusim::ProfiloEcu profilo;
     std::unique_ptr<ecutest::LineaLink> linea;
     QPointer<T_Giri> schermo;
@@ -366,6 +371,88 @@ TEST_F(LineaT_Giri, EngineOff_AChoiceOpensThePromptWithOKWaiting_CancelOrExitPut
         live.statoCentralina[0] = 2;
     }
 }
+
+// The pulse count's prompt opened by a choice with the engine off (the RPM signal, or the
+// injection type while the source delivers pulses), in the guided installation or not, then
+// the screen's Exit: the ECU's old set goes back before the screen goes. Guided, the question
+// of quitting the installation comes first and the installation ends. A put-back the ECU
+// refuses is told with the set's name and why, and the working file takes what the ECU holds.
+struct UscitaDalConteggio
+{
+    const char *nome;
+    bool guidata;
+    bool iniezione;   // the injection type changed, else the source
+    bool rifiutata;   // the put-back refused
+};
+
+class UscitaConteggio : public LineaT_Giri, public ::testing::WithParamInterface<UscitaDalConteggio>
+{
+};
+
+TEST_P(UscitaConteggio, ExitOnThePromptPutsTheOldSetBack_TheWorkingFileEqualsTheEcu)
+{
+    const UscitaDalConteggio &c = GetParam();
+    shell::stato().ProceduraGuidataAttiva = c.guidata;
+    shell::stato().PassoGuidato = 3;
+    for (int n : {161, 162, 163, 164, 370, 371, 372, 373, 374, 375, 376})
+        Record(n, tarature.Record(n));
+    live.statoCentralina[0] = 0;
+    auto &v = Apro();
+    v.show();
+    if (c.guidata) {
+        // The guided run opens the count of the working file's source at once: cancelled.
+        ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(0).Visible(); })) << Traccia().toStdString();
+        Clicco(v.TastoEsciGiri(0));
+        ASSERT_TRUE(Avanzo([&] { return !v.BoxTaratura.Visible() && kline::stato().CodiceRichiesta == -1; }))
+            << Traccia().toStdString();
+    }
+    ASSERT_TRUE(Avanzo([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; })) << Traccia().toStdString();
+    const int prima162 = tarature.Record(162);
+    const int prima370 = tarature.Record(370);
+    const auto scritte = tarature.scritture.size();
+    if (c.iniezione)
+        Clicco(v.VarodexSemi(v.VarodexSemi(0).Value() ? 1 : 0));
+    else
+        Clicco(v.AbilSensGiri(1));
+    ASSERT_TRUE(Avanzo([&] { return v.BoxTGiri(0).Visible() && kline::stato().CodiceRichiesta == -1; }))
+        << Traccia().toStdString();
+    ASSERT_EQ(tarature.scritture.size(), scritte + 1) << "written at once";
+    ASSERT_TRUE(tarature.Record(162) != prima162 || tarature.Record(370) != prima370) << "the ECU holds the half-made set";
+    rifiutoScrittura = c.rifiutata;
+    domande.clear();
+    avvisi.clear();
+    auto &esci = c.guidata ? v.EsciTar : v.Esci;
+    ASSERT_TRUE(esci.Enabled() && esci.Visible());
+    Clicco(esci);
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    rifiutoScrittura = false;
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    if (c.guidata) {
+        ASSERT_FALSE(domande.empty());
+        EXPECT_EQ(domande.front().testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_54"));
+    }
+    if (c.rifiutata) {
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(QStringLiteral(" / ")).toStdString();
+        const QString nome = kline::NomeInsieme(QByteArray("\x3B\xC8", 2));
+        EXPECT_TRUE(avvisi.front().contains(nome + QStringLiteral(" (") + kline::TestoRispostaNegativa(0x22) + u')'))
+            << avvisi.front().toStdString();
+    } else {
+        EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(tarature.Record(162), prima162) << "the ECU's old set back";
+        EXPECT_EQ(tarature.Record(370), prima370);
+        EXPECT_EQ(Record(162), ecu::FormaStandard(prima162));
+    }
+    FileEdEcuUguali();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OgniUscita, UscitaConteggio,
+    ::testing::Values(UscitaDalConteggio{"Guided_Source", true, false, false},
+                      UscitaDalConteggio{"Guided_Injection", true, true, false},
+                      UscitaDalConteggio{"Guided_Source_PutBackRefused", true, false, true},
+                      UscitaDalConteggio{"Injection", false, true, false},
+                      UscitaDalConteggio{"Source_PutBackRefused", false, false, true}),
+    [](const ::testing::TestParamInfo<UscitaDalConteggio> &i) { return std::string(i.param.nome); });
 
 // No RPM signal, chosen and confirmed by the keyboard: the catalogue's row for an engine
 // without an RPM connection carries 0 pulses, which the advanced panel, whose pulses box is
