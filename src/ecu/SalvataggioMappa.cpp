@@ -30,7 +30,7 @@ const QString &SalvataggioMappa::Controllato(const QString &percorso)
         const QByteArray testo = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const qsizetype righe = testo.count('\n') + (testo.isEmpty() || testo.endsWith('\n') ? 0 : 1);
         throw ErroreFile("map file with lines besides its records: " + percorso.toStdString(),
-                         shell::TestoSegnalazioni("FILE_CORTO",
+                         shell::TestoSegnalazioni(righe > FileMappe::NumeroRighe ? "FILE_LUNGO" : "FILE_CORTO",
                                                   {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(righe),
                                                    QString::number(FileMappe::NumeroRighe)}));
     }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <vector>
 
 namespace files {
@@ -173,7 +174,13 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
     return ControlloMembro(percorso, attesi, attesi);
 }
 
-std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi)
+namespace {
+
+// Whether a member of that many records is too short or too long; nothing when it is taken.
+using ControlloNumeroRecord = std::function<std::optional<programming::EstensioneImmagine>(int)>;
+
+// The member whole, its records counted by fuori; minimi and massimi are told with its length.
+std::optional<DannoSet> MembroMisurato(const QString &percorso, int minimi, int massimi, const ControlloNumeroRecord &fuori)
 {
     DannoSet danno;
     danno.file = percorso;
@@ -196,10 +203,11 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int
     }
     // Whole records only: a part of one counts as a record and misses the size.
     const qsizetype presenti = (dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord;
-    if (presenti < minimi || presenti > massimi || dati.size() != presenti * ecu::LunghezzaRecord) {
+    const std::optional<programming::EstensioneImmagine> estensione = fuori(int(presenti));
+    if (estensione || dati.size() != presenti * ecu::LunghezzaRecord) {
         danno.tipo = DannoSet::Tipo::Lunghezza;
         danno.presenti = int(presenti);
-        danno.attesi = presenti > massimi ? massimi : minimi;
+        danno.attesi = estensione == programming::EstensioneImmagine::Lunga ? massimi : minimi;
         return danno;
     }
     danno.presenti = int(presenti);
@@ -217,6 +225,19 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi)
+{
+    return MembroMisurato(percorso, minimi, massimi, [minimi, massimi](int presenti) -> std::optional<programming::EstensioneImmagine> {
+        if (presenti < minimi)
+            return programming::EstensioneImmagine::Corta;
+        if (presenti > massimi)
+            return programming::EstensioneImmagine::Lunga;
+        return std::nullopt;
+    });
+}
+
 std::optional<DannoSet> ControlloSet(const FileTaratura &set)
 {
     if (auto danno = ControlloParametri(set.Parametri()))
@@ -227,7 +248,8 @@ std::optional<DannoSet> ControlloSet(const FileTaratura &set)
 std::optional<DannoSet> ControlloParametri(const QString &percorso)
 {
     // The parameter file holds one record a word of the image it is made from or makes.
-    return ControlloMembro(percorso, programming::ParoleMinimeImmagine, programming::ParoleMassimeImmagine);
+    return MembroMisurato(percorso, programming::ParoleMinimeImmagine, programming::ParoleMassimeImmagine,
+                          programming::ControlloEstensioneImmagine);
 }
 
 namespace {

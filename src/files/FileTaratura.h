@@ -116,8 +116,8 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
 // The same for a member of minimi to massimi records; a count outside them names the bound
 // it misses (attesi): a file too short, or too long.
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi);
-// The parameter file (one record a word of a parameter image: ParoleMinimeImmagine to
-// ParoleMassimeImmagine records) and the map file
+// The parameter file (one record a word of a parameter image, its count held to the image's
+// extent by programming::ControlloEstensioneImmagine) and the map file
 // (FileMappe::NumeroRighe lines) at any path. The map file is whole only when its records
 // also agree with its line 1 (programming::ControlloMappaIntera): a value changed on disk is
 // refused before anything reads it, sends it or saves a fresh checksum over it.

@@ -32,8 +32,11 @@ constexpr int TimeOutRicostruzione = 200;
 
 QString TestoRispostaNegativa(int codice)
 {
+    const QString sezione = QStringLiteral("ERRORI");
     const QString esa = QStringLiteral("%1").arg(codice, 2, 16, QLatin1Char('0')).toUpper();
-    return shell::LeggoTesto(QStringLiteral("ERRORI"), esa) + QStringLiteral(" (cod. ") + esa + QStringLiteral("H)");
+    // A code the language file does not name is told as a negative answer, with its code.
+    const QString chiave = shell::EsisteTesto(sezione, esa) ? esa : QStringLiteral("SCONOSCIUTO");
+    return shell::LeggoTesto(sezione, chiave) + QStringLiteral(" (cod. ") + esa + QStringLiteral("H)");
 }
 
 void InterpretoRispostaNegativa(const QByteArray &payload)

@@ -19,7 +19,8 @@ constexpr std::array<int, 9> CodiciRipetoOccupato = {122, 152, 182, 622, 822, 85
 // ...and response-pending (0x78) answers to 0x33 0x02 at these.
 constexpr std::array<int, 9> CodiciRipetoInAttesa = {105, 165, 605, 805, 1025, 1045, 1065, 1085, 1506};
 
-// [ERRORI] <code in two hex digits> + " (cod. " + code + "H)".
+// [ERRORI] <code in two hex digits> + " (cod. " + code + "H)"; a code [ERRORI] does not name
+// takes [ERRORI] "SCONOSCIUTO" in its place.
 QString TestoRispostaNegativa(int codice);
 
 void InterpretoRispostaNegativa(const QByteArray &payload);

@@ -198,19 +198,10 @@ bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent3
     return backupParametriPresente;
 }
 
-namespace {
-
-EsitoControllo ControlloBackupParametri(const QString &percorso)
-{
-    return ControlloImmagine(percorso, ecu::InizioFlashTotale, ecu::FineFlashTotale);
-}
-
-} // namespace
-
 bool BackupParametriValido(const QString &base)
 {
     const QString percorso = base + shell::edizione().EstImmagine;
-    return QFileInfo::exists(percorso) && ControlloBackupParametri(percorso).valido();
+    return QFileInfo::exists(percorso) && ControlloImmagineParametri(percorso).valido();
 }
 
 std::optional<BackupDanneggiato> ControlloBackup(const QString &base)
@@ -220,7 +211,7 @@ std::optional<BackupDanneggiato> ControlloBackup(const QString &base)
     const shell::Edizione &e = shell::edizione();
     const QString parametri = base + e.EstImmagine, mappe = base + e.EstMappe;
     if (QFileInfo::exists(parametri))
-        if (const EsitoControllo esito = ControlloBackupParametri(parametri); !esito.valido())
+        if (const EsitoControllo esito = ControlloImmagineParametri(parametri); !esito.valido())
             return BackupDanneggiato{parametri, esito};
     if (QFileInfo::exists(mappe))
         if (const EsitoControllo esito = ControlloMappaIntera(mappe); !esito.valido())

@@ -69,8 +69,9 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
 bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent38, bool backupParametriPresente);
 
 // The parameter backup of the working folder base (path without extension) exists and is
-// whole: the parameter image the run would send back (ControlloImmagine over the flash it is
-// sent into).
+// whole: it is the parameter image read from the ECU before the erase, so it is held to the
+// extent of every parameter image (ControlloImmagineParametri), whatever area the download
+// made from it is sent into.
 bool BackupParametriValido(const QString &base);
 
 // A backup of the working folder that may not be written back: the file and why.

@@ -10,6 +10,7 @@
 #include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "platform/Paths.h"
+#include "programming/RifiutoMaiuscolo.h"
 #include "programming/RifiutoVersioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -228,8 +229,9 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto(SezioneComune, "IDENTIFICATIVO_MANCANTE", motivo);
     // A software file without a name line names nothing: the version check refuses it.
     const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware).value_or(QString());
+    // Told in capitals, as the programming screen tells its refusals.
     if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, *softwareAvvio, nomeSoftware); r.rifiutato())
-        return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), r.testo);
+        return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), RifiutoMaiuscolo(r.testo));
 
     // 8: the start map image and its writes.
     CorsaTunnel corsa;

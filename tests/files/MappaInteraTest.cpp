@@ -135,7 +135,7 @@ TEST_F(MappaIntera, Save_OnlyIntoAWholeFile_LineOneNeverMadeSoundOverADamage)
                           ASSERT_TRUE(file.open(QIODevice::Append));
                           file.write("* kept by hand\r\n");
                       },
-                      DannoSet::Tipo::Lunghezza, "849 records instead of 848"});
+                      DannoSet::Tipo::Lunghezza, "849 records, more than the 848"});
     for (const Guasto &g : guasti) {
         const QString file = Sana();
         g.guasto(file);

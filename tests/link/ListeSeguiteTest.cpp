@@ -21,7 +21,7 @@ class ListeSeguite : public ::testing::Test
 protected:
     void SetUp() override
     {
-        a.cartella.write("INGLESE.L93", "[INTERRUZIONI]\r\nSCRITTURE=not written: %1 (%2)\r\nLETTURE=not read: %1 (%2)\r\n"
+        a.cartella.write("INGLESE.L93", "[INTERRUZIONI]\r\nSCRITTURE=not written: %1, reason: %2\r\nLETTURE=not read: %1, reason: %2\r\n"
                                         "MOTIVO.CHIUSA=closed\r\nMOTIVO.SCOLLEGATO=link closed\r\nMOTIVO.NUOVA=replaced\r\n"
                                         "MOTIVO.TENTATIVI=no answer after %1 attempts\r\nRIPETO=repeated (attempt %1)\r\n"
                                         "NONRISPONDE=the ECU does not answer the write (%1 attempts)\r\nMOTIVO.RIFIUTATA=unusable\r\n"
@@ -54,7 +54,7 @@ protected:
         o.Avviate = [this, lids](int v, const QList<QByteArray> &ps) { eventi << QStringLiteral("%1 started %2").arg(v).arg(lids(ps)); };
         o.Confermata = [this, lid](int v, const QByteArray &p) { eventi << QStringLiteral("%1 confirmed %2").arg(v).arg(lid(p)); };
         o.NonPrese = [this, lids, dopoNonPrese](int v, const QList<QByteArray> &ps, MotivoAbbandono, const QString &testo) {
-            eventi << QStringLiteral("%1 not taken %2 (%3)").arg(v).arg(lids(ps), testo);
+            eventi << QStringLiteral("%1 not taken %2: %3").arg(v).arg(lids(ps), testo);
             if (dopoNonPrese)
                 dopoNonPrese();
             return true;
@@ -114,9 +114,9 @@ TEST_F(ListeSeguite, WaysOfGivingAQueueUp_EachTellsTheSetsNotConfirmedOnce)
 {
     struct Caso { const char *nome; std::function<void()> abbandono; QString atteso; };
     const Caso casi[] = {
-        {"screen closed while pending", [] { ChiusuraVideata(); }, "not written: installation, set B4H (closed)"},
-        {"link closed while pending", [] { ChiudoCollegamento(); }, "not written: installation, set B4H (link closed)"},
-        {"new queue leaving a set out", [this] { AvvioCoda({0xC5}); }, "not written: set B4H (replaced)"},
+        {"screen closed while pending", [] { ChiusuraVideata(); }, "not written: installation, set B4H, reason: closed"},
+        {"link closed while pending", [] { ChiudoCollegamento(); }, "not written: installation, set B4H, reason: link closed"},
+        {"new queue leaving a set out", [this] { AvvioCoda({0xC5}); }, "not written: set B4H, reason: replaced"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -167,7 +167,7 @@ TEST_F(ListeSeguite, ARefusedStartReadTellsTheSetsNotRead)
     ecu.aggiungoRegola({0x21, 0xB4, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
     provalink::VideataProva::Avvio();
     ponte.avanzo(1000);
-    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set B4H, set C6H (refused (cod. 12H))")});
+    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set B4H, set C6H, reason: refused (cod. 12H)")});
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
 }
 
@@ -201,7 +201,7 @@ TEST_F(RifiutiRipetuti, TheThirdRefusalAlike_GivesTheEntryUpWithItsList_TheLinkS
     ponte.avanzo(3000);
     EXPECT_EQ(Letture(), 3);
     EXPECT_EQ(Inizializzazioni() - prima, 2);
-    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set C6H (unusable)")});
+    EXPECT_EQ(detti, QStringList{QStringLiteral("not read: set C6H, reason: unusable")});
     EXPECT_TRUE(stato().Collegato);
     EXPECT_EQ(stato().SequenzaMessaggi.PosizioneLista, -1);
     EXPECT_EQ(stato().CodiceRichiesta, -1);
@@ -243,7 +243,7 @@ TEST_F(ListeSeguite, TheScreenLearnsEachWriteConfirmed_AndTheRefusedOneWithTheRe
     AvvioScritture({QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x01", 3), QByteArray("\x3B\xC6\x01", 3)});
     ecu.aggiungoRegola({0x3B, 0xB4, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
     ponte.avanzo(1000);
-    EXPECT_EQ(eventi, QStringList({"10 started C5,B4,C6", "10 confirmed C5", "10 not taken B4,C6 (refused (cod. 12H))"}));
+    EXPECT_EQ(eventi, QStringList({"10 started C5,B4,C6", "10 confirmed C5", "10 not taken B4,C6: refused (cod. 12H)"}));
     // The screen told it: the link adds no notice of its own.
     EXPECT_TRUE(detti.isEmpty()) << detti.join(u'|').toStdString();
 
@@ -265,7 +265,7 @@ TEST_F(ListeSeguite, AQueueStartedWhileARefusalIsTold_GoesOnAndItsOutcomeReaches
     ecu.aggiungoRegola({0x3B, 0xC5, ecusim::TipoGuasto::Negativa, 0x12, 0, 1});
     AvvioScritture({QByteArray("\x3B\xC5\x01", 3)});
     ponte.avanzo(1000);
-    EXPECT_EQ(eventi, QStringList({"10 started C5", "10 not taken C5 (refused (cod. 12H))", "10 started C6",
+    EXPECT_EQ(eventi, QStringList({"10 started C5", "10 not taken C5: refused (cod. 12H)", "10 started C6",
                                    "10 confirmed C6", "10 over"}));
     EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xC6\x01", 3)), 1);
     EXPECT_FALSE(stato().CodaSeguita.Attiva);
@@ -281,7 +281,7 @@ TEST_F(ListeSeguite, AQueueUnansweredTentativiScritturaTimes_IsGivenUp_EachWrite
     ponte.avanzo(20000);
     EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xC5\x01\x01\x01\x01", 6)), TentativiScrittura);
     EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xB4\x02", 3)), 0);
-    EXPECT_EQ(eventi, QStringList({"10 started C5,B4", "10 not taken C5,B4 (no answer after 3 attempts)",
+    EXPECT_EQ(eventi, QStringList({"10 started C5,B4", "10 not taken C5,B4: no answer after 3 attempts",
                                    "10 read back C5 held", "10 read back B4 not held", "10 over"}));
     EXPECT_EQ(ecu.richieste.count(QByteArray("\x21\xC5", 2)), 1);
     EXPECT_EQ(ecu.richieste.count(QByteArray("\x21\xB4", 2)), 1);
@@ -364,7 +364,7 @@ TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_CountsAsNotHeld_AndTheOthersGo
     ASSERT_FALSE(stato().Collegato);
     shell::stato().VideataAttiva = 0;
     ponte.avanzo(8000);
-    EXPECT_EQ(eventi.mid(1), QStringList({"10 not taken C5 (no answer after 3 attempts)", "10 read back C5 not held",
+    EXPECT_EQ(eventi.mid(1), QStringList({"10 not taken C5: no answer after 3 attempts", "10 read back C5 not held",
                                           "10 over"}));
     EXPECT_EQ(ecu.richieste.mid(prima).count(QByteArray("\x21\xC5", 2)), 0);
 }
@@ -377,7 +377,7 @@ TEST_F(ListeSeguite, ARefusedStartListIsToldWholeOnlyWhenItReads)
     struct Caso { const char *nome; QList<QByteArray> voci; QStringList attesi; };
     const Caso casi[] = {
         {"reads and a command", {QByteArray("\x21\xB4", 2), QByteArray("\x3B\xCE\x00", 3), QByteArray("\x21\xC6", 2)},
-         {QStringLiteral("not read: set B4H, set CEH, set C6H (refused (cod. 12H))")}},
+         {QStringLiteral("not read: set B4H, set CEH, set C6H, reason: refused (cod. 12H)")}},
         {"a reset alone", {QByteArray("\x11\x01", 2)}, {}},
         {"a command alone", {QByteArray("\x3B\xCE\x00", 3)}, {}},
     };

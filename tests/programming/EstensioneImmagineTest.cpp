@@ -84,6 +84,16 @@ const Lunghezza Lunghezze[] = {
     {"one word too long", 8185, MotivoScarto::ImmagineLunga, EstensioneImmagine::Lunga},
 };
 
+// The check of a parameter file of n records.
+std::optional<files::DannoSet> ParametriDi(testsupport::TempFolder &cartella, int n)
+{
+    QByteArray record;
+    for (int k = 1; k <= n; ++k)
+        record += "000001\r\n";
+    cartella.write(QStringLiteral("SET.M93"), record);
+    return files::ControlloParametri(cartella.file(QStringLiteral("SET.M93")));
+}
+
 } // namespace
 
 TEST(EstensioneImmagine, EveryPathTakesTheSameExtentAndSaysTooShortOrTooLong)
@@ -105,15 +115,36 @@ TEST(EstensioneImmagine, AParameterFileOutsideTheExtentIsNamedTooShortOrTooLong)
     struct Caso { int record; bool lungo; int limite; };
     for (const Caso &c : {Caso{3122, false, 3123}, Caso{8185, true, 8184}}) {
         testsupport::TempFolder cartella;
-        QByteArray record;
-        for (int k = 1; k <= c.record; ++k)
-            record += "000001\r\n";
-        cartella.write(QStringLiteral("SET.M93"), record);
-        const auto danno = files::ControlloParametri(cartella.file(QStringLiteral("SET.M93")));
+        const auto danno = ParametriDi(cartella, c.record);
         ASSERT_TRUE(danno) << c.record;
         EXPECT_EQ(danno->tipo, files::DannoSet::Tipo::Lunghezza);
         EXPECT_EQ(danno->presenti, c.record);
         EXPECT_EQ(danno->attesi, c.limite);
         EXPECT_EQ(danno->presenti > danno->attesi, c.lungo);
+    }
+}
+
+TEST(EstensioneImmagine, AParameterFileOutsideTheExtentIsToldTooShortOrTooLongInBothLanguages)
+{
+    struct Caso { const char *lingua; int record; const char *detto; };
+    const Caso casi[] = {
+        {"INGLESE", 3122, "3122 records, fewer than the 3123 it must hold: it is too short."},
+        {"INGLESE", 8185, "8185 records, more than the 8184 it may hold: it is too long."},
+        {"ITALIANO", 3122, "3122 record, meno dei 3123 che deve contenere: \u00e8 troppo corto."},
+        {"ITALIANO", 8185, "8185 record, pi\u00f9 dei 8184 che pu\u00f2 contenere: \u00e8 troppo lungo."},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.lingua);
+        shell::stato().reset();
+        testsupport::TempFolder cartella;
+        const QString lingua = QString::fromLatin1(c.lingua);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/") + lingua + QStringLiteral(".L93"),
+                                cartella.file(lingua + QStringLiteral(".L93"))));
+        shell::stato().PercorsoApp = cartella.path();
+        shell::stato().Lingua = lingua;
+        const auto danno = ParametriDi(cartella, c.record);
+        ASSERT_TRUE(danno) << c.record;
+        const QString testo = files::TestoDanno(*danno);
+        EXPECT_TRUE(testo.endsWith(QString::fromUtf8(c.detto))) << testo.toStdString();
     }
 }

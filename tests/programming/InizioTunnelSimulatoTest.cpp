@@ -553,8 +553,9 @@ TEST(FormeImmagine, EverySoundFormIsCheckedForItsVersionAndProgrammedWithTheTarg
             const programming::RifiutoVersioni r =
                 programming::ControlloVersioni(programming::MaterialeVersioni::Parametri, nuova, target);
             ASSERT_TRUE(r.rifiutato());
-            EXPECT_EQ(t.Segnalazione1.text(), r.testo);
-            EXPECT_TRUE(t.Segnalazione1.text().contains(nuova));
+            // In capitals, as the programming screen tells it.
+            EXPECT_EQ(t.Segnalazione1.text(), r.testo.toUpper());
+            EXPECT_TRUE(t.Segnalazione1.text().contains(nuova.toUpper()));
             EXPECT_EQ(Istantanea(b.ecu), prima) << "the flash and the maps as they were";
             EXPECT_FALSE(b.PassoSuccessivo());
         }

@@ -265,7 +265,12 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
         // Why they do not go together, after it.
         if (k.motivo)
             atteso += u' ' + k.motivo(c);
-        EXPECT_NE(e.testo, e.testo.toUpper());
+        // The calibration's refusal is told in capitals, as the programming screen tells it;
+        // the maps' as the language file writes it.
+        const bool maiuscolo = QLatin1String(k.chiave) == QLatin1String("SEGNALAZIONE_58");
+        if (maiuscolo)
+            atteso = atteso.toUpper();
+        EXPECT_EQ(e.testo == e.testo.toUpper(), maiuscolo) << e.testo.toStdString();
     }
     EXPECT_EQ(e.testo, atteso);
 }

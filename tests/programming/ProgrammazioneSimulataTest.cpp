@@ -44,6 +44,7 @@
 #include "screens/shell/OpzioniMenu.h"
 #include "screens/shell/SeqFasato.h"
 #include "screens/GuidaUtente.h"
+#include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -70,6 +71,17 @@ using namespace programming;
 using namespace provataratura;
 
 namespace {
+
+// A refusal shown in capitals that names a file: the file as it is on disk, the rest of testo
+// upper-cased.
+void MaiuscoloConFile(const QString &mostrato, const QString &testo, const QString &file)
+{
+    const QString nome = shell::PercorsoMostrato(platform::nativePath(file));
+    ASSERT_TRUE(testo.contains(nome)) << testo.toStdString();
+    EXPECT_NE(nome, nome.toUpper()) << "a file whose name shows its case";
+    EXPECT_TRUE(mostrato.contains(nome)) << mostrato.toStdString();
+    EXPECT_EQ(QString(mostrato).remove(nome), QString(testo).remove(nome).toUpper());
+}
 
 constexpr auto Utente = "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1";
 
@@ -523,7 +535,7 @@ TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErase
         b.Scelgo(true, true);
         const Banco::Prima prima = b.Programmo();
         b.AvanzoFinche([] { return false; }, 3000);
-        EXPECT_EQ(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito).toUpper());
+        MaiuscoloConFile(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito), shell::PercorsoProgramma(file));
         b.NienteCambiato(prima);
     }
 }
@@ -1240,8 +1252,9 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
     b.Scelgo(true, false);
     t.ClickProgramma();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Segnalazione1.Caption(),
-              TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}).toUpper());
+    MaiuscoloConFile(t.Segnalazione1.Caption(),
+                     TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}),
+                     shell::PercorsoProgramma(mappa));
     EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
               shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("SET.F93")));

@@ -139,7 +139,8 @@ struct ImmagineControllata
 };
 ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 // The extent of a parameter image, one rule for every path that takes one (the programming
-// runs that send it, the save's write-back, the offline open): its data start at the
+// runs that send it, the save's write-back, the offline open, the update's parameter backup,
+// the records of a parameter file made from an image): its data start at the
 // parameter area, reach the area's last word and end within the area that a run sending the
 // parameters alone programs.
 constexpr std::uint32_t InizioImmagineParametri = 0xE0000;
@@ -148,8 +149,8 @@ constexpr std::uint32_t FineImmagineParametri = 0xE3FF0;
 constexpr int ParoleMinimeImmagine = 3123;
 constexpr int ParoleMassimeImmagine = int((FineImmagineParametri - InizioImmagineParametri + 1) / 2);
 enum class EstensioneImmagine { Corta, Lunga };
-// Nothing when an image of that many words is taken; otherwise whether it is too short or
-// too long.
+// Nothing when an image of that many words (a parameter file of that many records) is taken;
+// otherwise whether it is too short or too long.
 std::optional<EstensioneImmagine> ControlloEstensioneImmagine(int parole);
 // ControlloImmagine over the extent of a parameter image.
 EsitoControllo ControlloImmagineParametri(const QString &percorso);

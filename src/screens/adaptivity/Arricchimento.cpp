@@ -79,7 +79,7 @@ std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
     const bool riuscito = ecu::LeggoInFile(percorso, [&letto, &percorso](ecu::FileRecord &file) {
         if (file.NumeroRecord() != FM::NumeroRighe)
             throw ecu::ErroreFile("map file of another length",
-                                  shell::TestoSegnalazioni("FILE_CORTO",
+                                  shell::TestoSegnalazioni(file.NumeroRecord() > FM::NumeroRighe ? "FILE_LUNGO" : "FILE_CORTO",
                                                            {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
                                                             QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)}));
         for (int m = 0; m < NumeroMappe; ++m)

@@ -14,7 +14,9 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "ecu/images/FileULP.h"
 #include "programming/Caricatore.h"
+#include "programming/RifiutoMaiuscolo.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/SoftwareCorto.h"
 #include "link/Collegamento.h"
@@ -62,6 +64,22 @@ QString SenzaEstensione(const QString &nome)
 void ImpostoCasella(platform::CheckBox &casella, int valore)
 {
     platform::setQuietly(casella, [&] { casella.setValue(valore); });
+}
+
+// The files a refusal of the checks may name: the chosen parameters, maps and software, the
+// download file made from them and the files of the run; kept as they are on disk when the
+// refusal is shown in capitals.
+QStringList FileDellaScelta(const SceltaAvvio &scelta)
+{
+    const QString software =
+        shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + scelta.SottocartellaSoftware);
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    return {shell::PercorsoProgramma(scelta.CartellaScelta + u'\\' + scelta.NomeOVQ),
+            shell::PercorsoProgramma(scelta.CartellaScelta + u'\\' + scelta.NomeMappature),
+            software + scelta.NomeOVQSw,
+            software + QLatin1String(NomeFileULP),
+            p.PercorsoParametri,
+            p.PercorsoSoftware};
 }
 
 void ColoroSfondo(QWidget &w, const QColor &colore)
@@ -688,7 +706,7 @@ void TaraturaA::RifiutoMotore(CorsaRifiutata corsa)
     QString chiave = QStringLiteral("MOTORECARICATORE");
     if (corsa == CorsaRifiutata::Centralina)
         chiave = ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1");
-    Segnalazione1.setCaption(TestoTaraturaA(chiave).toUpper());
+    Segnalazione1.setCaption(RifiutoMaiuscolo(TestoTaraturaA(chiave)));
     rifiuto_ = true;
 }
 
@@ -720,7 +738,7 @@ void TaraturaA::AvvioProgrammazione()
     CosaFaccio.setEnabled(false);
     if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
         platform::beep();
-        Segnalazione1.setCaption(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24")).toUpper());
+        Segnalazione1.setCaption(RifiutoMaiuscolo(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24"))));
         rifiuto_ = true;
     } else if (!kline::ChiaveDisponibile()) {
         // The run opens with the security access: without its key nothing is prepared or sent.
@@ -742,8 +760,8 @@ void TaraturaA::AvvioProgrammazione()
         CodiceCentralina = esito.CodiceCentralina;
         if (!esito.valido()) {
             platform::beep();
-            // The checks' refusals are shown in upper case.
-            Segnalazione1.setCaption(esito.messaggio.toUpper());
+            // The checks' refusals are shown in upper case, the files they name as on disk.
+            Segnalazione1.setCaption(RifiutoMaiuscolo(esito.messaggio, FileDellaScelta(scelta)));
             rifiuto_ = true;
             if (esito.abilitoAvanzate)
                 Avanzate.setEnabled(true);

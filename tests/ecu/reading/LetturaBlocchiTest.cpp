@@ -336,7 +336,7 @@ TEST_F(LetturaBlocchi, ALinkFailureClosesTheReadingScreenKeepsTheFlagsAndSaysWhy
     EXPECT_TRUE(shell::stato().DatiLetti);
     EXPECT_FALSE(shell::stato().MappeLette);
     ASSERT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("interrupted (no answer from the ECU)"))) << avvisi[0].toStdString();
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("interrupted. Reason: no answer from the ECU."))) << avvisi[0].toStdString();
 
     // Without a reading screen open nothing is closed and nothing told.
     ecu::ImpostoChiusuraLeggoOrb(nullptr);

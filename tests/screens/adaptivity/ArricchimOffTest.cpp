@@ -282,7 +282,7 @@ TEST_F(EditorArricchimOff, Open_MissingDamagedOrShortMapFile_Told_TabsAndSaveDis
         if (QFileInfo(set.Mappe()).isFile()) {
             ASSERT_EQ(messaggi.size(), 1) << nome;
             EXPECT_TRUE(messaggi[0].startsWith(Testo("ArricchimOff", "SEGNALAZIONE.0") + u'\n')) << nome;
-            EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName() + QStringLiteral(" holds 847 records instead of 848")))
+            EXPECT_TRUE(messaggi[0].contains(QFileInfo(set.Mappe()).fileName() + QStringLiteral(" holds 847 records, fewer than the 848")))
                 << messaggi[0].toStdString();
         }
         EXPECT_EQ(e->NomeFileSelezionato.Caption(), QString()) << nome;

@@ -206,7 +206,7 @@ TEST_F(LeggoOrbLinea, ACorruptedAnswerMidReadIsToldAndTheNextTryReadsBothFilesWh
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shell::NomeVideataInFronte().isEmpty());
     ASSERT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("interrupted (an answer of the ECU arrived damaged)")))
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("interrupted. Reason: an answer of the ECU arrived damaged.")))
         << avvisi[0].toStdString();
     EXPECT_FALSE(shell::stato().DatiLetti);
     EXPECT_FALSE(shell::stato().MappeLette);
@@ -240,7 +240,7 @@ TEST_F(LeggoOrbLinea, AWorkingFileThatCannotBeReplacedIsToldWithItsReasonAndTheS
     ASSERT_TRUE(AproLettura());
     QObject::disconnect(connessione);
     ASSERT_EQ(avvisi.size(), 1);
-    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("(a working file could not be written: ")) && !avvisi[0].contains(QStringLiteral(": )")))
+    EXPECT_TRUE(avvisi[0].contains(QStringLiteral("Reason: a working file could not be written: ")) && !avvisi[0].contains(QStringLiteral(": .")))
         << avvisi[0].toStdString();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
