@@ -52,6 +52,9 @@ constexpr std::array CodiciUscita = {121, 151, 181, 621, 821, 851, 1048, 1068, 1
 constexpr std::array CodiciCancellazione = {104, 164, 166, 604, 804, 1024, 1044, 1064, 1084, 1505};
 // The codes of the check routine's result and of the erase's result.
 constexpr std::array CodiciControllo = {122, 152, 182, 622, 822, 852, 1049, 1069, 1093};
+// The checks that end a run: what the run erased is written back whole by then. The update's
+// loader checks are not: its calibration stage erases and writes the parameters after them.
+constexpr std::array CodiciControlloFinale = {122, 152, 182, 622, 822, 852, 1093};
 constexpr std::array CodiciRisultatoCancellazione = {105, 165, 167, 605, 805, 1025, 1045, 1065, 1085, 1506};
 // The codes of the resets.
 constexpr std::array CodiciReset = {100, 125, 135, 160, 168, 185, 600, 625, 800, 825, 890, 925, 1020, 1030,
@@ -185,8 +188,9 @@ void Uscita(int codice)
 void RisultatoControllo(int codice, std::optional<std::uint8_t> esito)
 {
     Link().TimeOutReq.fermo();
-    // What the run wrote is whole in the ECU again.
-    ecu::SegnoEcuNonIntegra(false);
+    // At the check that ends its run, what the run erased is whole in the ECU again.
+    if (Contiene(CodiciControlloFinale, codice))
+        ecu::SegnoEcuNonIntegra(false);
     // What the ECU computed is no code the installer can act on: it is kept in the trace and
     // the log only.
     const QString stato = esito ? QStringLiteral("check routine status %1H at step %2")

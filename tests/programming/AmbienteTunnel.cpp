@@ -143,8 +143,9 @@ Banco::Banco(const QString &edizione, const ecusim::ProfiloEcu &profilo, const Q
         shell::RegistroVideata(QString::fromLatin1(nome), [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
     programming::RegistroInizioTunnel();
     programming::RegistroFineTunnel();
-    shell::ImpostoVisualizzatore([this](const QString &, int, const QString &, int) {
+    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
         ++domande;
+        testi << testo;
         return 6;
     });
     kline::AvvioCollegamento();

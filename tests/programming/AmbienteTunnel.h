@@ -81,6 +81,7 @@ public:
     provalink::Ponte ponte;
     QPointer<programming::InizioTunnel> t;
     int domande = 0;     // questions the message box was asked
+    QStringList testi;   // their texts, in order
 };
 
 } // namespace provatunnel

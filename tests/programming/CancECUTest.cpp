@@ -544,4 +544,37 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
     ecu::AzzeroBracci();
 }
 
+// Leaving the erase screen after an erase tells that the ECU holds no whole calibration and
+// must be written before the car is driven; leaving it with nothing erased tells nothing.
+TEST(CancECUSimulata, EsciAfterAnEraseTellsTheEcuHoldsNoWholeCalibration)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool cancella;
+    };
+    const Caso casi[] = {
+        {"after the erase", true},
+        {"with nothing erased", false},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        Schermo s;
+        CancECU &c = s.Apro();
+        if (k.cancella) {
+            ASSERT_TRUE(s.Cancello());
+            ASSERT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.0"));
+        }
+        s.domande.clear();
+        c.Esci.Click();
+        s.Avanzo(1500);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(s.c.isNull());
+        const QString nonIntegra = Testo("SEGNALAZIONI", "SEGNALAZIONE_86");
+        EXPECT_EQ(s.domande.count(nonIntegra), k.cancella ? 1 : 0) << s.domande.join(u'|').toStdString();
+        EXPECT_EQ(ecu::statoProgrammazione().EcuNonIntegra, k.cancella);
+    }
+}
+
 } // namespace
+

@@ -314,6 +314,21 @@ TEST_F(GuastiCorsa, EsciIsRefusedFromTheClearingAndTheRunGoesOn)
     ASSERT_TRUE(b.Avanzo(300000, [&] { return b.PassoSuccessivo(); }));
 }
 
+// A run lost after its erase leaves the ECU without a whole calibration: Esci, once the
+// leaving is confirmed, says so.
+TEST_F(GuastiCorsa, EsciAfterARunLostPastItsEraseTellsTheEcuHoldsNoWholeCalibration)
+{
+    Regola(0x34, -1, ecusim::TipoGuasto::Silenzio);
+    ASSERT_TRUE(b.Invio());
+    VerificoFallita("SEGNALAZIONE.5");
+    ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+    b.testi.clear();
+    b.t->ClickEsciTar();
+    EXPECT_EQ(b.testi.count(Testo("SEGNALAZIONI", "SEGNALAZIONE_86")), 1) << b.testi.join(u'|').toStdString();
+    EXPECT_NE(shell::MenuCaricato(), nullptr);
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
+}
+
 // Without the security-access key INVIA starts nothing: the working image stays, nothing goes
 // to the ECU, and the screen says the key is missing and where it is set.
 TEST_F(GuastiCorsa, NoAccessKey_InviaTellsWhereTheKeyIsSet_NothingIsDeletedOrSent)

@@ -51,7 +51,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace progupgtest {
 
@@ -181,6 +183,21 @@ public:
     provalink::Ponte ponte;
     QPointer<ProgUPG> p;
 };
+
+// One answer of the simulated ECU made wrong once: the (salta+1)-th request of the service
+// (and LID, -1 any) gets the fault.
+void GuastoUnaVolta(ecusim::EcuSimulata &ecu, std::uint8_t servizio, int lid, int salta, ecusim::TipoGuasto tipo,
+                    int parametro = 0)
+{
+    ecusim::RegolaGuasto r;
+    r.servizio = servizio;
+    r.lid = lid;
+    r.salta = salta;
+    r.volte = 1;
+    r.tipo = tipo;
+    r.parametro = parametro;
+    ecu.aggiungoRegola(r);
+}
 
 TEST(ProgUPGLoad, SetsUpTheScreenTheStatusPollAndThePresetWords)
 {
@@ -727,6 +744,44 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
     }
 }
 
+// An update stopped after its loader stages were checked but before its calibration stage
+// has written the erased parameters back (its erase refused) leaves
+// the ECU without a whole calibration: the state (and the status line that follows it)
+// stays, and Esci says so.
+TEST(ProgUPGCorsa, AnUpdateLostAfterTheLoaderCheckBeforeTheParametersAreBackKeepsTheEcuNotWhole)
+{
+    struct Passo
+    {
+        const char *nome;
+        std::uint8_t servizio;
+        int lid;
+        int salta;
+    };
+    const Passo passi[] = {
+        {"the calibration stage's erase", 0x31, 0x02, 3},
+    };
+    for (const Passo &passo : passi) {
+        SCOPED_TRACE(passo.nome);
+        Schermo s;
+        s.InstalloFile();
+        QList<bool> segni;
+        ecu::OsservoEcuNonIntegra([&segni] { segni << ecu::statoProgrammazione().EcuNonIntegra; });
+        const std::unique_ptr<void, void (*)(void *)> lascio(&segni, [](void *) { ecu::OsservoEcuNonIntegra({}); });
+        ProgUPG &p = s.Apro();
+        GuastoUnaVolta(s.ecu, passo.servizio, passo.lid, passo.salta, ecusim::TipoGuasto::Negativa, 0x22);
+        ASSERT_TRUE(s.Aggiorno());
+        s.Avanzo(5000);
+        const auto controlli = std::count_if(s.ecu.richieste.begin(), s.ecu.richieste.end(),
+                                             [](const QByteArray &q) { return q.startsWith("\x31\x01"); });
+        EXPECT_GE(controlli, 2) << "both loader stages checked";
+        EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+        EXPECT_EQ(segni, QList<bool>{true}) << "set at the first erase, never cleared since";
+        supporto::Domande domande(false);
+        p.ClickEsci();
+        EXPECT_EQ(domande.testi, QStringList{Testo("SEGNALAZIONI", "SEGNALAZIONE_86")});
+    }
+}
+
 // A parameter backup lost in flight, then AGGIORNA again: read again when no backup of the
 // ECU is in the folder; an earlier one in the folder is the calibration sent, never read over.
 TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
@@ -1014,7 +1069,15 @@ TEST(ProgUPGRipresa, AnUpdateInterruptedAfterItsTransferIsSentAgainFromItsBackup
     EXPECT_EQ(s.Richieste("340e0000000fbff0"), 1) << "the calibration was sent";
 
     const qsizetype prima = s.ecu.richieste.size();
+    // The erase left the ECU without a whole calibration: the backup is used without asking,
+    // a notice naming its date.
+    const QFileInfo conservato(backup);
+    const QString avviso = Testo("ProgUPG", "AVVISO.0")
+                               .arg(conservato.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                    QDir::toNativeSeparators(s.Cartella()));
+    supporto::Domande avvisi(false);
     ASSERT_TRUE(s.Aggiorno());
+    EXPECT_EQ(avvisi.testi, QStringList{avviso});
     qsizetype letture = 0, erase = 0;
     for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i) {
         erase += s.ecu.richieste[i].startsWith("\x31\x02") ? 1 : 0;
@@ -1138,6 +1201,121 @@ TEST(ProgUPGBackup, AKeptBackupIsNamedWithItsDate_NoTheDefaultReadsTheEcuAgain)
             EXPECT_EQ(s.ecu.flash().Leggo(Cambiata, 2), cambiata) << "the calibration the ECU held went back";
         }
     }
+}
+
+namespace {
+
+// An update stopped once by a lost answer after both backups were read (the key's, before
+// any erase, or the erase's own): the backups stay in the working folder.
+void AggiornamentoInterrotto(Schermo &s, std::uint8_t servizio, int lid)
+{
+    GuastoUnaVolta(s.ecu, servizio, lid, 0, ecusim::TipoGuasto::Silenzio);
+    ASSERT_TRUE(s.Aggiorno());
+    s.Avanzo(5000);
+    ASSERT_EQ(s.p->Segnalazione1.text(), s.FallitoConBackup());
+}
+
+// The reads of one area (its LID) from the request at da to the first erase after it.
+int LettureFinoAllaCancellazione(const Schermo &s, qsizetype da, char lid)
+{
+    int n = 0;
+    for (qsizetype i = da; i < s.ecu.richieste.size(); ++i) {
+        const QByteArray &r = s.ecu.richieste[i];
+        if (r.startsWith("\x31\x02"))
+            break;
+        n += r.size() > 1 && r[0] == '\x21' && r[1] == lid ? 1 : 0;
+    }
+    return n;
+}
+
+QString DataBackup(const Schermo &s)
+{
+    const QFileInfo file(s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine);
+    return file.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+} // namespace
+
+// Backups kept from an update stopped before its erase: Yes takes both, nothing read; No
+// reads the ECU again, its maps as well as its parameters, so that older maps never go back
+// over the ECU's.
+TEST(ProgUPGBackup, NoToTheKeptBackupReadsTheMapsAgainToo)
+{
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Yes: the kept backups" : "No: the ECU read again");
+        Schermo s;
+        s.InstalloFile();
+        ProgUPG &p = s.Apro();
+        ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(s, 0x27, 0x02));
+        const qsizetype prima = s.ecu.richieste.size();
+        const QString domanda = DomandaBackup(s);
+        supporto::Domande domande(si);
+        ASSERT_TRUE(s.Aggiorno());
+        EXPECT_EQ(domande.testi, QStringList{domanda});
+        EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+        EXPECT_EQ(LettureFinoAllaCancellazione(s, prima, '\xF0'), si ? 0 : 63);
+        if (si) {
+            EXPECT_EQ(LettureFinoAllaCancellazione(s, prima, '\xB7'), 0);
+        } else {
+            EXPECT_GT(LettureFinoAllaCancellazione(s, prima, '\xB7'), 0) << "the maps read again";
+        }
+    }
+}
+
+// After a restart the program no longer knows the ECU was erased: a kept backup is asked
+// about, and when the ECU, read again, reads erased, the kept backup is offered again with its
+// date, never a claim that the folder holds none. Yes sends it back; No stops with nothing
+// changed, the text naming the kept backup.
+TEST(ProgUPGBackup, AnErasedEcuAfterARestartIsOfferedTheKeptBackup)
+{
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "Yes: the kept backup sent" : "No: stopped");
+        Schermo s;
+        s.InstalloFile();
+        BackupNellaCartella(s);
+        const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, 0x100);
+        s.ecu.flash().Cancello(0xE0000, 0xE1865);
+        QStringList testi;
+        shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+            testi << testo;
+            return testi.size() > 1 && si ? shell::Risposta::Si : shell::Risposta::No;
+        });
+        const QString data = DataBackup(s);
+        const QString cartella = QDir::toNativeSeparators(s.Cartella());
+        const QString domanda = DomandaBackup(s);
+        ProgUPG &p = s.Apro();
+        ASSERT_TRUE(s.Aggiorno());
+        EXPECT_EQ(testi, (QStringList{domanda, Testo("ProgUPG", "DOMANDA.1").arg(data, cartella)}));
+        if (si) {
+            EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+            EXPECT_EQ(s.ecu.flash().Leggo(0xE0000, 4), parametri.left(4)) << "the kept backup went back";
+        } else {
+            EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.30").arg(data, cartella));
+            EXPECT_EQ(s.Richieste("2701"), 0) << "nothing erased";
+            EXPECT_TRUE(QFile::exists(s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine));
+            EXPECT_TRUE(p.Aggiorna.isEnabled());
+        }
+        shell::ImpostoVisualizzatore({});
+    }
+}
+
+// An update that erased and stopped: AGGIORNA again uses the kept backup without asking, and
+// a notice names its date; the run completes and the ECU is whole again.
+TEST(ProgUPGBackup, AfterAnEraseTheKeptBackupIsUsedWithANoticeNamingItsDate)
+{
+    Schermo s;
+    s.InstalloFile();
+    ProgUPG &p = s.Apro();
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(s, 0x31, 0x02));
+    ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+    const qsizetype prima = s.ecu.richieste.size();
+    const QString avviso = Testo("ProgUPG", "AVVISO.0").arg(DataBackup(s), QDir::toNativeSeparators(s.Cartella()));
+    supporto::Domande domande(false);
+    ASSERT_TRUE(s.Aggiorno());
+    EXPECT_EQ(domande.testi, QStringList{avviso});
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+    EXPECT_EQ(LettureFinoAllaCancellazione(s, prima, '\xF0'), 0) << "the erased ECU not read over its backup";
+    EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra);
 }
 
 // The program as it starts: an ECU below loader level 14 opens the update screen by itself at

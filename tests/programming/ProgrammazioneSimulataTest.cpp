@@ -37,6 +37,7 @@
 #include "screens/archive/ArchMappe.h"
 #include "screens/programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
+#include "screens/programming/CancECU.h"
 #include "screens/programming/ProgUPG.h"
 #include "screens/programming/SoftwareCorto.h"
 #include "screens/programming/TaraturaA.h"
@@ -1672,12 +1673,13 @@ void CorsaDopoCancellazionePersa(Banco &b, int volte)
 
 // A programming that erased and then lost its transfer leaves the ECU without a whole
 // calibration: whichever way the installer then goes (the programming screen's Esci, the
-// update screen's Esci, Ctrl+F5 or the exit on the menu, the main window's close) the box
+// update screen's, the erase screen's, Ctrl+F5 or the exit on the menu, the main window's
+// close) the box
 // says so, once; the main window's status line keeps saying it between other errors, until a
 // run completes.
 TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheEcuHoldsNoWholeCalibration)
 {
-    enum class Via { EsciProgrammazione, EsciAggiornamento, CambioModo, Uscita, ChiusuraFinestra };
+    enum class Via { EsciProgrammazione, EsciAggiornamento, EsciCancellazione, CambioModo, Uscita, ChiusuraFinestra };
     struct Caso
     {
         const char *nome;
@@ -1686,6 +1688,7 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
     const Caso casi[] = {
         {"the programming screen's Esci", Via::EsciProgrammazione},
         {"the update screen's Esci", Via::EsciAggiornamento},
+        {"the erase screen's Esci", Via::EsciCancellazione},
         {"Ctrl+F5", Via::CambioModo},
         {"the exit", Via::Uscita},
         {"the main window's close", Via::ChiusuraFinestra},
@@ -1694,6 +1697,7 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
         SCOPED_TRACE(c.nome);
         Banco b;
         RegistroProgUPG();
+        RegistroCancECU();
         int fini = 0;
         screens::ImpostoFineProgramma([&] { ++fini; });
         // The transfer falls silent for good.
@@ -1726,6 +1730,14 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
             p->ClickEsci();
             break;
         }
+        case Via::EsciCancellazione: {
+            auto *e = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+            ASSERT_NE(e, nullptr);
+            b.messaggi.clear();
+            e->Esci.Click();
+            e->CosaFaccio.elapse();
+            break;
+        }
         case Via::CambioModo:
             menu->CambioModo();
             EXPECT_TRUE(shell::stato().ModoOffline);
@@ -1742,7 +1754,7 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
         EXPECT_EQ(b.messaggi.count(nonIntegra), 1) << b.messaggi.join(u'|').toStdString();
         EXPECT_EQ(b.messaggi.value(0), nonIntegra);
         EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
-        if (c.via == Via::EsciProgrammazione || c.via == Via::EsciAggiornamento) {
+        if (c.via == Via::EsciProgrammazione || c.via == Via::EsciAggiornamento || c.via == Via::EsciCancellazione) {
             EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
         }
         menu.reset();

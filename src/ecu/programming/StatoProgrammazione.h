@@ -44,10 +44,10 @@ struct StatoProgrammazione
     // The address of the clearing write in flight (LID 0xB7 space, 0x0E80..0x0ED8).
     std::int32_t IndirizzoAzzeramento = 0;
 
-    // The ECU holds no whole calibration: set when a run sends its erase, cleared only when
-    // the ECU has checked what a run wrote, whichever way a run was left meanwhile. Every way
-    // out of a run reads it and tells the installer. Changed through SegnoEcuNonIntegra, so
-    // that the main window's status line follows it.
+    // The ECU holds no whole calibration: set when a run sends its erase, cleared only at the
+    // check that ends a run (all it erased written back and checked by the ECU), whichever
+    // way a run was left meanwhile. Every way out of a run reads it and tells the installer.
+    // Changed through SegnoEcuNonIntegra, so that the main window's status line follows it.
     bool EcuNonIntegra = false;
 
     bool FileAperto() const { return FileProgrammazione != nullptr; }

@@ -12,6 +12,7 @@
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -21,7 +22,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace ecu {
@@ -91,12 +94,54 @@ void Cancello(const QString &percorso)
         throw ErroreFile("cannot delete " + percorso.toStdString(), file.errorString());
 }
 
+// The copy is whole or not made: a copy cut short never takes the place of a kept backup.
 void Copio(const QString &da, const QString &a, const char *descrizione)
 {
-    QFile file(da);
-    if (!file.copy(a))
-        throw ErroreFile(descrizione, file.errorString());
+    if (const platform::WholeFileResult esito = platform::copyWholeFile(da, a); !esito)
+        throw ErroreFile(descrizione, esito.reason);
 }
+
+// The kept backup files of an update moved aside while a new read takes their place: put
+// back unless the new backup is whole (Tengo), so a read of a partly written or erased area
+// never replaces the only good copy.
+class BackupDaParte
+{
+public:
+    explicit BackupDaParte(const QStringList &percorsi)
+    {
+        for (const QString &percorso : percorsi) {
+            const QString parte = percorso + QStringLiteral(".OLD");
+            Cancello(parte);
+            if (!QFile::exists(percorso))
+                continue;
+            QFile file(percorso);
+            if (!file.rename(parte))
+                throw ErroreFile("cannot move aside " + percorso.toStdString(), file.errorString());
+            spostati_ << percorso;
+        }
+    }
+    ~BackupDaParte()
+    {
+        for (const QString &percorso : std::as_const(spostati_)) {
+            const QString parte = percorso + QStringLiteral(".OLD");
+            if (tenuto_) {
+                QFile::remove(parte);
+                continue;
+            }
+            QFile::remove(percorso);
+            if (!QFile::rename(parte, percorso))
+                qWarning().noquote() << "the kept backup stays as" << parte << ": it cannot be put back";
+        }
+    }
+    BackupDaParte(const BackupDaParte &) = delete;
+    BackupDaParte &operator=(const BackupDaParte &) = delete;
+
+    void Tengo() { tenuto_ = true; }
+
+private:
+    QStringList spostati_;
+    bool tenuto_ = false;
+};
 
 void Attesa()
 {
@@ -242,10 +287,10 @@ void FineBackupParametri()
     }
     const QString serie = l.MatricolaAggiornata.trimmed();
     bool riuscita = false;
+    std::optional<BackupDaParte> conservato;
     if (MatricolaValida(serie)) {
         const QString base = BaseBackup(serie);
-        Cancello(base + shell::edizione().EstImmagine);
-        Cancello(base + shell::edizione().EstParametri);
+        conservato.emplace(QStringList{base + shell::edizione().EstImmagine, base + shell::edizione().EstParametri});
         if (shell::CreoPercorso(shell::PercorsoProgramma("TEMP\\" + serie + "\\")))
             riuscita = conversioneImmagine && conversioneImmagine(temp, base) == 0;
     } else {
@@ -256,6 +301,7 @@ void FineBackupParametri()
         if (MatricolaValida(m))
             Cancello(BaseBackup(m) + shell::edizione().EstImmagine);
         Cancello(temp);
+        conservato.reset();
         FallimentoAggiornamento();
         return;
     }
@@ -264,8 +310,12 @@ void FineBackupParametri()
         Copio(temp, destinazione, "cannot copy the parameter backup");
         Cancello(temp);
     }
-    // A map backup already in the folder (an update interrupted after its backups) is kept.
-    if (!l.NumeroIdent48.trimmed().isEmpty() && !l.BackupMappeFallito && !BackupMappePresente()) {
+    conservato->Tengo();
+    conservato.reset();
+    // A map backup already in the folder (an update interrupted after its backups) is kept,
+    // unless the installer chose to read the ECU again rather than take it.
+    const bool rileggoMappe = std::exchange(l.RileggoBackupMappe, false);
+    if (!l.NumeroIdent48.trimmed().isEmpty() && !l.BackupMappeFallito && (rileggoMappe || !BackupMappePresente())) {
         ProseguoConMappe(CodiceLettura::BackupMappe,
                          ConEstensioneMappe(Testo("ProgUPG", "SEGNALAZIONE1.6")), 100, true);
         return;
@@ -324,7 +374,6 @@ void FineBackupMappe()
         return;
     }
     const QString destinazione = BaseBackup(serie) + shell::edizione().EstMappe;
-    Cancello(destinazione);
     Copio(temp, destinazione, "cannot copy the map backup");
     Cancello(temp);
     AccessoAggiornamento();

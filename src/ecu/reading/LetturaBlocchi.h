@@ -67,6 +67,7 @@ struct StatoLettura
     std::int32_t TotaleTrasferimento = 0;
     bool BackupParametriFallito = false;   // the update's backups ended in a time-out
     bool BackupMappeFallito = false;
+    bool RileggoBackupMappe = false;       // the installer chose the ECU over a kept map backup
     QString MatricolaAggiornata;           // names the backup folder of the update
     QString NumeroIdent38;                 // identity copies the update keeps for its run
     QString NumeroIdent48;

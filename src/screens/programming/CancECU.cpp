@@ -2,6 +2,7 @@
 
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
@@ -229,6 +230,8 @@ void CancECU::EseguoComando()
     case ComandoCancellazione::Esco:
         Comando = ComandoCancellazione::Nessuno;
         CosaFaccio.setEnabled(false);
+        // An erase that was not written over: the car is not to be driven so.
+        ecu::AvvisoEcuNonIntegra();
         shell::ChiudoVideata(*this, false);
         shell::AggiornoTitoloPrincipale();
         return;

@@ -547,6 +547,8 @@ void InizioTunnel::ClickEsciTar()
     shell::StatoShell &s = shell::stato();
     s.ProceduraGuidataAttiva = false;
     s.DirezioneAvanti = false;
+    // A run that erased and did not complete: the car is not to be driven so.
+    ecu::AvvisoEcuNonIntegra();
     shell::ChiudoVideata(*this, false);
     shell::AggiornoTitoloPrincipale();
 }
@@ -617,6 +619,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         s.ProceduraGuidataAttiva = false;
         s.DirezioneAvanti = false;
         platform::resetPointer();
+        ecu::AvvisoEcuNonIntegra();
         shell::ChiudoVideata(*this, false);
         shell::AggiornoTitoloPrincipale();
         return;

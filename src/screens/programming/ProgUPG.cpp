@@ -31,6 +31,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace programming {
 
@@ -329,9 +330,14 @@ void ProgUPG::ClickAggiorna()
     // erased the ECU; one that stopped before its erase may be older than what the ECU holds
     // now. Unless this session's erase left the ECU without a whole calibration, the
     // installer is told its date and chooses; No, the default, reads the ECU again.
+    // When it did, the kept backup is used without asking, and the installer is told so.
     rileggoParametri_ = rileggoMappe_ = false;
-    if (!ecu::statoProgrammazione().EcuNonIntegra && (BackupPresente(e.EstImmagine) || BackupPresente(e.EstMappe)))
-        rileggoParametri_ = rileggoMappe_ = !UsoBackupConservato();
+    if (BackupPresente(e.EstImmagine) || BackupPresente(e.EstMappe)) {
+        if (ecu::statoProgrammazione().EcuNonIntegra)
+            AvvisoBackupConservato();
+        else
+            rileggoParametri_ = rileggoMappe_ = !UsoBackupConservato("DOMANDA.0");
+    }
 
     // From level 14 the run's first stage erases the ECU and the calibration it sends is the
     // backup: a backup that is not sound stops it here, before anything is erased.
@@ -369,6 +375,8 @@ void ProgUPG::TickCondizioni()
     try {
         if (ident38 && !l.BackupParametriFallito && !backupParametri) {
             rileggoParametri_ = false;
+            // The maps follow the parameters' read: a kept map backup not taken is read over.
+            l.RileggoBackupMappe = std::exchange(rileggoMappe_, false);
             Segnalazione1.setCaption(shell::SostituiscoMarcatore(TestoProgUPG("SEGNALAZIONE1.4"), QStringLiteral("Fxx"), e.EstImmagine));
             platform::showHourglass();
             setEnabled(false);
@@ -403,15 +411,24 @@ void ProgUPG::TickCondizioni()
     }
 }
 
-bool ProgUPG::UsoBackupConservato() const
+QString ProgUPG::DataBackupConservato() const
 {
     const shell::Edizione &e = shell::edizione();
-    const QString base = BaseLavoro();
-    const QFileInfo file(base + (BackupPresente(e.EstImmagine) ? e.EstImmagine : e.EstMappe));
-    const QString data = file.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    return shell::VisualizzoMessaggio(TestoProgUPG("DOMANDA.0", {data, CartellaLavoro()}),
+    const QFileInfo file(BaseLavoro() + (BackupPresente(e.EstImmagine) ? e.EstImmagine : e.EstMappe));
+    return file.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+bool ProgUPG::UsoBackupConservato(const char *domanda) const
+{
+    return shell::VisualizzoMessaggio(TestoProgUPG(domanda, {DataBackupConservato(), CartellaLavoro()}),
                                       shell::Tasti::SiNo | shell::Tasti::IconaDomanda, shell::TestoSegnalazioni("TITOLO_1"), 1)
            == shell::Risposta::Si;
+}
+
+void ProgUPG::AvvisoBackupConservato() const
+{
+    shell::VisualizzoMessaggio(TestoProgUPG("AVVISO.0", {DataBackupConservato(), CartellaLavoro()}),
+                               shell::Tasti::OK | shell::Tasti::IconaInformazione, shell::TestoSegnalazioni("TITOLO_1"));
 }
 
 void ProgUPG::ClickEsci()
@@ -507,10 +524,23 @@ void ProgUPG::Fine(const QString &testo, bool puliscoCartella)
 
 void ProgUPG::BackupVuoto()
 {
-    fallito_ = true;
     platform::resetPointer();
     setEnabled(true);
     Avanzamento.Fine();
+    // The ECU was read again over a kept backup (a restart forgot the erase that left it so):
+    // the kept backup is the calibration there is, offered again with its date.
+    if (BackupParametriValido(BaseLavoro())) {
+        if (UsoBackupConservato("DOMANDA.1")) {
+            rileggoParametri_ = rileggoMappe_ = false;
+            Segnalazione1.setCaption(QString());
+            ControlloCondizioni.setEnabled(true);
+            return;
+        }
+        fallito_ = true;
+        Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.30", {DataBackupConservato(), CartellaLavoro()}));
+        return;
+    }
+    fallito_ = true;
     Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.26", {CartellaLavoro()}));
 }
 

@@ -103,9 +103,14 @@ private:
     // The read-back could not be made: the working folder stays, and the text says where.
     void VerificaMancata();
 
-    // A backup kept in the working folder from an earlier update, named with its date: true
-    // when the installer uses it, false (the default) to read the ECU again.
-    bool UsoBackupConservato() const;
+    // The date of the backup kept in the working folder from an earlier update.
+    QString DataBackupConservato() const;
+    // That backup named with its date in the question: true when the installer uses it, false
+    // (the default) to read the ECU again or stop.
+    bool UsoBackupConservato(const char *domanda) const;
+    // That backup used without asking (the ECU left without a whole calibration): the
+    // installer is told so, with its date.
+    void AvvisoBackupConservato() const;
 
     class Vista;
     class VistaLettura;

@@ -467,3 +467,69 @@ TEST(MatricolaBackup, OnlyPlainNamesMakeAPath)
 }
 
 } // namespace
+
+// A backup kept from an earlier update stays until the new read is converted whole: a
+// conversion that fails puts it back as it was, one that succeeds takes its place; nothing
+// moved aside is left behind.
+TEST_F(BackupAggiornamento, AKeptBackupStaysUntilTheNewReadIsConvertedWhole)
+{
+    struct Caso
+    {
+        const char *nome;
+        int esito;              // the conversion's answer: 0 whole
+        QByteArray immagine;    // the image file afterwards
+    };
+    const Caso casi[] = {
+        {"the conversion fails", 1, "KEPT"},
+        {"the conversion succeeds", 0, "NEW"},
+    };
+    const QString base = QStringLiteral("TEMP/AB-12_345/AB-12_345");
+    const QString immagine = base + shell::edizione().EstImmagine;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        canale.inviate.clear();
+        cartella.write(immagine, "KEPT");
+        const int esito = c.esito;
+        ecu::ImpostoConversioneImmagine([this, esito](const QString &, const QString &b) {
+            // What a conversion writes before it gives up, or all of it.
+            QFile f(b + shell::edizione().EstImmagine);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(esito == 0 ? "NEW" : "HALF");
+            return esito;
+        });
+        ecu::AvvioBackupAggiornamento();
+        Rispondo();
+        EXPECT_EQ(cartella.read(immagine), c.immagine);
+        EXPECT_FALSE(cartella.exists(immagine + QStringLiteral(".OLD")));
+        EXPECT_EQ(richieste.codice, c.esito == 0 ? ecu::CodiceLettura::AccessoAggiornamento : -1);
+    }
+}
+
+// A map backup kept in the folder is read over after the parameters only when the installer
+// chose to read the ECU again; otherwise it is kept and the update goes on with its access.
+TEST_F(BackupAggiornamento, AKeptMapBackupIsReadOverOnlyWhenTheEcuIsReadAgain)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool rileggo;
+        int inviate;
+    };
+    const Caso casi[] = {
+        {"the kept backup taken", false, 64},
+        {"the ECU read again", true, 122},
+    };
+    const QString mappe = QStringLiteral("TEMP/AB-12_345/AB-12_345.A93");
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        canale.inviate.clear();
+        cartella.write(mappe, "KEPT");
+        ecu::statoLettura().RileggoBackupMappe = c.rileggo;
+        ecu::AvvioBackupAggiornamento();
+        Rispondo();
+        EXPECT_EQ(canale.inviate.size(), c.inviate);
+        EXPECT_EQ(canale.inviate.last(), Hex("2701"));
+        EXPECT_EQ(cartella.read(mappe).size(), c.rileggo ? 848 * 8 : 4);
+        EXPECT_FALSE(ecu::statoLettura().RileggoBackupMappe) << "used once";
+    }
+}
