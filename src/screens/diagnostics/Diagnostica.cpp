@@ -192,6 +192,7 @@ void Diagnostica::CreoPannello()
 
 void Diagnostica::ImpostoGestori()
 {
+    addExitControls({&Esci});
     Esci.Click = [this] { Esco(); };
     Rileggi.Click = [this] { Rileggo(); };
     Cancella.Click = [this] { Cancello(); };
