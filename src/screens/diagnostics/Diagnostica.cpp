@@ -933,7 +933,8 @@ void Diagnostica::ChiudoCalibrazione()
         b->setEnabled(true);
     Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && kline::stato().CentralinaModificabile
                             && d().TabellaDiagnosiPronta);
-    Calibrazione.setFocus(Qt::OtherFocusReason);
+    // The keys go back to Calibrazione when it can be pressed again, else to Esci.
+    (Calibrazione.Enabled() ? Calibrazione : Esci).setFocus(Qt::OtherFocusReason);
     // The line keeps the calibration's outcome while the list is read again.
     LeggoLista(false);
 }
