@@ -27,6 +27,7 @@ VideataOffline::VideataOffline(const QString &nome, QWidget *parent)
     Esci.setCaption(shell::LeggoTesto(tasti, QStringLiteral("ESCI")));
     TastoFile.setCaption(shell::LeggoTesto(tasti, QStringLiteral("FILE")));
     TastoSalva.setCaption(shell::LeggoTesto(tasti, QStringLiteral("SALVA")));
+    addExitControls({&Esci});
     Esci.Click = [this] { EsciClick(); };
     TastoFile.Click = [this] { TastoFileClick(); };
     TastoSalva.Click = [this] { TastoSalvaClick(); };

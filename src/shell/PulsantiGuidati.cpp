@@ -24,6 +24,7 @@ PulsantiGuidati::PulsantiGuidati(platform::Form &videata, platform::CommandButto
         esci->setVisible(!guidata);
     avanti.Click = [this] { Avanti(); };
     indietro.Click = [this] { Indietro(); };
+    videata.addExitControls({&esciGuidato, esci});
     esciGuidato.Click = [this] { Esci(); };
     if (!videata.KeyDown) {
         videata.setKeyPreview(true);

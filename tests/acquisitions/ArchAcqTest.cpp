@@ -509,6 +509,45 @@ TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
     EXPECT_TRUE(d.isVisible());
 }
 
+// Esporta (its button or F1) with no folder in the path box keeps the dialog open and says
+// what is missing, naming the box; the keys go to the box.
+TEST_F(SchermoArchAcq, ExportDialog_NoPath_NamesThePathBoxAndPutsTheFocusInIt)
+{
+    const struct
+    {
+        const char *nome;
+        QString percorso;
+        bool daTastiera;
+    } casi[] = {
+        {"EmptyByTheButton", QString(), false},
+        {"SpacesByF1", QStringLiteral("   "), true},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        A::CartellaEsportazione().clear();
+        A::EsportaFile d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.DirEsporta.setText(c.percorso);
+        d.AnnullaNF.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&d] { return d.AnnullaNF.hasFocus(); }, 2000));
+        if (c.daTastiera)
+            QTest::keyClick(&d.AnnullaNF, Qt::Key_F1);
+        else
+            QTest::mouseClick(&d.Esporta, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.isModalShown());
+        EXPECT_TRUE(A::CartellaEsportazione().isEmpty());
+        const QString atteso = shell::CompongoTesto(QStringLiteral("EsportaFile"), QStringLiteral("PERCORSOMANCANTE"),
+                                                    {d.LabSF(0).Caption()});
+        EXPECT_EQ(d.Segnalazione.Caption(), atteso);
+        EXPECT_FALSE(atteso.startsWith(u'[')) << atteso.toStdString();
+        EXPECT_TRUE(atteso.contains(d.LabSF(0).Caption()));
+        EXPECT_TRUE(d.Segnalazione.isVisibleTo(&d));
+        EXPECT_TRUE(d.DirEsporta.hasFocus());
+    }
+}
+
 TEST_F(SchermoArchAcq, Export_SheetsSharingAnIdentifier_AreBothCopiedUnderTheirBrandAndModel)
 {
     Semino({{"FIAT", "PANDA", "AB12CD"}, {"FORD", "KA", "AB12CD"}, {"FORD", "PUMA", "X9"}});

@@ -90,6 +90,37 @@ constexpr int U1601 = IndiceCodice("U1601");
 
 } // namespace
 
+// The panel closed, the keys go back to Calibrazione when it can be pressed again, else to
+// Esci: never to a greyed button.
+TEST_F(PannelloDiagnostica, PanelClosed_TheFocusGoesToAnEnabledButton)
+{
+    const struct
+    {
+        const char *nome;
+        bool modificabile;
+    } casi[] = {
+        {"CalibrationAvailable", true},
+        {"CalibrationGreyed", false},
+    };
+    Apro();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(schermo->Calibrazione.Enabled());
+        schermo->Calibrazione.Click();
+        ASSERT_TRUE(schermo->BoxCal.Visible());
+        // The ECU found not modifiable while the panel was open.
+        kline::stato().CentralinaModificabile = c.modificabile;
+        schermo->TastoOK1.Click();
+        ASSERT_FALSE(schermo->BoxCal.Visible());
+        EXPECT_EQ(schermo->Calibrazione.Enabled(), c.modificabile);
+        QWidget *fuoco = schermo->window()->focusWidget();
+        ASSERT_NE(fuoco, nullptr);
+        EXPECT_TRUE(fuoco->isEnabled()) << fuoco->metaObject()->className();
+        EXPECT_EQ(fuoco, c.modificabile ? static_cast<QWidget *>(&schermo->Calibrazione) : &schermo->Esci);
+        ASSERT_TRUE(Avanzo([&] { return Inattivo(); }));
+    }
+}
+
 TEST_F(PannelloDiagnostica, TickACodeOKYes_ItsRecordsInTheImage_TheRestByteIdentical_ReopenedTicked_LeavingOpensTheSave)
 {
     AproPannello();

@@ -4,8 +4,10 @@
 // a key the installer types at once sends nothing, a field left with a bad value lets the
 // focus go, and a leaving question whose Yes keeps an un-fit defaults to No.
 #include "BancoGuidato.h"
+#include "DentroModale.h"
 
 #include "ecu/Parametri.h"
+#include "screens/acquisitions/ArchAcq.h"
 #include "link/StatoLink.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/lambda/Deformazione.h"
@@ -19,6 +21,7 @@
 #include "shell/Testi.h"
 #include "ProfiliEcu.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 
@@ -139,7 +142,7 @@ struct Caso
     const char *nome;
     // Opens the screen from the keyboard.
     std::function<void(BancoGuidato &)> apro;
-    // What the open screen shows and does.
+    // What the open screen shows and does (none for a modal one, checked by its opening).
     std::function<void(BancoGuidato &, platform::Form &)> controllo;
     // Before the link comes up (optional).
     std::function<void(BancoGuidato &)> prima = {};
@@ -154,15 +157,33 @@ class AperturaSchermi : public ::testing::TestWithParam<Caso>
 {
 };
 
-TEST_P(AperturaSchermi, TheScreenOpensReady)
+// The same table with the program in Italian: the same focus, the texts from its own file.
+class AperturaSchermiItaliano : public AperturaSchermi
 {
-    const Caso &c = GetParam();
-    BancoGuidato b;
+};
+
+void AproPronto(const Caso &c, const QString &lingua)
+{
+    BancoGuidato b(lingua);
+    ASSERT_EQ(shell::stato().Lingua, lingua);
     if (c.prima)
         c.prima(b);
     ASSERT_NO_FATAL_FAILURE(c.apro(b));
+    // A modal screen is checked while it is open, by its opening.
+    if (!c.controllo)
+        return;
     ASSERT_NE(b.Fronte(), nullptr) << Traccia(b);
     c.controllo(b, *b.Fronte());
+}
+
+TEST_P(AperturaSchermi, TheScreenOpensReady)
+{
+    AproPronto(GetParam(), QStringLiteral("INGLESE"));
+}
+
+TEST_P(AperturaSchermiItaliano, TheScreenOpensReady)
+{
+    AproPronto(GetParam(), QStringLiteral("ITALIANO"));
 }
 
 const Caso Casi[] = {
@@ -262,9 +283,64 @@ const Caso Casi[] = {
          EXPECT_EQ(b.Titolo(), shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("CAPTION"))) << Traccia(b);
      },
      [](BancoGuidato &b) { b.ecu.impostoProfilo(*ecusim::Profilo(QStringLiteral("caricatore10"))); }},
+    {"Charts_At800x600_EveryButtonInside",
+     [](BancoGuidato &b) {
+         ASSERT_NO_FATAL_FAILURE(Leggo(b));
+         b.Tasto(Qt::Key_Escape);
+         ASSERT_TRUE(AlMenu(b)) << Traccia(b);
+         b.finestra->resize(800, 600);
+         b.Tasto(Qt::Key_F3);
+         b.Tasto(Qt::Key_F3, Qt::ShiftModifier);
+         ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("Grafici"); })) << Traccia(b);
+         ASSERT_TRUE(Fermo(b)) << Traccia(b);
+     },
+     [](BancoGuidato &b, platform::Form &f) {
+         b.Avanzo(500);
+         const QRect finestra = b.finestra->rect();
+         EXPECT_TRUE(finestra.contains(QRect(f.mapTo(b.finestra.get(), QPoint(0, 0)), f.size())))
+             << "the screen inside the window";
+         int tasti = 0;
+         for (QAbstractButton *t : f.findChildren<QAbstractButton *>()) {
+             if (!t->isVisible())
+                 continue;
+             ++tasti;
+             const QRect r(t->mapTo(&f, QPoint(0, 0)), t->size());
+             EXPECT_TRUE(f.rect().contains(r)) << t->objectName().toStdString() << " " << t->text().toStdString() << " at "
+                                               << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                               << " in " << f.width() << "x" << f.height();
+         }
+         EXPECT_GT(tasti, 1);
+     }},
+    {"RecordingsArchive_TheStatusLineShown",
+     [](BancoGuidato &b) {
+         bool dentro = false;
+         provaguidata::DentroModale<acquisitions::ArchAcq> modale([&](acquisitions::ArchAcq &a) {
+             dentro = true;
+             const QRect stato(a.Segnalazione.mapTo(&a, QPoint(0, 0)), a.Segnalazione.size());
+             EXPECT_TRUE(a.Segnalazione.isVisible());
+             EXPECT_GT(stato.height(), 0);
+             EXPECT_TRUE(a.rect().contains(stato)) << stato.y() << "+" << stato.height() << " in " << a.height();
+             const QRect esci(a.Esci.mapTo(&a, QPoint(0, 0)), a.Esci.size());
+             EXPECT_FALSE(stato.intersects(esci)) << "the line is not under the buttons";
+             EXPECT_TRUE(a.isAncestorOf(QApplication::focusWidget())) << Traccia(b);
+             b.Tasto(Qt::Key_Escape);
+         });
+         b.Tasto(Qt::Key_F4);
+         b.Tasto(Qt::Key_F4, Qt::ShiftModifier);
+         ASSERT_TRUE(modale.fatto) << Traccia(b);
+         ASSERT_TRUE(dentro);
+         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+         ASSERT_TRUE(AlMenu(b)) << Traccia(b);
+     },
+     {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Schermi, AperturaSchermi, ::testing::ValuesIn(Casi),
-                         [](const ::testing::TestParamInfo<Caso> &info) { return std::string(info.param.nome); });
+std::string NomeCaso(const ::testing::TestParamInfo<Caso> &info)
+{
+    return info.param.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schermi, AperturaSchermi, ::testing::ValuesIn(Casi), NomeCaso);
+INSTANTIATE_TEST_SUITE_P(Schermi, AperturaSchermiItaliano, ::testing::ValuesIn(Casi), NomeCaso);
 
 } // namespace aperturaschermi

@@ -41,14 +41,16 @@ void Copio(const QString &da, const QString &a)
 
 } // namespace
 
-BancoGuidato::BancoGuidato() : ambiente(QStringLiteral("93 KPW")), ponte(ambiente, ecu)
+BancoGuidato::BancoGuidato(const QString &lingua) : ambiente(QStringLiteral("93 KPW")), ponte(ambiente, ecu)
 {
     inizio_ = ambiente.orologio.secondsSinceMidnight();
     const QString programma = ambiente.cartella.path();
-    Copio(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), programma + QStringLiteral("/INGLESE.L93"));
+    for (const QString &l : {QStringLiteral("INGLESE"), lingua})
+        Copio(QStringLiteral(CARTELLA_DATI "/") + l + QStringLiteral(".L93"), programma + u'/' + l + QStringLiteral(".L93"));
     Copio(QStringLiteral(CARTELLA_SENSORI_FORNITI "/SENSORI93_KPW.MDB"), programma + QStringLiteral("/SENSORI/SENSORI93_KPW.MDB"));
     ambiente.cartella.write(QStringLiteral("VARODEX93.INI"),
-                            "[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n[SERIALE]\r\nPORTA=/dev/simulata\r\nCHIAVEACCESSO=12345678\r\n");
+                            "[IMPOSTAZIONI]\r\nLINGUA=" + lingua.toLatin1()
+                                + "\r\n[SERIALE]\r\nPORTA=/dev/simulata\r\nCHIAVEACCESSO=12345678\r\n");
 
     // The simulated ECU as ecusim serves it: the installation sets before the live records, the
     // engine idling.

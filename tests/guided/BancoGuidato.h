@@ -28,7 +28,8 @@ namespace provaguidata {
 class BancoGuidato
 {
 public:
-    BancoGuidato();
+    // The program in the language given (the INI's LINGUA, its language file delivered).
+    explicit BancoGuidato(const QString &lingua = QStringLiteral("INGLESE"));
     ~BancoGuidato();
 
     // The fake clock on by 10 ms: the link's timers, the bytes on the line, the screens' form

@@ -4,6 +4,7 @@
 // program's own box by the keys; afterwards the ECU and the files hold what they held, or
 // exactly what was typed. The archive's list shows each sheet's identifier.
 #include "BancoGuidato.h"
+#include "DentroModale.h"
 
 #include "Memoria.h"
 
@@ -37,6 +38,8 @@
 #include <ostream>
 
 namespace tastiinvolontari {
+
+using provaguidata::DentroModale;
 
 using provaguidata::BancoGuidato;
 
@@ -77,36 +80,6 @@ void Opzione(BancoGuidato &b, Qt::Key gruppo, Qt::Key opzione, bool collegato = 
     }
     b.Tasto(opzione, Qt::ShiftModifier);
 }
-
-// What a test does inside a modal screen the menu opens, run once that screen is the active
-// modal window; after ten seconds the screen is closed, so that a failure cannot hang.
-template <class Schermo>
-class DentroModale
-{
-public:
-    explicit DentroModale(std::function<void(Schermo &)> azione) : azione_(std::move(azione))
-    {
-        tempo_.start();
-        QObject::connect(&osservatore_, &QTimer::timeout, [this] {
-            auto *s = dynamic_cast<Schermo *>(QApplication::activeModalWidget());
-            if (s && tempo_.elapsed() > 10000) {
-                s->close();
-                return;
-            }
-            if (fatto || !s || QApplication::activeWindow() != s)
-                return;
-            fatto = true;
-            azione_(*s);
-        });
-        osservatore_.start(20);
-    }
-    bool fatto = false;
-
-private:
-    std::function<void(Schermo &)> azione_;
-    QTimer osservatore_;
-    QElapsedTimer tempo_;
-};
 
 // Two data sheets of one brand and model, each with its recording.
 void DueSchede(BancoGuidato &b)

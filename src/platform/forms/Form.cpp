@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -133,6 +134,25 @@ void Form::closeEvent(QCloseEvent *event)
     event->accept();
     if (loop_)
         loop_->exit();
+}
+
+void Form::addExitControls(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *c : controls)
+        if (c && !exitControls_.contains(c))
+            exitControls_.append(c);
+}
+
+bool Form::canBeLeft() const
+{
+    const QWidget *w = window();
+    if (!isEnabledTo(w))
+        return false;
+    if (exitControls_.isEmpty())
+        return true;
+    return std::any_of(exitControls_.cbegin(), exitControls_.cend(), [w](const QPointer<QWidget> &c) {
+        return c && c->isEnabledTo(w) && c->isVisibleTo(w);
+    });
 }
 
 bool focusFirstControl(QWidget *form)

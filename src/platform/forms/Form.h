@@ -4,7 +4,10 @@
 #include "Control.h"
 
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
+
+#include <initializer_list>
 
 namespace platform {
 
@@ -42,6 +45,15 @@ public:
     void setFirstControl(QWidget *control) { firstControl_ = control; }
     QWidget *firstControl() const { return firstControl_; }
 
+    // The controls that leave the form: its Exit, and the guided installation's Exit where it
+    // has one. Each form registers them once, where it makes them; a null one is skipped and a
+    // later call adds to the list.
+    void addExitControls(std::initializer_list<QWidget *> controls);
+    // The form can be left now: it is enabled in its window and one of its exit controls is
+    // enabled and not hidden there (the window itself greyed, as behind a dialog, does not
+    // count). A form with no exit control registered can always be left.
+    bool canBeLeft() const;
+
     // Raised after the form's size changed.
     Event<> Resize;
     // Raised when the form is about to close (by code or by the window's close box); a
@@ -64,6 +76,7 @@ private:
     QEventLoop *loop_ = nullptr;
     int answer_ = 0;
     QPointer<QWidget> firstControl_;
+    QList<QPointer<QWidget>> exitControls_;
 };
 
 // Gives the focus to the control a form opens on, or else to its first control, in its Tab

@@ -37,7 +37,7 @@ QString &CartellaEsportazione()
 
 EsportaFile::EsportaFile(QWidget *parent)
     : platform::Form(parent), DirEsporta(this), DiscoOrigine(this), DirectoryOrigine(this), Esporta(this),
-      AnnullaNF(this)
+      AnnullaNF(this), Segnalazione(this)
 {
     setObjectName(QStringLiteral("EsportaFile"));
     setAutoFillBackground(true);
@@ -48,6 +48,8 @@ EsportaFile::EsportaFile(QWidget *parent)
     Esporta.setToolTip(QStringLiteral("F1"));
     AnnullaNF.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ANNULLA")));
     AnnullaNF.setToolTip(QStringLiteral("ESC"));
+    Segnalazione.setWordWrap(true);
+    Segnalazione.setForeColor(platform::colour::Red);
     Dispongo();
 
     files::PreparoSceltaCartella(DiscoOrigine, DirectoryOrigine, true);
@@ -94,8 +96,14 @@ EsportaFile::EsportaFile(QWidget *parent)
     DirEsporta.LostFocus = [this] { DirEsporta.setText(DirEsporta.Text().trimmed()); };
     Esporta.Click = [this] {
         const QString t = DirEsporta.Text().trimmed();
-        if (t.isEmpty())
+        // Without a folder nothing can go: the box to fill is named and takes the keys.
+        if (t.isEmpty()) {
+            Segnalazione.setCaption(shell::CompongoTesto(QStringLiteral("EsportaFile"), QStringLiteral("PERCORSOMANCANTE"),
+                                                         {LabSF(0).Caption()}));
+            DirEsporta.setFocus(Qt::OtherFocusReason);
             return;
+        }
+        Segnalazione.setCaption(QString());
         CartellaEsportazione() = t;
         endModal(1);
     };
@@ -132,6 +140,9 @@ void EsportaFile::Dispongo()
     y += AltezzaAlbero + Margine;
     Esporta.Move(Margine + Larghezza / 2 - LarghezzaTasto - Margine / 2, y, LarghezzaTasto, AltezzaTasto);
     AnnullaNF.Move(Margine + Larghezza / 2 + Margine / 2, y, LarghezzaTasto, AltezzaTasto);
+    y += AltezzaTasto + Margine / 2;
+    Segnalazione.Move(Margine, y, Larghezza, 2 * AltezzaRiga);
+    y += 2 * AltezzaRiga - AltezzaTasto;
     const int w = platform::twipsToPixels(Larghezza + 2 * Margine);
     const int h = platform::twipsToPixels(y + AltezzaTasto + Margine);
     setFixedSize(w, h);

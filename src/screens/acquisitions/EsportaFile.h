@@ -21,6 +21,8 @@ public:
     platform::FolderTree DirectoryOrigine;
     platform::CommandButton Esporta;
     platform::CommandButton AnnullaNF;
+    // What Esporta still needs, said under the buttons.
+    platform::Label Segnalazione;
 
 private:
     void ScelgoDisco(int indice);

@@ -90,6 +90,7 @@ void VideataScheda::CreoControlli()
         if (ascii == platform::key::Return)
             ascii = platform::key::Tab;
     };
+    addExitControls({&Esci});
     Esci.Click = [this] {
         if (FinestraPrincipaleAbilitata())
             Esco();

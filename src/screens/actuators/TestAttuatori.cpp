@@ -189,6 +189,7 @@ void TestAttuatori::ImpostoGestori()
     Iniettore.connect(&platform::CheckBox::Click, [this](int i) { ModificaImpostazioni(i); });
     ValRitardo.Change = [this] { ModificaImpostazioni(-1); };
     StartStop.connect(&platform::CommandButton::Click, [this](int i) { i == 0 ? Avvio() : Arresto(); });
+    addExitControls({&Esci});
     Esci.Click = [this] { ChiedoUscita(); };
     CosaFaccio.Tick = [this] { EseguoAzione(); };
     setKeyPreview(true);

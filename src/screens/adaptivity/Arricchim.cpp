@@ -108,6 +108,7 @@ void Arricchim::CreoControlli()
     Esci.setParent(this);
     Esci.setObjectName(QStringLiteral("Esci"));
     Esci.Move(0, 0, 1815, 400);
+    addExitControls({&Esci});
     Esci.Click = [this] { ClickEsci(); };
     Grafico.setParent(this);
     Grafico.setObjectName(QStringLiteral("Grafico"));

@@ -255,6 +255,7 @@ void SalvaORB::CreoControlli()
 
     SalvaF.Click = [this] { SalvaFClick(); };
     EsciF.Click = [this] { EsciFClick(); };
+    addExitControls({&Esci, &EsciF});
     Esci.Click = [this] { EsciClick(); };
     NoF.Click = [this] { NoFClick(); };
     TastoOK.Click = [this] { TastoOKClick(); };

@@ -137,6 +137,7 @@ void UpLoad::CreoControlli()
     setTabOrder(&Salva, &Esci);
 
     Salva.Click = [this] { SalvaClick(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { EsciClick(); };
     Esci.setToolTip(QStringLiteral("ESC"));
     Converto.Tick = [this] { ConvertoTick(); };

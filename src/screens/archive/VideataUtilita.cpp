@@ -72,6 +72,7 @@ void ImpostoClickAlbero(platform::TreeView &albero, std::function<void(const QSt
 void ImpostoUscitaUtilita(platform::Form &videata, platform::CommandButton &esci)
 {
     esci.setToolTip(QStringLiteral("ESC"));
+    videata.addExitControls({&esci});
     esci.Click = [&videata] { videata.close(); };
     videata.setKeyPreview(true);
     videata.KeyDown = [&videata, &esci](int &tasto, int maiuscole) {

@@ -956,6 +956,7 @@ void MappaLight::ImpostoGestori()
     PercErr.Change = [this] { LabPerc.setCaption(platform::formatNumber(PercErr.Value(), u"#0")); };
     OKCollegato.Click = [this] { ClickOKCollegato(); };
     OKScollegato.Click = [this] { ClickOKScollegato(); };
+    addExitControls({&Esci, &EsciTar});
     Esci.Click = [this] { Uscita(); };
     EsciTar.Click = [this] { ClickEsciTar(); };
     AvantiTar.Click = [this] { ClickAvantiTar(); };

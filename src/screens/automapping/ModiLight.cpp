@@ -97,6 +97,7 @@ ModiLight::ModiLight(QWidget *parent)
     Esci.Move(0, 0, LarghezzaTasto, AltezzaTasto);
 
     Commutatore.Click = [this] { CommutatoreClick(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { EsciClick(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {

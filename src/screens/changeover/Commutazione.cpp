@@ -113,6 +113,7 @@ void Commutazione::CreoControlli()
     Segnalazione.setAlignment(Qt::AlignCenter);
     Esci.setWidth(LarghezzaEsci);
     Esci.setHeight(AltezzaEsci);
+    addExitControls({&Esci});
     Esci.Click = [this] { EsciClick(); };
     // Esc without Shift, Ctrl or Alt presses Esci while it is enabled (not on the advanced
     // page), as a click does: the box being typed in is left first.

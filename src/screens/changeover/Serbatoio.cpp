@@ -152,6 +152,7 @@ void Serbatoio::ImpostoGestori()
         if (SceltaSens(i).Enabled() && ControlloLivelli(false))
             MandoParametriSerbatoio(0, CodiceScritturaSerbatoio);
     });
+    addExitControls({&Esci});
     Esci.Click = [this] { Uscita(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {

@@ -297,6 +297,7 @@ void Grafici::CreoControlli()
     LabRegistro.setHeight(AltezzaLabRegistro);
 
     Esci.Move(0, 0, LarghezzaEsci, AltezzaEsci);
+    addExitControls({&Esci});
     Esci.Click = [this] { PremoTasto(QStringLiteral("Esci")); };
     setKeyPreview(true);
     // The screen holds the focus itself once shown, so that Esc reaches it.

@@ -89,6 +89,7 @@ void ImpReg::CreoControlli()
 
     Visual.connect(&platform::CheckBox::Click, [this](int i) { ClickVisual(i); });
     Salva.Click = [this] { Salvo(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { Esco(); };
     setKeyPreview(true);
     KeyDown = [this](int &codice, int maiuscole) {

@@ -192,6 +192,7 @@ void Diagnostica::CreoPannello()
 
 void Diagnostica::ImpostoGestori()
 {
+    addExitControls({&Esci});
     Esci.Click = [this] { Esco(); };
     Rileggi.Click = [this] { Rileggo(); };
     Cancella.Click = [this] { Cancello(); };
@@ -932,7 +933,8 @@ void Diagnostica::ChiudoCalibrazione()
         b->setEnabled(true);
     Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && kline::stato().CentralinaModificabile
                             && d().TabellaDiagnosiPronta);
-    Calibrazione.setFocus(Qt::OtherFocusReason);
+    // The keys go back to Calibrazione when it can be pressed again, else to Esci.
+    (Calibrazione.Enabled() ? Calibrazione : Esci).setFocus(Qt::OtherFocusReason);
     // The line keeps the calibration's outcome while the list is read again.
     LeggoLista(false);
 }

@@ -191,6 +191,7 @@ void Deformazione::ImpostoGestori()
         g->SelChange = [this, g, r] { RiportoIntestazione(*g, r); };
         g->MouseDown = [this, g, r](int, int, double, double) { RiportoIntestazione(*g, r); };
     }
+    addExitControls({&Esci});
     Esci.Click = [this] { Uscita(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {

@@ -119,6 +119,7 @@ void CancECU::CreoControlli()
     CosaFaccio.setInterval(IntervalloCosaFaccioCancECU);
     CosaFaccio.Tick = [this] { EseguoComando(); };
     Cancella.Click = [this] { ChiedoCancellazione(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { ChiedoUscita(); };
     // Esci comes first in the tab order, so the screen opens with the focus on it: a stray
     // Enter or Space leaves, and the erase is only ever chosen on purpose.

@@ -37,6 +37,7 @@ FineTunnel::FineTunnel(QWidget *parent) : platform::Form(parent), EsciTar(this),
 
     ImpostoStatoPeriodico();
 
+    addExitControls({&EsciTar});
     EsciTar.Click = [this] { ClickEsciTar(); };
     Resize = [this] { Disposizione(); };
     setKeyPreview(true);

@@ -204,6 +204,7 @@ void InizioTunnel::CreoControlli()
     Avanzate.Click = [this] { ClickAvanzate(); };
     TastoOK.Click = [this] { ClickTastoOK(); };
     InviaTar.Click = [this] { ClickInviaTar(); };
+    addExitControls({&EsciTar});
     EsciTar.Click = [this] { ClickEsciTar(); };
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {

@@ -191,6 +191,7 @@ void ProgUPG::CreoControlli()
     ControlloCondizioni.setInterval(IntervalloCondizioni);
     ControlloCondizioni.Tick = [this] { TickCondizioni(); };
     Aggiorna.Click = [this] { ClickAggiorna(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { ClickEsci(); };
     // Esci first: the screen opens with the focus on it, not on the button that starts the
     // update.

@@ -214,6 +214,7 @@ void TaraturaA::ImpostoGestori()
     P_Mappatura.Click = [this] { ClickP_Mappatura(); };
     ProgCentralina.Click = [this] { ClickProgCentralina(); };
     Avanzate.Click = [this] { ClickAvanzate(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { ChiedoUscita(); };
     Programma.Click = [this] { ClickProgramma(); };
     ProgrammaC.Click = [this] { ClickProgrammaC(); };

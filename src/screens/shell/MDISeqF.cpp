@@ -36,18 +36,12 @@ constexpr int AltezzaBox = 375;          // twips
 constexpr int LarghezzaIcona = 1200;
 constexpr int DurataSegnalazione = 5000; // ms the error line stays
 
-// The screen in front cannot be left now: it is greyed, or its Esci is (a run under way).
-// The main window greyed behind the dialog does not count.
+// The screen in front cannot be left now: it is greyed, or so are its exit controls (a run
+// under way). The main window greyed behind the dialog does not count.
 bool UscitaBloccata()
 {
-    const QWidget *fronte = shell::VideataInFronte();
-    if (!fronte)
-        return false;
-    const QWidget *finestra = fronte->window();
-    if (!fronte->isEnabledTo(finestra))
-        return true;
-    const QWidget *esci = fronte->findChild<QWidget *>(QStringLiteral("Esci"));
-    return esci && !esci->isEnabledTo(finestra);
+    const platform::Form *fronte = shell::VideataInFronte();
+    return fronte && !fronte->canBeLeft();
 }
 
 QPixmap DisegnoIcona(const QString &testo)

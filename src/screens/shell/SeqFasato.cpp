@@ -90,6 +90,7 @@ SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this)
         TastoOpzione.Load(i, &BoxOpzioni).setFocusPolicy(Qt::TabFocus);
     TastoGruppo.connect(&platform::CommandButton::Click, [this](int g) { ScelgoGruppo(g); });
     TastoOpzione.connect(&platform::CommandButton::Click, [this](int i) { ScelgoOpzione(i); });
+    addExitControls({&Esci});
     Esci.Click = [this] { Uscita(); };
     Resize = [this] { Dispongo(); };
 

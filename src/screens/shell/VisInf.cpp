@@ -133,6 +133,7 @@ VisInf::VisInf(QWidget *parent)
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     Dispongo();
     Resize = [this] { Dispongo(); };
+    addExitControls({&Esci});
     Esci.Click = [this] {
         Aggiorno.setEnabled(false);
         shell::ChiudoVideata(*this, false);

@@ -302,6 +302,7 @@ void TranRil::ImpostoGestori()
     AvanzateTra.Click = [this] { MostroAvanzate(); };
     AnnullaAltro.Click = [this] { NascondoAvanzate(); };
     CancellaGraf.Click = [this] { CancelloGraficoLambda(); };
+    addExitControls({&Esci});
     Esci.Click = [this] { Uscita(); };
     ImpostoPuntoRipristino(*this, [] { MandoRipristino(); });
     // Esc without Shift, Ctrl or Alt acts as Esci while it is enabled.

@@ -320,6 +320,8 @@ TEST_F(TestoPerdita, TheCauseAndTheWayOut)
     ASSERT_NE(prova, nullptr);
     auto *esci = new platform::CommandButton(prova);
     esci->setObjectName(QStringLiteral("Esci"));
+    esci->show();
+    prova->addExitControls({esci});
     const auto testo = [](const char *chiave) { return shell::LeggoTesto(QStringLiteral("OutAgganci"), QLatin1String(chiave)); };
     const struct
     {
