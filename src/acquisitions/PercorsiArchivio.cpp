@@ -155,23 +155,12 @@ int SpostoDaParte(const QString &file, QString *nuovoNome)
 
 int CopioFile(const QString &sorgente, const QString &destinazione)
 {
-    QFile da(sorgente);
-    errno = 0;
-    if (!da.open(QIODevice::ReadOnly))
-        return errno != 0 ? errno : EIO;
-    const QByteArray dati = da.readAll();
-    if (da.error() != QFileDevice::NoError || dati.size() != da.size())
-        return errno != 0 ? errno : EIO;
-    da.close();
-    // The bytes go whole into a temporary beside the destination, which takes its place only
-    // once written and flushed.
-    platform::WholeFile a(destinazione);
-    if (const platform::WholeFileResult scritto = a.write(dati); !scritto)
-        return scritto.systemError;
+    // A fault set for the tests stands for a medium that refuses the copy: the destination
+    // stays as it was.
     if (GuastoScrittura())
         if (const int guasto = GuastoScrittura()())
             return guasto;
-    return a.commit().systemError;
+    return platform::copyWholeFile(sorgente, destinazione).systemError;
 }
 
 int CopioFileDati(const QString &sorgente, const QString &destinazione)

@@ -38,18 +38,13 @@ bool sostituisco(const QString &nuovo, const QString &destinazione)
     return !ec;
 }
 
-// A copy of the file under another name, written whole or not at all.
+// A copy of the file under another name, written whole or not at all; a failure is logged.
 bool copioIntero(const QString &origine, const QString &destinazione)
 {
-    QFile in(origine);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray dati = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    const platform::WholeFileResult scritto = platform::writeWholeFile(destinazione, dati);
+    const platform::WholeFileResult scritto = platform::copyWholeFile(origine, destinazione);
     if (!scritto)
-        qWarning("catalog: %s not written: %s", qPrintable(destinazione), qPrintable(scritto.reason));
+        qWarning("catalog: %s not copied to %s: %s", qPrintable(origine), qPrintable(destinazione),
+                 qPrintable(scritto.reason));
     return bool(scritto);
 }
 

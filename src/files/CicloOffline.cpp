@@ -7,6 +7,7 @@
 #include "files/SceltaOffline.h"
 #include "files/SetArchivio.h"
 #include "files/StatoFile.h"
+#include "platform/WholeFile.h"
 
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
@@ -133,7 +134,7 @@ CicloOffline::EsitoFile CicloOffline::File()
     bool conRiserva = false;
     if (!riserva.isEmpty() && QFile::exists(copiaPrecedente)) {
         QFile::remove(riserva);
-        conRiserva = QFile::copy(copiaPrecedente, riserva);
+        conRiserva = bool(platform::copyWholeFile(copiaPrecedente, riserva));
     }
     struct TolgoRiserva
     {

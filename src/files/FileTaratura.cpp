@@ -152,10 +152,9 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
 std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set)
 {
     const QString cartella = QFileInfo(shell::PercorsoNativo(set.Immagine())).absolutePath();
-    if (!shell::CreoPercorso(cartella + u'/')) {
-        const QString motivo = shell::UltimoErroreFile();
+    if (QString motivo; !shell::CreoPercorso(cartella + u'/', &motivo)) {
         shell::AzzeroErroreFile();
-        return SetNonScrivibile{cartella, motivo.isEmpty() ? shell::MotivoDiSistema() : motivo};
+        return SetNonScrivibile{cartella, motivo};
     }
     if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(cartella))
         return SetNonScrivibile{cartella, rifiuto->reason};

@@ -261,7 +261,9 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     corsa.percorsoParametri = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
                                                        + SottocartellaSoftwareDi(scelta.carburante)
                                                        + QLatin1String(NomeFileULP));
-    if (QString motivo; !PreparoFileULP(avvio, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
+    // From the records the check took: the start image is not read again.
+    if (QString motivo;
+        !PreparoFileULP(immagine.record, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
         return Rifiuto("SEGNALAZIONE.9", motivo);
     if (const EsitoControllo ulp = ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri); !ulp.valido())
         return Rifiuto(

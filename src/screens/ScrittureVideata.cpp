@@ -92,13 +92,18 @@ void SegnoNonPreso(QWidget &controllo, bool nonPreso)
         platform::detail::setBackColor(&controllo, platform::colour::White);
 }
 
-void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga)
+void SegnoSuRiga(ScrittureVideata &scritture, platform::Label &riga)
 {
     const QString testo = scritture.RigaNonPresi();
-    if (!testo.isEmpty())
+    const bool mostrata = !scritture.rigaMostrata_.isEmpty() && riga.Caption() == scritture.rigaMostrata_;
+    if (!testo.isEmpty()) {
         riga.setCaption(testo);
-    else if (riga.Caption().startsWith(Testo("RIGANONPRESE").section(u'%', 0, 0)))
+        scritture.rigaMostrata_ = testo;
+        return;
+    }
+    if (mostrata)
         riga.setCaption(QString());
+    scritture.rigaMostrata_.clear();
 }
 
 void ScrivoInsieme(const QByteArray &payload, int codice)

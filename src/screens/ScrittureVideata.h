@@ -266,6 +266,7 @@ private:
     void Aggiorna();
 
     friend struct OsservatoreVideate;
+    friend void SegnoSuRiga(ScrittureVideata &scritture, platform::Label &riga);
 
     QWidget &schermo_;
     int videata_;
@@ -282,6 +283,7 @@ private:
     std::vector<std::pair<QString, QStringList>> nonConfermatiUscita_;   // by reason, in order
     QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
+    QString rigaMostrata_;   // the line SegnoSuRiga put on the message line, while it is there
 };
 
 // The leaving's question asked over a screen's writes (DomandaUscita domanda(scritture) before
@@ -320,8 +322,8 @@ constexpr unsigned ColoreNonPresoTesto = 0x000070E0u;   // dark orange
 void SegnoNonPreso(QWidget &controllo, bool nonPreso);
 
 // The screen's message line follows RigaNonPresi: set while something is not taken, emptied
-// when it was showing that line.
-void SegnoSuRiga(const ScrittureVideata &scritture, platform::Label &riga);
+// when it still shows the line put there (a message shown since stays).
+void SegnoSuRiga(ScrittureVideata &scritture, platform::Label &riga);
 
 // The message of a leaving the ECU did not take whole, once the screen has gone: what it did
 // not take and why ([INTERRUZIONI] "USCITANONPRESA", nonPresi as NonPresiConMotivo gave it

@@ -190,7 +190,7 @@ QString MotivoNonLetto(const QString &percorso, const QString &motivo)
     return TestoSegnalazioni("FILE_ILLEGGIBILE", {mostrato, motivo.trimmed()});
 }
 
-bool CreoPercorso(const QString &percorso)
+bool CreoPercorso(const QString &percorso, QString *motivo)
 {
     QString p = percorso.trimmed();
     if (p.size() < 4)
@@ -206,7 +206,10 @@ bool CreoPercorso(const QString &percorso)
     errno = 0;
     if (QDir().mkpath(cartella) && QFileInfo(cartella).isDir())
         return true;
-    RegistroErroreFile(errno ? MotivoDiSistema() : QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    const QString perche = errno ? MotivoDiSistema() : QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    RegistroErroreFile(perche);
+    if (motivo)
+        *motivo = perche;
     return false;
 }
 

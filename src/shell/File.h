@@ -75,8 +75,8 @@ QString MotivoNonScritto(const QString &percorso, const QString &motivo);
 QString MotivoNonLetto(const QString &percorso, const QString &motivo);
 
 // Creates every folder of a path ending in "\" or "/"; true when the folder exists after
-// (the reason of a failure is recorded).
-bool CreoPercorso(const QString &percorso);
+// (the reason of a failure is recorded, and given in motivo when asked for).
+bool CreoPercorso(const QString &percorso, QString *motivo = nullptr);
 
 // Removes a folder with everything in it; true when it is gone.
 bool CancelloCartella(const QString &percorso);

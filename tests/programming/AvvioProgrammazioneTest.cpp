@@ -257,6 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, Utenti("SET.F93"), f);
              },
              "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {4, MotivoScarto::Sovrapposizione}},
+        // The parameter file gone since it was picked: named, as the other missing files are.
+        Caso{"F_ParameterFileGone", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeOVQ = QStringLiteral("GONE.F93"); },
+             "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ, false, nullptr, {}, nullptr, nullptr,
+             "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\GONE.F93", "FILE_MANCANTE"},
         Caso{"G_NoSoftwareName", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw.clear(); }, "SEGNALAZIONE_49",
              FuocoAvvio::Avanzate, true},
         Caso{"H_SoftwareFileMissing", "93", [](SceltaAvvio &s, auto &) { s.NomeOVQSw = QStringLiteral("GONE.S19"); },

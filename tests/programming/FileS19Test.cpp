@@ -110,6 +110,39 @@ TEST(LetturaImmagine, MissingFileGivesNothing)
     EXPECT_FALSE(LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))).has_value());
 }
 
+// The map word from the records an image's check took: by address, in every record form; a
+// byte of it in no record gives nothing and a reason naming the file.
+TEST(LetturaImmagine, MapWordFromTheRecordsIsReadByAddressOrToldMissingNamingTheFile)
+{
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    provataratura::CopioTesti(ambiente.cartella);
+    struct Caso { const char *nome; QStringList righe; int parola; };
+    const Caso casi[] = {
+        {"one S2 record", {Inizio, S2(0xE0000, Area), Fine}, 0xABCD},
+        {"S1 records", supporto::ComeS1({S2(0xE0000, Area)}), 0xABCD},
+        {"2-byte S2 records", supporto::InRecordDi({S2(0xE0000, Area)}, 2), 0xABCD},
+        {"an S3 record", {supporto::Record('3', 0xE0000, Area)}, 0xABCD},
+        {"word split over two records", {S2(0xE0000, Area.left(17)), S2(0xE0011, Area.mid(17))}, 0xABCD},
+        {"low byte missing", {S2(0xE0000, Area.left(17))}, -1},
+        {"no data record", {Inizio, Fine}, -1},
+    };
+    const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::vector<RecordDelFile> record;
+        ASSERT_EQ(ScorroRecord(c.righe, [&record](const RecordDelFile &r) {
+                      record.push_back(r);
+                      return true;
+                  }),
+                  0);
+        QString motivo;
+        EXPECT_EQ(LeggoParolaS19(record, percorso, &motivo), Parola(c.parola));
+        EXPECT_EQ(motivo, c.parola < 0 ? shell::TestoSegnalazioni("PAROLA_MANCANTE", {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))})
+                                       : QString());
+        EXPECT_FALSE(motivo.contains(QLatin1String("PAROLA_MANCANTE"))) << "the key is in the language file";
+    }
+}
+
 // The identifier is the 11 bytes at 0xE0004 wherever the records carry them: any record type
 // and length, either letter case, split across records; the first record carrying a byte
 // gives it. Missing bytes give nothing ("" in the table) and a reason naming the file.

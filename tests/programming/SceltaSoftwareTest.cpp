@@ -171,6 +171,7 @@ TEST_F(Identificativo, ElevenNulsBecomeTheDefaultIdentifierInTheImageAndItsParam
                                                   QString::fromLatin1(CodiceEcu));
     // "V93AA001002" is family V93AA, version 001, variant 002: nothing in SOFTWARE\ suits it.
     EXPECT_TRUE(s.ElencoSw.isEmpty());
+    EXPECT_FALSE(s.NonCorretto.has_value());
     EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
 
     // Only the 0xE0000 record changed, into a sound record.
@@ -221,6 +222,43 @@ TEST_F(Identificativo, LineEndsAndAnImageWithoutParameterFileKept)
     atteso.chop(1);
     EXPECT_EQ(Leggo("LF.F93"), atteso);
     EXPECT_FALSE(QFileInfo::exists(File("LF.M93")));
+}
+
+// A file still holding NULs is never suggested a software for the default identifier: nothing
+// is suggested and why is told, naming the file.
+TEST_F(Identificativo, AFileThatCannotTakeTheDefaultIdentifierIsSuggestedNothingAndToldWhy)
+{
+    ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), parametri.left(40));
+    const SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
+                                                  QString::fromLatin1(CodiceEcu));
+    EXPECT_TRUE(s.ElencoSw.isEmpty());
+    EXPECT_EQ(s.NonCorretto, shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
+                                                      {shell::PercorsoMostrato(File("NUL.M93")), QStringLiteral("5")}));
+    EXPECT_EQ(Leggo("NUL.F93"), immagine);
+}
+
+// A byte of the identifier's 12 that no record carries refuses the image, the reason naming
+// the file and the first address missing; nothing is written.
+TEST_F(Identificativo, AByteOfTheIdentifierInNoRecordIsToldWithTheFileAndItsAddress)
+{
+    struct Caso { const char *nome; QStringList righe; const char *indirizzo; };
+    const Caso casi[] = {
+        {"record ending at 0xE0008", {supporto::S2(0xE0000, QByteArray(8, '\0'))}, "0xE0008"},
+        {"first record at 0xE0006", {supporto::S2(0xE0006, QByteArray(20, '\0'))}, "0xE0004"},
+        {"a hole at 0xE000A",
+         {supporto::S2(0xE0000, QByteArray(10, '\0')), supporto::S2(0xE000B, QByteArray(10, '\0'))}, "0xE000A"},
+        {"the zero byte missing", {supporto::S2(0xE0000, QByteArray(15, '\0'))}, "0xE000F"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Scrivo(ambiente.cartella, Cartella() + QStringLiteral("CORTA.F93"), c.righe);
+        const QByteArray prima = Leggo("CORTA.F93");
+        QString motivo;
+        EXPECT_FALSE(CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002"), &motivo));
+        EXPECT_EQ(motivo, shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO", {shell::PercorsoMostrato(File("CORTA.F93")),
+                                                                                QLatin1String(c.indirizzo)}));
+        EXPECT_EQ(Leggo("CORTA.F93"), prima);
+    }
 }
 
 // The parameter file beside the image is read as every working file is: LF ends and comment

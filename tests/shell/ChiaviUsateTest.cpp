@@ -3,7 +3,13 @@
 // small readers of one section the files define around them), and each pair is looked up in
 // INGLESE and ITALIANO. Keys built at run time ("STATO." + a number) are not seen by the scan:
 // their families are listed with every member the code can build.
+#include "diagnostics/ParametriAggiuntivi.h"
+#include "ecu/changeover/SetTestAttuatori.h"
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/lambda/SetLambda.h"
 #include "platform/ProfileFile.h"
+#include "screens/actuators/TabellaAttuatori.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -185,12 +191,14 @@ TEST(ChiaviUsate, EveryWrittenSectionAndKeyIsInBothLanguageFiles)
 
 namespace chiaviusate {
 
-// A family of keys the code builds at run time: the prefix and each member it can build.
+// A family of keys the code builds at run time: the prefix and each member it can build, in
+// the language file of the extension.
 struct Famiglia
 {
     const char *sezione;
     const char *prefisso;
     std::vector<int> membri;
+    const char *estensione = ".L93";
 };
 
 std::vector<int> DaA(int primo, int ultimo)
@@ -201,15 +209,56 @@ std::vector<int> DaA(int primo, int ultimo)
     return n;
 }
 
+// The engine instructions the actuator options ask for, each once.
+std::vector<int> MotoriDegliAttuatori()
+{
+    std::set<int> motori;
+    for (const screens::VoceAttuatore &v : screens::VociTestAttua)
+        motori.insert(v.motore);
+    return {motori.begin(), motori.end()};
+}
+
 const Famiglia Famiglie[] = {
     // Each reason of a file refused for the ECU, by its value (1 to the last).
-    {"SEGNALAZIONI", "MOTIVO_INVIO.", DaA(1, 19)},
+    {"SEGNALAZIONI", "MOTIVO_INVIO.", DaA(1, int(programming::UltimoMotivoScarto))},
     // The status line of a programming run, chosen by step, by table or by the file's form.
     {"ProgUPG", "SEGNALAZIONE1.", {2, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 22, 23}},
     {"UpLoad", "SEGNALAZIONE1.", {5, 6}},
     // The transient and descent states the live data name (99: any other).
     {"STATOTRANS", "STATOT.", {0, 2, 3, 4, 5, 99}},
     {"STRATEGIA", "STATO.", {0, 4, 5, 99}},
+    // The yes and no buttons of the map choice.
+    {"SceltaMappa", "TASTOSINO.", DaA(0, 1)},
+    // The actuator test: its two frames, a label per injector and the delay's, an option per
+    // actuator, the engine state each option asks for, the switch position it reports.
+    {"TestAttuatori", "BOXATTUATORI.", DaA(0, 1)},
+    {"TestAttuatori", "LABINJ.", DaA(0, ecu::NumeroIniettoriMassimo)},
+    {"TestAttuatori", "TESTATTUA.", DaA(0, screens::NumeroAttuatori - 1)},
+    {"INDICAZIONI", "MOTORE.", MotoriDegliAttuatori()},
+    {"COMMUTATORE", "STATO.", DaA(0, 1)},
+    // The lambda frame, online and offline: a tab per probe, a label per level.
+    {"T_Lambda", "SONDA.", DaA(0, ecu::NumeroSonde - 1)},
+    {"LambdaOff", "SONDA.", DaA(0, ecu::NumeroSonde - 1)},
+    {"T_Lambda", "LTARLAMBDA.", DaA(0, 3)},
+    {"LambdaOff", "LTARLAMBDA.", DaA(0, 3)},
+    // The identity labels, on the screen and in the fault-memory report.
+    {"VISINF", "LABINFC.", DaA(0, 9)},
+    // The supply of a fault's context: bits 6 and 7 of its byte.
+    {"Diagnostica", "ALIMENTAZIONE.", DaA(0, 3), shell::EstensioneDiagnostica},
+};
+
+// A section per member the code builds: each with the keys it reads.
+struct SezioniNumerate
+{
+    const char *prefisso;
+    std::vector<int> membri;
+    std::vector<const char *> chiavi;
+    const char *estensione;
+};
+
+const SezioniNumerate Sezioni[] = {
+    // The built-in additional parameters: a name and a unit each.
+    {"AGGIUNTIVI_", DaA(1, diagnostics::NumeroAggiuntivi), {"NOME", "U_MIS"}, shell::EstensioneDiagnostica},
 };
 
 } // namespace chiaviusate
@@ -219,15 +268,44 @@ TEST(ChiaviUsate, EveryMemberOfAKeyFamilyBuiltAtRunTimeIsInBothLanguageFiles)
     for (const char *lingua : {"INGLESE", "ITALIANO"}) {
         const platform::ProfileFile file(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
         for (const chiaviusate::Famiglia &f : chiaviusate::Famiglie) {
+            const platform::ProfileFile testi(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QLatin1String(f.estensione));
             for (int n : f.membri) {
                 const QString chiave = QLatin1String(f.prefisso) + QString::number(n);
-                EXPECT_TRUE(file.hasKey(QLatin1String(f.sezione), chiave))
-                    << lingua << " lacks [" << f.sezione << "] " << chiave.toStdString();
+                EXPECT_TRUE(testi.hasKey(QLatin1String(f.sezione), chiave))
+                    << lingua << f.estensione << " lacks [" << f.sezione << "] " << chiave.toStdString();
             }
+        }
+        for (const chiaviusate::SezioniNumerate &f : chiaviusate::Sezioni) {
+            const platform::ProfileFile d(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QLatin1String(f.estensione));
+            for (int n : f.membri)
+                for (const char *chiave : f.chiavi)
+                    EXPECT_TRUE(d.hasKey(QLatin1String(f.prefisso) + QString::number(n), QLatin1String(chiave)))
+                        << lingua << f.estensione << " lacks [" << f.prefisso << n << "] " << chiave;
         }
         // A set the language does not name by its own text is named by the general one, which
         // shows its LID.
         EXPECT_TRUE(file.readString(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME")).contains(QLatin1String("%1")))
             << lingua;
     }
+}
+
+// The sets named by their LID ([INTERRUZIONI] "INSIEME." + two upper-case hexadecimal digits)
+// are the same in both languages: a set one language names is named in the other too.
+TEST(ChiaviUsate, TheSetsNamedByTheirLidAreTheSameInBothLanguages)
+{
+    const auto insiemi = [](const char *lingua) {
+        const platform::ProfileFile file(QStringLiteral(CARTELLA_DATI "/") + QLatin1String(lingua) + QStringLiteral(".L93"));
+        std::set<QString> nomi;
+        static const QRegularExpression lid(QStringLiteral("^INSIEME\\.[0-9A-F]{2}$"));
+        for (const QString &chiave : file.keys(QStringLiteral("INTERRUZIONI"))) {
+            if (!chiave.startsWith(QLatin1String("INSIEME."), Qt::CaseInsensitive))
+                continue;
+            EXPECT_TRUE(lid.match(chiave).hasMatch()) << lingua << " names a set by " << chiave.toStdString();
+            nomi.insert(chiave.toUpper());
+        }
+        return nomi;
+    };
+    const std::set<QString> inglese = insiemi("INGLESE");
+    EXPECT_FALSE(inglese.empty());
+    EXPECT_EQ(inglese, insiemi("ITALIANO"));
 }

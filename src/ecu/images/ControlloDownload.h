@@ -73,6 +73,8 @@ enum class MotivoScarto {
     RecordS3 = 19,          // an S3 record: the images hold their data in S1 and S2 records
     ImmagineLunga = 20,     // the data, in order, go on past the end of the area (fineArea)
 };
+// The last reason of the list: the reasons' texts run from 1 to it.
+constexpr MotivoScarto UltimoMotivoScarto = MotivoScarto::ImmagineLunga;
 
 // The data bytes of one line, or why it may not be sent.
 struct RigaPreparata

@@ -65,6 +65,14 @@ std::optional<QString> Caratteri(const std::optional<QByteArray> &byte)
     return QString::fromLatin1(*byte);
 }
 
+// Two bytes, high first.
+std::optional<std::uint16_t> Parola(const std::optional<QByteArray> &byte)
+{
+    if (!byte)
+        return std::nullopt;
+    return std::uint16_t(std::uint8_t(byte->at(0)) * 256 + std::uint8_t(byte->at(1)));
+}
+
 // n characters, each from one pair of hexadecimal digits; a missing pair is the character 0.
 QString CaratteriDaCoppie(QStringView cifre, int n)
 {
@@ -107,10 +115,13 @@ std::optional<QString> LeggoSoftwareS19(const std::vector<RecordDelFile> &record
 
 std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo)
 {
-    const std::optional<QByteArray> parola = ByteDelFile(percorso, ImmagineS19::IndirizzoParola, 2, motivo, nullptr);
-    if (!parola)
-        return std::nullopt;
-    return std::uint16_t(std::uint8_t(parola->at(0)) * 256 + std::uint8_t(parola->at(1)));
+    return Parola(ByteDelFile(percorso, ImmagineS19::IndirizzoParola, 2, motivo, nullptr));
+}
+
+std::optional<std::uint16_t> LeggoParolaS19(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                            QString *motivo)
+{
+    return Parola(ByteDeiRecord(record, percorso, ImmagineS19::IndirizzoParola, 2, motivo, "PAROLA_MANCANTE"));
 }
 
 bool RigaNome(QStringView primaRiga)

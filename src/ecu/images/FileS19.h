@@ -53,6 +53,11 @@ std::optional<QString> LeggoSoftwareS19(const std::vector<RecordDelFile> &record
 // The word at 0xE0010 (high byte first); nothing when it is not there.
 std::optional<std::uint16_t> LeggoParolaS19(const QString &percorso, QString *motivo = nullptr);
 
+// The same word from an image already read into its records; when a byte of it is in no
+// record motivo names the file and what it lacks ([SEGNALAZIONI] "PAROLA_MANCANTE").
+std::optional<std::uint16_t> LeggoParolaS19(const std::vector<RecordDelFile> &record, const QString &percorso,
+                                            QString *motivo = nullptr);
+
 // Whether the first line of a software or loader file is its name line: any line that is
 // neither blank (RigaVuota: a line that names nothing is no name) nor a record line
 // (RigaRecord: it begins with an upper-case "S", as every record is written).

@@ -51,17 +51,28 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
                     const QString &identificativo, QString *motivo, QString *errore)
 {
+    // A damaged record must never reach the ECU: every record line is sound, those dropped too.
+    std::vector<RecordDelFile> record;
+    const bool letto = ScorroRecordS19(sorgente, [&record](const RecordDelFile &r) {
+        record.push_back(r);
+        return true;
+    }, motivo);
+    return letto && PreparoFileULP(record, software, destinazione, identificativo, motivo, errore);
+}
+
+bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &software, const QString &destinazione,
+                    const QString &identificativo, QString *motivo, QString *errore)
+{
     QStringList scritte;
     std::uint32_t parola = 0;
     bool primaParola = true;
     // The identifier's bytes go wherever the records carry them, whatever their type and length.
     const QByteArray byte = identificativo.left(LunghezzaIdentificativo).toLatin1();
-    // A damaged record must never reach the ECU: every record line is sound, those dropped too.
-    const bool letto = ScorroRecordS19(sorgente, [&](const RecordDelFile &r) {
+    for (const RecordDelFile &r : record) {
         const RigaS19 &c = r.campi;
         const bool s2 = c.tipo == TipoRecord::S2;
         if ((!s2 && c.tipo != TipoRecord::S0 && c.tipo != TipoRecord::S1) || (s2 && c.indirizzo >= FileULP::PrimoEscluso))
-            return true;
+            continue;
         const QString testo = c.tipo == TipoRecord::S0
                                   ? r.testo
                                   : ScrivoByteS19(r.testo, IndirizzoDati(c), FileULP::PrimoByteIdentificativo, byte);
@@ -70,10 +81,7 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
             CalcoloXorS19(testo, parola, primaParola);
         else
             PiegoParole(c, parola, primaParola);
-        return true;
-    }, motivo);
-    if (!letto)
-        return false;
+    }
     // Both check words are the same fold of the same records.
     if (software.trimmed().isEmpty())
         scritte << RecordControllo(parola);

@@ -5,9 +5,12 @@
 // carry them (S1 records within the page of the parameter area), and, when no software
 // file goes with it, an "S805" check record holding twice the exclusive OR of the data words
 // of the records from 0x10000 to 0x3FFF7.
+#include "ecu/images/RecordS19.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace programming {
 
@@ -44,6 +47,11 @@ QString PatchoIdentificativo(const QString &riga, const QString &identificativo)
 // system's reason (shell::MotivoNonScritto), which errore (when given) holds alone. The file
 // is written beside the target and renamed into place only when whole.
 bool PreparoFileULP(const QString &sorgente, const QString &software, const QString &destinazione,
+                    const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr);
+
+// The same from the records of an image already read and checked (LeggoImmagineControllata),
+// in the order of its file: the image is not read again; only the target can fail.
+bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &software, const QString &destinazione,
                     const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr);
 
 } // namespace programming

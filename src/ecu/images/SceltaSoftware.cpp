@@ -48,7 +48,8 @@ std::optional<QByteArray> Leggo(const QString &percorso)
 // The parameter image with the identifier's 12 bytes from 0xE0004 written wherever its data
 // records carry them (by flash address, whatever their type and length), those records'
 // checksums made again and every other line as it stood, byte for byte; nothing, with motivo,
-// when a record line is not sound, and nothing when a byte of the 12 is carried by none.
+// when a record line is not sound or a byte of the 12 is carried by none (the file and the
+// first address no record carries).
 std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, const QByteArray &dati,
                                                     const QByteArray &cifre, QString *motivo)
 {
@@ -66,10 +67,20 @@ std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, con
         }
         return true;
     });
-    if (errata > 0 && motivo)
-        *motivo = TestoRecordDanneggiato(percorso, errata);
-    if (errata > 0 || scritti != (std::uint64_t(1) << byte.size()) - 1)
+    if (errata > 0) {
+        if (motivo)
+            *motivo = TestoRecordDanneggiato(percorso, errata);
         return std::nullopt;
+    }
+    for (qsizetype i = 0; i < byte.size(); ++i) {
+        if ((scritti >> i) & 1)
+            continue;
+        if (motivo) {
+            const QString indirizzo = QStringLiteral("0x") + CifreEsadecimali(ImmagineS19::IndirizzoSoftware + std::uint32_t(i), 5);
+            *motivo = shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO", {shell::PercorsoMostrato(percorso), indirizzo});
+        }
+        return std::nullopt;
+    }
     return UniscoRighe(righe);
 }
 
@@ -168,8 +179,13 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
     QString motivo;
     std::optional<QString> sw = LeggoSoftwareS19(percorso, &motivo);
     if (sw == QString(LunghezzaIdentificativo, QChar(0))) {
+        // The default identifier only once it is in the file: a file still holding NULs is
+        // suggested nothing, and why is told.
         sw = QString::fromLatin1(SoftwarePredefinito);
-        CorreggoOVQRDW(percorso, *sw, &motivo);
+        if (!CorreggoOVQRDW(percorso, *sw, &motivo)) {
+            suggerito.NonCorretto = motivo;
+            sw.reset();
+        }
     }
     // A damaged parameter file gets no suggestion; the programming's check then refuses it.
     if (!motivo.isEmpty())
@@ -214,8 +230,11 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo)
 {
     const QString immagine = platform::nativePath(parametri);
-    if (!QFileInfo(immagine).isFile())
+    if (!QFileInfo(immagine).isFile()) {
+        if (motivo)
+            *motivo = shell::MotivoNonLetto(immagine, QString());
         return false;
+    }
     const QByteArray cifre = CifreDi(sw);
     std::vector<Riscrittura> file;
     const std::optional<QByteArray> prima = Leggo(immagine);

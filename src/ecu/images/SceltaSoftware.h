@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace programming {
 
 // The software subfolder and products file of the LIQUID archive folders.
@@ -34,6 +36,9 @@ struct SoftwareSuggerito
     QString CodiceCentralina;
     // File names under SOFTWARE\ + subfolder, in the order of the keys STANDARD, VERSIONE_1...
     QStringList ElencoSw;
+    // Why a parameter file whose identifier is eleven NULs could not be given the default one
+    // (CorreggoOVQRDW's reason, naming the file): it is then suggested nothing.
+    std::optional<QString> NonCorretto;
 
     // The first of the list, "" when it is empty.
     QString Nome() const { return ElencoSw.isEmpty() ? QString() : ElencoSw.first(); }
@@ -41,7 +46,8 @@ struct SoftwareSuggerito
 
 // The software files for a parameter file (path relative to the program folder) and the
 // ECU's hardware code. A parameter file whose identifier is eleven NULs is given the default
-// identifier first (CorreggoOVQRDW). SOFTWARE\ (and in the LIQUID editions SOFTWARE\LIQUID\)
+// identifier first (CorreggoOVQRDW); when that fails nothing is suggested and NonCorretto
+// says why. SOFTWARE\ (and in the LIQUID editions SOFTWARE\LIQUID\)
 // is created when missing. A products-file value is taken only as a plain file name. A
 // parameter file with a record line that is not sound gets no suggestion, its file and line
 // logged.
@@ -58,8 +64,9 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // byte of both files stays as it was: a line not rewritten goes back byte for byte, its line
 // end too. Both files are rewritten through temporaries renamed into place; on any failure
 // both are left as they were. False then (nothing is shown), motivo (when given) naming the
-// file: a record line of the image not sound (ScorroRecord) with the line, a file that cannot
-// be read (shell::MotivoNonLetto), a parameter file that ends before record 8 with the records
+// file: a record line of the image not sound (ScorroRecord) with the line, a byte of the 12
+// in no record with its address ([SEGNALAZIONI] "INDIRIZZO_IDENTIFICATIVO"), a file missing
+// or that cannot be read (shell::MotivoNonLetto), a parameter file that ends before record 8 with the records
 // it holds ([SEGNALAZIONI] "RECORD_IDENTIFICATIVO"), or a file that cannot be written whole
 // (shell::MotivoNonScritto).
 bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo = nullptr);

@@ -135,6 +135,16 @@ private:
         return false;
     }
 
+    // The parameter file lacking what the run needs from it: its reason names it alone.
+    bool Mancante(const char *chiave, const QString &motivo)
+    {
+        p_.PercorsoParametri.clear();
+        esito_.chiave = QString::fromLatin1(chiave);
+        esito_.messaggio = motivo;
+        esito_.fuoco = FuocoAvvio::ListaOVQ;
+        return false;
+    }
+
     bool Edizione() const { return c_.RadiceScelta.compare(e_.CartellaMappe, Qt::CaseInsensitive) == 0; }
 
     // a, b, c: outside the KPW edition parameters and maps go together, of one set, and the
@@ -167,36 +177,33 @@ private:
                              QStringLiteral("PROGARCHIVIO"), f.PercorsoProgArchivio.trimmed());
         p_.PercorsoParametri = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeOVQ);
         const bool esiste = shell::EsisteFile(p_.PercorsoParametri);
-        // Read once: the code and the identifier are taken from the records the check took.
-        ImmagineControllata immagine;
-        if (esiste) {
-            immagine = LeggoImmagineControllata(p_.PercorsoParametri, InizioImmagineParametri, FineImmagineParametri);
-            if (!immagine.esito.valido()) {
-                const QString file = std::exchange(p_.PercorsoParametri, QString());
-                return Scarto(file, immagine.esito, FuocoAvvio::ListaOVQ);
-            }
+        // The file gone since it was picked: named, with the reason the other files get.
+        if (!esiste) {
+            const QString file = std::exchange(p_.PercorsoParametri, QString());
+            return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ, shell::MotivoNonLetto(file, QString()));
         }
+        // Read once: the code, the identifier, the map word and the download file are taken
+        // from the records the check took.
+        ImmagineControllata immagine =
+            LeggoImmagineControllata(p_.PercorsoParametri, InizioImmagineParametri, FineImmagineParametri);
+        if (!immagine.esito.valido()) {
+            const QString file = std::exchange(p_.PercorsoParametri, QString());
+            return Scarto(file, immagine.esito, FuocoAvvio::ListaOVQ);
+        }
+        record_ = std::move(immagine.record);
         // A code or an identifier the file does not hold refuses it naming the file, as the
         // start calibration does: the version check is never skipped.
-        const auto manca = [this](const char *chiave, const QString &motivo) {
-            p_.PercorsoParametri.clear();
-            esito_.chiave = QString::fromLatin1(chiave);
-            esito_.messaggio = motivo;
-            esito_.fuoco = FuocoAvvio::ListaOVQ;
-            return false;
-        };
         QString motivo;
-        const std::optional<QString> codice =
-            esiste ? LeggoCodiceS19(immagine.record, p_.PercorsoParametri, &motivo) : std::nullopt;
-        if (esiste && !codice)
-            return manca("CODICE_MANCANTE", motivo);
-        if (!codice || (codice->mid(4, 4) == QLatin1String("0000")) == Edizione()) {
+        const std::optional<QString> codice = LeggoCodiceS19(record_, p_.PercorsoParametri, &motivo);
+        if (!codice)
+            return Mancante("CODICE_MANCANTE", motivo);
+        if ((codice->mid(4, 4) == QLatin1String("0000")) == Edizione()) {
             p_.PercorsoParametri.clear();
             return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
         }
-        const std::optional<QString> sw = LeggoSoftwareS19(immagine.record, p_.PercorsoParametri, &motivo);
+        const std::optional<QString> sw = LeggoSoftwareS19(record_, p_.PercorsoParametri, &motivo);
         if (!sw)
-            return manca("IDENTIFICATIVO_MANCANTE", motivo);
+            return Mancante("IDENTIFICATIVO_MANCANTE", motivo);
         sw_ = *sw;
         return true;
     }
@@ -266,8 +273,12 @@ private:
                            copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
             // Line 1 of the map as the one map reader took it: the copy holds the same records.
-            const std::optional<std::uint16_t> parola = LeggoParolaS19(p_.PercorsoParametri);
-            if (!parola || letta.valori.front() != *parola)
+            // The word from the parameters' checked records; one they lack refuses them, named.
+            QString motivo;
+            const std::optional<std::uint16_t> parola = LeggoParolaS19(record_, p_.PercorsoParametri, &motivo);
+            if (!parola)
+                return Mancante("PAROLA_MANCANTE", motivo);
+            if (letta.valori.front() != *parola)
                 return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
         }
         mappa_ = copia;
@@ -311,16 +322,13 @@ private:
         if (abilito_)
             abilito_(false);
         QString errore;
-        const bool scritto = PreparoFileULP(p_.PercorsoParametri, p_.PercorsoSoftware, ulp, target_, nullptr, &errore);
+        // From the records the check took: the parameter file is not read again.
+        const bool scritto = PreparoFileULP(record_, p_.PercorsoSoftware, ulp, target_, nullptr, &errore);
         if (abilito_)
             abilito_(true);
         if (!scritto) {
-            // Why: the parameter file changed since it was checked, or the download file
-            // cannot be written (named, with the system's reason).
-            const QString sorgente = std::exchange(p_.PercorsoParametri, QString());
-            if (const EsitoControllo intera = ControlloImmagineParametri(sorgente);
-                !intera.valido())
-                return Scarto(sorgente, intera, FuocoAvvio::ListaOVQ);
+            // The download file cannot be written: named, with the system's reason.
+            p_.PercorsoParametri.clear();
             return NonScritto(ulp, errore);
         }
         p_.PercorsoParametri = ulp;
@@ -379,6 +387,7 @@ private:
     ecu::StatoProgrammazione &p_;
     EsitoAvvio esito_;
     QString sw_, target_, mappa_, sorgenteMappa_, nomeMappa_;
+    std::vector<RecordDelFile> record_;   // the parameter image as its check read it
     std::unique_ptr<QTemporaryDir> temporanea_;
 };
 
