@@ -72,6 +72,7 @@ constexpr TestoConNegativa TestiConNegativa[] = {
     {"INTERRUZIONI", "NONPRESA", 1},
     {"INTERRUZIONI", "RIPRISTINONONPRESO", 1},
     {"UpLoad", "SEGNALAZIONE1.10", 0},
+    {"UpLoad", "SEGNALAZIONE1.11", 0},
     {"TestAttuatori", "STOPNONPRESO", 1},
     {"TestAttuatori", "AVVIONONRISPOSTO", 1},
     {"TestAttuatori", "AVVIORIFIUTATO", 1},
