@@ -1,6 +1,7 @@
 #include "diagnostics/MemoriaGuasti.h"
 
 #include "ecu/Risposta.h"
+#include "platform/WholeFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -8,6 +9,7 @@
 #include "shell/Testi.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -280,26 +282,35 @@ QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, co
 
 namespace {
 
-bool Scrivo(const QString &percorso, const QByteArray &testo, QIODevice::OpenMode modo, QString *motivo)
+std::optional<ReportNonScritto> NonScritto(const QString &percorso, const platform::WholeFileResult &scritto)
 {
-    QFile f(percorso);
-    errno = 0;
-    const bool scritto = f.open(modo) && f.write(testo) == testo.size() && f.flush();
-    if (!scritto && motivo)
-        *motivo = shell::MotivoFile(f);
-    return scritto;
+    if (scritto)
+        return std::nullopt;
+    return ReportNonScritto{percorso, scritto.systemError};
 }
 
 } // namespace
 
-bool CreoReport(const QString &percorso, const QByteArray &testo, QString *motivo)
+std::optional<ReportNonScritto> CreoReport(const QString &percorso, const QByteArray &testo)
 {
-    return Scrivo(percorso, testo, QIODevice::WriteOnly | QIODevice::Truncate, motivo);
+    return NonScritto(percorso, platform::writeWholeFile(percorso, testo));
 }
 
-bool AggiungoReport(const QString &percorso, const QByteArray &testo, QString *motivo)
+std::optional<ReportNonScritto> AggiungoReport(const QString &percorso, const QByteArray &testo)
 {
-    return Scrivo(percorso, testo, QIODevice::WriteOnly | QIODevice::Append, motivo);
+    // The sections written so far and the new one go into the file together: a disk that
+    // takes only part of the new section leaves the report as it stood.
+    QByteArray prima;
+    if (QFileInfo(percorso).isFile()) {
+        QFile f(percorso);
+        errno = 0;
+        if (!f.open(QIODevice::ReadOnly))
+            return ReportNonScritto{percorso, errno != 0 ? errno : EIO};
+        prima = f.readAll();
+        if (f.error() != QFileDevice::NoError || prima.size() != f.size())
+            return ReportNonScritto{percorso, errno != 0 ? errno : EIO};
+    }
+    return NonScritto(percorso, platform::writeWholeFile(percorso, prima + testo));
 }
 
 bool MemoriaDaCancellare(const ListaErrori &lista)

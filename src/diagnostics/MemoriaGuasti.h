@@ -124,10 +124,20 @@ QByteArray IntestazioneReport(const QDate &data, const QString &separatore, cons
 // context caption, the context lines, each ended by CR LF.
 QByteArray SezioneReport(const QString &codiceErrore, const RigaErrore &riga, const QString &guida,
                          const QString &contesto);
-// The file created anew with these bytes, or appended to; false when it cannot be, with the
-// system's reason in motivo when one is given.
-bool CreoReport(const QString &percorso, const QByteArray &testo, QString *motivo = nullptr);
-bool AggiungoReport(const QString &percorso, const QByteArray &testo, QString *motivo = nullptr);
+// Why the report was not written: its file and the system's error number (ENOENT for a
+// missing folder, EISDIR for a folder in the file's place, ENOSPC for a full disk).
+struct ReportNonScritto
+{
+    QString file;
+    int errore = 0;
+
+    bool operator==(const ReportNonScritto &) const = default;
+};
+// The file made to hold exactly these bytes (CreoReport), or what it holds with these bytes
+// after them (AggiungoReport; a missing file holds nothing), written whole: a write that
+// fails leaves the file as it was. Nothing when written.
+std::optional<ReportNonScritto> CreoReport(const QString &percorso, const QByteArray &testo);
+std::optional<ReportNonScritto> AggiungoReport(const QString &percorso, const QByteArray &testo);
 
 // Whether the list read holds anything the ECU could clear: a fault listed, or a count of
 // faults above 0.

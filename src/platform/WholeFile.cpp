@@ -3,6 +3,7 @@
 #include "Storage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -23,6 +24,11 @@ WholeFileResult failure(QFileDevice::FileError error, const QFileDevice &file)
     return {error, reason, number};
 }
 
+WholeFileResult systemFailure(QFileDevice::FileError error, int number)
+{
+    return {error, QString::fromLocal8Bit(std::strerror(number)), number};
+}
+
 } // namespace
 
 WholeFile::WholeFile(const QString &path) : path_(path) {}
@@ -38,7 +44,10 @@ WholeFileResult WholeFile::write(const QByteArray &data)
     file_ = std::make_unique<QSaveFile>(path_);
     errno = 0;
     if (!file_->open(QIODevice::WriteOnly)) {
-        const WholeFileResult result = failure(QFileDevice::OpenError, *file_);
+        // A folder in the file's place is refused before any system call, in Qt's own words:
+        // its reason is the system's all the same.
+        const WholeFileResult result = QFileInfo(path_).isDir() ? systemFailure(QFileDevice::OpenError, EISDIR)
+                                                                : failure(QFileDevice::OpenError, *file_);
         file_.reset();
         return result;
     }
@@ -55,7 +64,7 @@ WholeFileResult WholeFile::write(const QByteArray &data)
 WholeFileResult WholeFile::commit()
 {
     if (!file_)
-        return {QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(EBADF)), EBADF};
+        return systemFailure(QFileDevice::WriteError, EBADF);
     errno = 0;
     const bool renamed = file_->commit();
     const WholeFileResult result = renamed ? WholeFileResult{} : failure(QFileDevice::RenameError, *file_);

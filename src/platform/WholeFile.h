@@ -16,7 +16,8 @@ namespace platform {
 // The outcome of a whole-file write: NoError, or the step that failed (OpenError for a file
 // that cannot be started, WriteError for bytes the medium did not take whole, RenameError
 // for a temporary that could not take the file's place) with the system's reason ("Read-only
-// file system", "File too large"), or Qt's where the system gave none.
+// file system", "File too large", "Is a directory" for a folder in the file's place), or Qt's
+// where the system gave none.
 struct WholeFileResult
 {
     QFileDevice::FileError error = QFileDevice::NoError;

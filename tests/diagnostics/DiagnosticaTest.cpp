@@ -434,9 +434,13 @@ TEST_F(SchermoDiagnostica, ReportThatCannotBeCreated_SaysSoAndShowsTheListAsUsua
     ASSERT_TRUE(QDir().mkpath(PercorsoReport()));
     schermo->MemErrori.Click();
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 2 && Richieste(0x17) == 2; })) << Traccia();
-    // The file named, with the system's reason.
+    // The writer's verdict: the file and a folder in its place; the screen names the file, with
+    // the system's words for that error number.
+    const std::optional<ReportNonScritto> nonScritto = CreoReport(PercorsoReport(), {});
+    ASSERT_EQ(nonScritto, (ReportNonScritto{PercorsoReport(), EISDIR}));
     EXPECT_EQ(schermo->Segnalazione1.Caption(),
-              D93("SEGNALAZIONE1.16").arg(QDir::toNativeSeparators(PercorsoReport()), QString::fromLocal8Bit(std::strerror(EISDIR))));
+              D93("SEGNALAZIONE1.16")
+                  .arg(QDir::toNativeSeparators(PercorsoReport()), QString::fromLocal8Bit(std::strerror(nonScritto->errore))));
     EXPECT_FALSE(diagnostics::stato().ModoReport);
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
     EXPECT_TRUE(schermo->ContestoAss.Text().startsWith(QStringLiteral("- P1105 -")));

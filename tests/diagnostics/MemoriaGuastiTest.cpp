@@ -10,9 +10,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 
 using namespace diagnostics;
 
@@ -248,7 +249,7 @@ TEST_F(MemoriaGuasti, ListAnswer_OnlyWholeEntriesAtMost51_TheCountAsReceived)
 TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
 {
     const QString percorso = programma.file(QStringLiteral("DIAGNOSTIC_REPORT.TXT"));
-    ASSERT_TRUE(CreoReport(percorso, IntestazioneReport(QDate(2026, 3, 7), QStringLiteral("/"), Identita(), 3)));
+    ASSERT_EQ(CreoReport(percorso, IntestazioneReport(QDate(2026, 3, 7), QStringLiteral("/"), Identita(), 3)), std::nullopt);
     const struct
     {
         QByteArray contesto;
@@ -259,9 +260,9 @@ TEST_F(MemoriaGuasti, Report_HeaderAndThreeSections_AsTheWorkshopFileHasThem)
     };
     for (const auto &c : codici) {
         const ContestoErrore x = DecodificoContesto(c.contesto, QString());
-        ASSERT_TRUE(AggiungoReport(percorso, SezioneReport(x.codice, DescrivoErrore({x.codice, *x.stato}),
-                                                           LeggoDescrizioneErrore(x.codice, *x.stato),
-                                                           RigheContesto(x, false))));
+        ASSERT_EQ(AggiungoReport(percorso, SezioneReport(x.codice, DescrivoErrore({x.codice, *x.stato}),
+                                                         LeggoDescrizioneErrore(x.codice, *x.stato), RigheContesto(x, false))),
+                  std::nullopt);
     }
     const QByteArray trattini(80, '-');
     const QByteArray atteso =
@@ -330,12 +331,12 @@ TEST_F(MemoriaGuasti, ReportHeader_CountAsReceived_TheLocaleSeparator_AndAFileTh
     QLocale::setDefault(QLocale::system());
 
     const QString cartella = programma.file(QStringLiteral("ARCHIVI/DIR_ERRORI"));
-    EXPECT_FALSE(CreoReport(cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT"), zero)) << "no folder";
-    EXPECT_FALSE(AggiungoReport(cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT"), zero));
+    EXPECT_NE(CreoReport(cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT"), zero), std::nullopt) << "no folder";
+    EXPECT_NE(AggiungoReport(cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT"), zero), std::nullopt);
     EXPECT_EQ(PercorsoReport(), programma.path() + QStringLiteral("/ARCHIVI/DIR_ERRORI/DIAGNOSTIC_REPORT.TXT"));
 }
 
-TEST_F(MemoriaGuasti, ReportThatCannotBeWritten_GivesTheSystemsReason)
+TEST_F(MemoriaGuasti, ReportThatCannotBeWritten_NamesTheFileAndTheSystemsErrorNumber)
 {
     const QString cartella = programma.file(QStringLiteral("ARCHIVI/DIR_ERRORI"));
     const QString file = cartella + QStringLiteral("/DIAGNOSTIC_REPORT.TXT");
@@ -351,12 +352,11 @@ TEST_F(MemoriaGuasti, ReportThatCannotBeWritten_GivesTheSystemsReason)
         if (c.comeCartella) {
             ASSERT_TRUE(QDir().mkpath(file));
         }
-        QString motivo;
-        EXPECT_FALSE(CreoReport(file, "x", &motivo));
-        EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(c.errore)));
-        motivo.clear();
-        EXPECT_FALSE(AggiungoReport(file, "x", &motivo));
-        EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(c.errore)));
+        const ReportNonScritto atteso{file, c.errore};
+        EXPECT_EQ(CreoReport(file, "x"), atteso);
+        EXPECT_EQ(AggiungoReport(file, "x"), atteso);
+        EXPECT_EQ(QFileInfo(file).isDir(), c.comeCartella);
+        EXPECT_EQ(QFileInfo::exists(file), c.comeCartella);
     }
 }
 

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace diagnostics {
 
@@ -500,14 +501,14 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     const ListaErrori lista = DecodificoListaErrori(risposta);
     // The list shows what the ECU stores now: what an earlier exchange told is over.
     FineAvvisoScambio(true);
-    QString motivo;
-    if (d().ModoReport
-        && !CreoReport(PercorsoReport(),
-                       IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti),
-                       &motivo)) {
-        qCWarning(logDiagnostica) << "report not created:" << PercorsoReport() << motivo;
-        AvvisoScambio(TestoReportNonScritto(motivo));
-        d().ModoReport = false;
+    if (d().ModoReport) {
+        if (const std::optional<ReportNonScritto> nonScritto = CreoReport(
+                PercorsoReport(),
+                IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
+            qCWarning(logDiagnostica) << "report not created:" << nonScritto->file << nonScritto->errore;
+            AvvisoScambio(TestoReportNonScritto(*nonScritto));
+            d().ModoReport = false;
+        }
     }
     // A count the answer holds fewer codes of is told with the number listed.
     const int elencati = std::min(int(lista.voci.size()), NumeroErroriMemorizzati);
@@ -609,11 +610,11 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
     if (voce.CodiceErrore != contesto.codice)
         voce = {contesto.codice, contesto.stato.value_or(0)};
     d().UltimaRigaErrore = DescrivoErrore(voce);
-    QString motivo;
-    if (!AggiungoReport(PercorsoReport(), SezioneReport(voce.CodiceErrore, d().UltimaRigaErrore, guida, righe), &motivo)) {
-        qCWarning(logDiagnostica) << "report not written:" << PercorsoReport() << motivo;
+    if (const std::optional<ReportNonScritto> nonScritto
+        = AggiungoReport(PercorsoReport(), SezioneReport(voce.CodiceErrore, d().UltimaRigaErrore, guida, righe))) {
+        qCWarning(logDiagnostica) << "report not written:" << nonScritto->file << nonScritto->errore;
         d().ModoReport = false;
-        FineReport(TestoReportNonScritto(motivo));
+        FineReport(TestoReportNonScritto(*nonScritto));
         return;
     }
     const bool ultima = indice >= NumeroErroriMemorizzati - 1;
@@ -699,9 +700,10 @@ QString Diagnostica::TestoReportScritto() const
     return Testo(QStringLiteral("SEGNALAZIONE1.6")).trimmed() + u' ' + PercorsoReport();
 }
 
-QString Diagnostica::TestoReportNonScritto(const QString &motivo) const
+QString Diagnostica::TestoReportNonScritto(const ReportNonScritto &nonScritto) const
 {
-    return TestoD93(QStringLiteral("SEGNALAZIONE1.16"), {shell::PercorsoMostrato(PercorsoReport()), motivo});
+    return TestoD93(QStringLiteral("SEGNALAZIONE1.16"), {shell::PercorsoMostrato(nonScritto.file),
+                                                         QString::fromLocal8Bit(std::strerror(nonScritto.errore))});
 }
 
 void Diagnostica::AvvisoLettura()

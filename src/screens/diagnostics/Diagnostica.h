@@ -21,6 +21,7 @@
 // (0x57) and GestiscoCancellazioneErrori (0x54), which act only at their own codes.
 #include "diagnostics/AccessoCalibrazione.h"
 #include "diagnostics/BoxDiagnosi.h"
+#include "diagnostics/MemoriaGuasti.h"
 #include "diagnostics/TaratureDiagnosi.h"
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
@@ -141,9 +142,10 @@ private:
     void InvioContesto(int indice, int codice);
     void FineScambio();
     void FineReport(const QString &messaggio);
-    // The report written, with its file; not written, with its file and the system's reason.
+    // The report written, with its file; not written, with its file and the system's reason
+    // of its error number.
     QString TestoReportScritto() const;
-    QString TestoReportNonScritto(const QString &motivo) const;
+    QString TestoReportNonScritto(const ReportNonScritto &nonScritto) const;
     // While the fault list is read the message line says so, until the list is in (or its
     // request is given up).
     void AvvisoLettura();
