@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace provatunnel;
@@ -185,6 +187,19 @@ TEST(CorsaVisibile, TheTextsStayReadableAndTheBarMovesToTheInstallationStep)
 
 // ---- faults -------------------------------------------------------------------------------
 
+// A fault of the simulated ECU that strikes once, after `salta` requests it matches.
+ecusim::RegolaGuasto Guasto(std::uint8_t servizio, int lid, ecusim::TipoGuasto tipo, int parametro = 0, int salta = 0)
+{
+    ecusim::RegolaGuasto r;
+    r.servizio = servizio;
+    r.lid = lid;
+    r.tipo = tipo;
+    r.parametro = parametro;
+    r.salta = salta;
+    r.volte = 1;
+    return r;
+}
+
 class GuastiCorsa : public testing::Test
 {
 protected:
@@ -195,14 +210,7 @@ protected:
     }
     void Regola(std::uint8_t servizio, int lid, ecusim::TipoGuasto tipo, int salta = 0, int parametro = 0)
     {
-        ecusim::RegolaGuasto r;
-        r.servizio = servizio;
-        r.lid = lid;
-        r.tipo = tipo;
-        r.salta = salta;
-        r.parametro = parametro;
-        r.volte = 1;
-        b.ecu.aggiungoRegola(r);
+        b.ecu.aggiungoRegola(Guasto(servizio, lid, tipo, parametro, salta));
     }
     // The run over without the next step: the failure text, nothing in flight.
     void VerificoFallita(const char *chiave)
@@ -362,6 +370,81 @@ TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)
     b.Avanzo(5000);
     EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0) << "nothing written after ESCI";
 }
+
+// ---- the close of the TKR models -----------------------------------------------------------
+
+// How the link comes back to the screen of a TKR model: after the reset that ends the run, or
+// after the run was given up at one of its steps.
+struct ChiusuraTkr
+{
+    const char *nome;
+    std::optional<ecusim::RegolaGuasto> guasto;
+    bool cancellata;    // the run erased and did not complete
+    bool scritto;       // anything went to the ECU's memory
+    int reset;          // the resets asked of the ECU
+};
+
+void PrintTo(const ChiusuraTkr &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class ChiusureTkr : public testing::TestWithParam<ChiusuraTkr>
+{};
+
+// On the TKR models the start calibration reads nothing back: whenever the link is rebuilt
+// under the screen, be it after the run's own reset, after a reset refused or unanswered, or
+// after a step that failed, the screen closes to the menu, the guided installation ends and
+// nothing more goes to the ECU. Only a run that erased and did not complete tells, once, that
+// the ECU holds no whole calibration.
+TEST_P(ChiusureTkr, TheReconnectionClosesTheScreenToTheMenu)
+{
+    const ChiusuraTkr &c = GetParam();
+    const QString famiglia = QStringLiteral("TKRAA");
+    Banco b(QStringLiteral("TKR"), ProfiloCon("tkr", Standard(famiglia)), famiglia);
+    programming::InizioTunnel &t = b.Apro();
+    if (c.guasto)
+        b.ecu.aggiungoRegola(*c.guasto);
+    const qsizetype prima = b.ecu.richieste.size();
+    b.testi.clear();
+    t.InviaTar.Click();
+    ASSERT_TRUE(b.Avanzo(300000, [] { return shell::MenuCaricato() != nullptr; }))
+        << "code " << kline::stato().CodiceRichiesta << " / " << t.Segnalazione1.text().toStdString();
+
+    EXPECT_TRUE(b.t.isNull() || !b.t->isVisible());
+    EXPECT_FALSE(b.PassoSuccessivo());
+    const shell::StatoShell &s = shell::stato();
+    EXPECT_FALSE(s.ProceduraGuidataAttiva);
+    EXPECT_FALSE(s.DirezioneAvanti);
+    EXPECT_FALSE(s.DatiLetti);
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+    EXPECT_EQ(b.RichiesteDa(prima, "21f0"), 0) << "no read-back";
+    EXPECT_EQ(b.testi.count(Testo("SEGNALAZIONI", "SEGNALAZIONE_86")), c.cancellata ? 1 : 0) << b.testi.join(u'|').toStdString();
+    EXPECT_EQ(b.domande, c.cancellata ? 1 : 0) << "no other box: " << b.testi.join(u'|').toStdString();
+    EXPECT_EQ(ecu::statoProgrammazione().EcuNonIntegra, c.cancellata);
+    EXPECT_EQ(b.RichiesteDa(prima, "3b") > 0, c.scritto);
+    EXPECT_EQ(b.RichiesteDa(prima, "1101"), c.reset);
+    if (!c.cancellata && c.scritto) {
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(famiglia).toLatin1()) << "the start calibration whole";
+    }
+
+    // Nothing of the run after the close.
+    const qsizetype chiusa = b.ecu.richieste.size();
+    b.Avanzo(5000);
+    for (const char *servizio : {"27", "3b", "31", "34", "36", "37", "11"})
+        EXPECT_EQ(b.RichiesteDa(chiusa, servizio), 0) << servizio;
+    EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tkr, ChiusureTkr,
+    testing::Values(ChiusuraTkr{"AfterTheResetAnswered", std::nullopt, false, true, 1},
+                    ChiusuraTkr{"AfterTheResetUnanswered", Guasto(0x11, 0x01, ecusim::TipoGuasto::Silenzio), false, true, 1},
+                    ChiusuraTkr{"AfterTheResetRefused", Guasto(0x11, 0x01, ecusim::TipoGuasto::Negativa, 0x22), false, true, 2},
+                    ChiusuraTkr{"AfterATransferLostPastTheErase", Guasto(0x34, -1, ecusim::TipoGuasto::Silenzio), true, true, 0},
+                    ChiusuraTkr{"AfterTheSecurityAccessUnanswered", Guasto(0x27, 0x01, ecusim::TipoGuasto::Silenzio), false, false, 0}),
+    [](const testing::TestParamInfo<ChiusuraTkr> &i) { return std::string(i.param.nome); });
 
 // ---- damaged files ---------------------------------------------------------------------------
 

@@ -159,11 +159,14 @@ public:
                             || (!testo.isEmpty() && testo == DomandaCaricatoreCorto());
             return si ? shell::Risposta::Si : shell::Risposta::OK;
         });
-        // The ECU catalogue gives every identified ECU a product type.
-        kline::agganci().AbilitoFunzioni = [] { kline::stato().TipoProdottoECU = 1; };
+        // The ECU catalogue gives every identified ECU a product type and marks its data as
+        // changeable, at every identification as the catalogue's row of the hardware code does.
+        kline::agganci().AbilitoFunzioni = [] {
+            kline::stato().TipoProdottoECU = 1;
+            kline::stato().CentralinaModificabile = true;
+        };
         kline::AvvioCollegamento();
         EXPECT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
-        kline::stato().CentralinaModificabile = true;
 
         const QString u = QString::fromLatin1(Utente) + u'\\';
         Scrivo(ambiente.cartella, u + "SET.F93", ImmagineParametri("V93AA024001"));
@@ -1763,10 +1766,10 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
     }
 }
 
-// The status line says the ECU holds no whole calibration from the erase until a run's check
-// clears the state: set by the erase of a programming whose transfer is lost, gone as soon as
-// the ECU has checked what a run wrote.
-TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntilARunsCheck)
+// The status line says the ECU holds no whole calibration from the erase of a programming whose
+// transfer is lost until a run completes: the installer programs the set again through the
+// screen, the ECU checks what that run wrote, and the line is free.
+TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntilAProgrammingCompletes)
 {
     Banco b;
     const QString nonIntegra = b.TestoSeg("SEGNALAZIONE_86");
@@ -1776,9 +1779,30 @@ TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntil
     b.finestra->DurataNeg.elapse();
     EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
 
-    // What a run's check does: the line is free at once.
-    ecu::SegnoEcuNonIntegra(false);
+    // The same set programmed again through the screen, its software with it: the ECU,
+    // identified again after the lost run, is the one the catalogue marks as changeable.
+    TaraturaA &t = *b.t;
+    EXPECT_TRUE(kline::stato().CentralinaModificabile);
+    b.Scelgo(true, true);
+    b.messaggi.clear();
+    t.ClickProgramma();
+    t.EseguoOperazione();
+    ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "not before the run's check";
+    ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+        << t.Segnalazione1.Caption().toStdString();
+    EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra);
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t.isEnabled(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
+    b.finestra->DurataNeg.elapse();
     EXPECT_EQ(b.finestra->Segnalazione1.Caption(), QString());
+    EXPECT_EQ(t.Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_70"));
+    EXPECT_EQ(b.messaggi.count(nonIntegra), 0) << b.messaggi.join(u'|').toStdString();
+    // The ECU holds the set as this run sent it (the parameters under the software's
+    // identifier) and reports that software.
+    EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\FILEULP.ULP")),
+                                   shell::PercorsoProgramma(QString::fromLatin1(Utente) + QStringLiteral("\\SET.A93"))),
+              QString());
+    EXPECT_EQ(b.ecu.software(), QByteArray("V93AA025001"));
 }
 
 // In the map archive a map file copied alone into another set's folder and renamed to that
