@@ -1005,7 +1005,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         setEnabled(false);
         Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioProgrammazione, TimeOutAvvio);
+        kline::InvioRichiesta(kline::RichiestaSeme(), CodiceAvvioProgrammazione, TimeOutAvvio);
         return;
     case CodiceRicollegamentoBanda:
         BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
@@ -1025,7 +1025,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         setEnabled(false);
         l.ContaRitentativi = 0;
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioCaricatore, TimeOutAvvio);
+        kline::InvioRichiesta(kline::RichiestaSeme(), CodiceAvvioCaricatore, TimeOutAvvio);
         return;
     default:
         break;
