@@ -429,6 +429,20 @@ void TaraturaA::SceltaParametri()
     VisualizzoVersione();
     if (NomeOVQSw.Text().isEmpty())
         ImpostoCasella(ProgCentralina, 0);
+    if (sw.NonCorretto)
+        SoftwareNonSuggerito(nome, *sw.NonCorretto);
+}
+
+void TaraturaA::SoftwareNonSuggerito(const QString &nome, const QString &motivo)
+{
+    // Shown as the refusals are, and taken off as they are by the next choice. The reason
+    // names the image or the parameter file beside it, both kept as they are on disk.
+    const QString immagine = shell::PercorsoProgramma(CartellaScelta + u'\\' + nome);
+    const QString testo = shell::CompongoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SOFTWARENONSUGGERITO"),
+                                               {shell::PercorsoMostrato(immagine), motivo});
+    Segnalazione1.setCaption(
+        RifiutoMaiuscolo(testo, {immagine, SenzaEstensione(immagine) + shell::edizione().EstParametri}));
+    rifiuto_ = true;
 }
 
 void TaraturaA::SceltaMappe()
