@@ -280,6 +280,14 @@ TEST(Richieste, ResponsePendingAt105IsRepeatedTwentyTimesThenGivenUp)
     EXPECT_EQ(stato().CodiceRichiesta, -1);
 }
 
+// The programming runs open with the seed request of the link's builder: service 0x27,
+// sub-function 0x01, framed for the ECU as every request.
+TEST(Richieste, TheSeedRequestIsTheSecurityAccessSeedSubFunction)
+{
+    EXPECT_EQ(TestoEsadecimale(RichiestaSeme()), QStringLiteral("27 01"));
+    EXPECT_EQ(TestoEsadecimale(CreoTrama(RichiestaSeme(), 0x91)), QStringLiteral("82 91 F1 27 01 2C"));
+}
+
 TEST(Richieste, RefusedSecurityAccessResetsTheEcuAndKeepsTheCode)
 {
     Ambiente a;

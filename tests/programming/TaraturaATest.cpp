@@ -10,7 +10,9 @@
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
+#include "programming/RifiutoMaiuscolo.h"
 #include "screens/programming/TaraturaA.h"
+#include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -378,6 +380,86 @@ TEST(TaraturaAChoice, LiquidLeafTakesTheLiquidSoftware)
     EXPECT_EQ(t.NomeOVQSw.Text(), QStringLiteral("LQ006.S19"));
     EXPECT_EQ(t.Versione(1).Caption(), QStringLiteral("006 "));
 }
+
+// ---- a blank identifier that cannot be replaced ----------------------------------------------
+
+struct CasoNonSuggerito
+{
+    const char *nome;
+    QStringList immagine;       // the lines of the parameter image
+    int recordGemello;          // records of the parameter file beside it (0: none)
+    const char *motivo;         // [SEGNALAZIONI] key of the reason
+    bool nominaGemello;         // the reason names the parameter file beside, not the image
+    const char *valore;         // the reason's second value
+};
+
+class NonSuggerito : public testing::TestWithParam<CasoNonSuggerito>
+{
+};
+
+// A parameter file whose identifier is eleven NULs that cannot be given the default one is
+// suggested nothing, and the status line tells why, naming the picked file and the one the
+// reason is about as they are on disk, the rest in capitals like the screen's refusals. Both
+// files stay as they were; the next pick takes the notice off.
+TEST_P(NonSuggerito, TheReasonIsShownNamingTheFileAndTheNextPickTakesItOff)
+{
+    const CasoNonSuggerito &c = GetParam();
+    Schermo s("93 KPW");
+    const QString base = Utente + QStringLiteral("\\Vuoto");
+    const QString immagine = shell::PercorsoProgramma(base + QStringLiteral(".F93"));
+    const QString gemello = shell::PercorsoProgramma(base + shell::edizione().EstParametri);
+    Scrivo(s.ambiente.cartella, base + QStringLiteral(".F93"), c.immagine);
+    if (c.recordGemello > 0)
+        Scrivo(s.ambiente.cartella, base + shell::edizione().EstParametri,
+               QStringList(c.recordGemello, QStringLiteral("000000")));
+    auto leggo = [](const QString &percorso) {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray primaImmagine = leggo(immagine), primaGemello = leggo(gemello);
+
+    TaraturaA &t = s.AproSuUtente();
+    platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
+    s.DoppioClick(t.ListaOVQ, "Vuoto.F93");
+    EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("Vuoto.F93"));
+    EXPECT_TRUE(t.NomeOVQSw.Text().isEmpty());
+    EXPECT_EQ(t.ElencoSw.ListCount(), 0);
+    EXPECT_EQ(t.ProgCentralina.Value(), 0);
+
+    ASSERT_TRUE(shell::EsisteTesto(QStringLiteral("TaraturaA"), QStringLiteral("SOFTWARENONSUGGERITO")));
+    const QString mostrato = shell::PercorsoMostrato(immagine);
+    const QString nominato = shell::PercorsoMostrato(c.nominaGemello ? gemello : immagine);
+    const QString motivo = shell::TestoSegnalazioni(c.motivo, {nominato, QLatin1String(c.valore)});
+    ASSERT_FALSE(motivo.startsWith(u'['));
+    const QString testo = t.Segnalazione1.Caption();
+    EXPECT_EQ(testo, RifiutoMaiuscolo(shell::CompongoTesto(QStringLiteral("TaraturaA"),
+                                                           QStringLiteral("SOFTWARENONSUGGERITO"), {mostrato, motivo}),
+                                      {immagine, gemello}));
+    EXPECT_TRUE(testo.contains(mostrato)) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(nominato)) << testo.toStdString();
+    QString parole = testo;
+    parole.remove(mostrato).remove(nominato);
+    EXPECT_FALSE(parole.trimmed().isEmpty());
+    EXPECT_EQ(parole, parole.toUpper());
+    EXPECT_EQ(leggo(immagine), primaImmagine);
+    EXPECT_EQ(leggo(gemello), primaGemello);
+
+    s.DoppioClick(t.ListaOVQ, "SET1.F93");
+    EXPECT_TRUE(t.Segnalazione1.Caption().isEmpty());
+    EXPECT_EQ(t.NomeOVQSw.Text(), QStringLiteral("SW006.S19"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, NonSuggerito,
+    testing::Values(
+        // The image takes the identifier, the parameter file beside it ends before record 8.
+        CasoNonSuggerito{"ParameterFileBesideTooShort", ImmagineParametri(QByteArray(11, '\0')), 5,
+                         "RECORD_IDENTIFICATIVO", true, "5"},
+        // The image's record ends before the identifier's closing zero byte.
+        CasoNonSuggerito{"ImageWithoutTheZeroByte",
+                         {supporto::S2(0xE0000, QByteArray("\x12\x34\x00\x00", 4) + QByteArray(11, '\0'))}, 0,
+                         "INDIRIZZO_IDENTIFICATIVO", false, "0xE000F"}),
+    NomeCaso{});
 
 TEST(TaraturaAChoice, DoubleClickWithoutAChosenLeafDoesNothing)
 {

@@ -12,6 +12,7 @@
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
@@ -417,7 +418,7 @@ void AvvioCorsa(int codice)
     l.TotaleDownload = std::int32_t(totale);
     l.ContatoreAvanzamento = 0;
     kline::stato().ContaRitentativi = 0;
-    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), codice, TimeOutAvvio, IntervalloAvvio);
+    kline::ImpostoMessaggioDifferito(kline::RichiestaSeme(), codice, TimeOutAvvio, IntervalloAvvio);
 }
 
 void AnnulloCorsa()

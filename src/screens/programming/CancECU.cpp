@@ -200,8 +200,7 @@ void CancECU::AvvioAccesso()
     area.InizioArea = std::int32_t(ecu::InizioFlashTotale);
     area.FineArea = std::int32_t(ecu::FineFlashTotale);
     Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_84"));
-    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso,
-                                     IntervalloAccesso);
+    kline::ImpostoMessaggioDifferito(kline::RichiestaSeme(), PrimoCodiceCancellazione, TimeOutAccesso, IntervalloAccesso);
     Avanzamento.Aggiorno();
 }
 
@@ -263,7 +262,7 @@ void CancECU::RipresaCollegamento(int codice)
         setEnabled(false);
         Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_84"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(QByteArray("\x27\x01", 2), PrimoCodiceCancellazione, TimeOutAccesso);
+        kline::InvioRichiesta(kline::RichiestaSeme(), PrimoCodiceCancellazione, TimeOutAccesso);
         return;
     case FineCancellazione:
         kline::stato().CodiceRichiesta = -1;

@@ -510,7 +510,7 @@ void InizioTunnel::ClickInviaTar()
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     identitaAvvio_ = {id.CodiceHardware, id.Matricola, id.Codice77};
     l.ContaRitentativi = 0;
-    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), PrimoCodice, TimeOutAccesso, IntervalloAccesso);
+    kline::ImpostoMessaggioDifferito(kline::RichiestaSeme(), PrimoCodice, TimeOutAccesso, IntervalloAccesso);
     Avanzamento.Nascondo();
 }
 
@@ -642,7 +642,7 @@ void InizioTunnel::RipresaCollegamento(int codice)
         Segnalazione1.setCaption(QString());
         Segnalazione.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(QByteArray("\x27\x01", 2), PrimoCodice, TimeOutAccesso);
+        kline::InvioRichiesta(kline::RichiestaSeme(), PrimoCodice, TimeOutAccesso);
         Avanzamento.Nascondo();
         return;
     case CodiceRipresa: {

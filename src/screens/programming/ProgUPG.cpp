@@ -400,7 +400,7 @@ void ProgUPG::TickCondizioni()
             l.ContatoreAvanzamento = 0;
             ecu::statoProgrammazione().MappeDaScrivere = false;
             Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.8"));
-            kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), ecu::CodiceLettura::AccessoAggiornamento,
+            kline::ImpostoMessaggioDifferito(kline::RichiestaSeme(), ecu::CodiceLettura::AccessoAggiornamento,
                                              TimeOutRichiesta, IntervalloRichiesta);
             return;
         }
@@ -460,7 +460,7 @@ void ProgUPG::AvvioAccesso(int codice)
     setEnabled(false);
     Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.8"));
     ecu::statoLettura().ContatoreAvanzamento = 0;
-    kline::InvioRichiesta(QByteArray("\x27\x01", 2), codice, TimeOutRichiesta);
+    kline::InvioRichiesta(kline::RichiestaSeme(), codice, TimeOutRichiesta);
 }
 
 bool ProgUPG::BackupIntegri()

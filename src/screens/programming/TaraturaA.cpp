@@ -429,6 +429,20 @@ void TaraturaA::SceltaParametri()
     VisualizzoVersione();
     if (NomeOVQSw.Text().isEmpty())
         ImpostoCasella(ProgCentralina, 0);
+    if (sw.NonCorretto)
+        SoftwareNonSuggerito(nome, *sw.NonCorretto);
+}
+
+void TaraturaA::SoftwareNonSuggerito(const QString &nome, const QString &motivo)
+{
+    // Shown as the refusals are, and taken off as they are by the next choice. The reason
+    // names the image or the parameter file beside it, both kept as they are on disk.
+    const QString immagine = shell::PercorsoProgramma(CartellaScelta + u'\\' + nome);
+    const QString testo = shell::CompongoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SOFTWARENONSUGGERITO"),
+                                               {shell::PercorsoMostrato(immagine), motivo});
+    Segnalazione1.setCaption(
+        RifiutoMaiuscolo(testo, {immagine, SenzaEstensione(immagine) + shell::edizione().EstParametri}));
+    rifiuto_ = true;
 }
 
 void TaraturaA::SceltaMappe()
@@ -1005,7 +1019,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         setEnabled(false);
         Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioProgrammazione, TimeOutAvvio);
+        kline::InvioRichiesta(kline::RichiestaSeme(), CodiceAvvioProgrammazione, TimeOutAvvio);
         return;
     case CodiceRicollegamentoBanda:
         BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
@@ -1025,7 +1039,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         setEnabled(false);
         l.ContaRitentativi = 0;
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(QByteArray("\x27\x01", 2), CodiceAvvioCaricatore, TimeOutAvvio);
+        kline::InvioRichiesta(kline::RichiestaSeme(), CodiceAvvioCaricatore, TimeOutAvvio);
         return;
     default:
         break;

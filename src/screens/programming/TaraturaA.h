@@ -43,7 +43,9 @@ public:
 
     // A node of the tree clicked (or Enter on the selected one).
     void ClickNodo(const QString &chiave);
-    // A parameter file or a map file chosen with a double click or Enter.
+    // A parameter file or a map file chosen with a double click or Enter. A parameter file
+    // suggested no software because its blank identifier could not be replaced has the reason
+    // on the status line.
     void SceltaParametri();
     void SceltaMappe();
     // The click behaviours of the three check boxes (nothing while a box is disabled).
@@ -150,6 +152,9 @@ private:
     void RifiutoUscita();
     // The last Programma's refusal taken off the status line once another choice is made.
     void TolgoRifiuto();
+    // The parameter file nome of the chosen folder is suggested no software, its blank
+    // identifier not replaced: the reason on the status line, naming the file.
+    void SoftwareNonSuggerito(const QString &nome, const QString &motivo);
 
     // The ECU a run was started for.
     kline::IdentitaMemorizzata identitaCorsa_;
