@@ -6,8 +6,16 @@
 #include "BancoGuidato.h"
 #include "DentroModale.h"
 
+#include "acquisitions/ArchivioDati.h"
+#include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
+#include "ecu/automapping/StatoLight.h"
+#include "ecu/images/ImmagineS19.h"
+#include "files/SceltaOffline.h"
 #include "screens/acquisitions/ArchAcq.h"
+#include "screens/acquisitions/Memorf.h"
+#include "screens/automapping/MappaLight.h"
+#include "screens/charts/Grafici.h"
 #include "link/StatoLink.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/lambda/Deformazione.h"
@@ -17,13 +25,16 @@
 #include "screens/transients/TranRil.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
+#include "shell/SceltaMappa.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "ProfiliEcu.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,14 +91,16 @@ void Leggo(BancoGuidato &b)
     ASSERT_TRUE(Fermo(b)) << Traccia(b);
 }
 
-// The image read, the menu back, then the tuning option opened: by its Shift key, or by its
-// button (Tab to it, Space) when it has none.
-void AproMessaPunto(BancoGuidato &b, int opzione, const char *schermo)
+// From the menu, with the ECU's image read first when leggo says so: the group's key (F1..F4),
+// then the option by its Shift key, or by its button (Tab to it, Space) when it has none.
+void AproDalMenu(BancoGuidato &b, int gruppo, int opzione, bool leggo)
 {
-    ASSERT_NO_FATAL_FAILURE(Leggo(b));
-    b.Tasto(Qt::Key_Escape);
-    ASSERT_TRUE(AlMenu(b)) << Traccia(b);
-    b.Tasto(Qt::Key_F2);
+    if (leggo) {
+        ASSERT_NO_FATAL_FAILURE(Leggo(b));
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(AlMenu(b)) << Traccia(b);
+    }
+    b.Tasto(Qt::Key(Qt::Key_F1 + gruppo));
     if (opzione < 12) {
         b.Tasto(Qt::Key(Qt::Key_F1 + opzione), Qt::ShiftModifier);
     } else {
@@ -95,8 +108,79 @@ void AproMessaPunto(BancoGuidato &b, int opzione, const char *schermo)
         ASSERT_NE(menu, nullptr);
         ASSERT_NO_FATAL_FAILURE(b.Premo(menu->TastoOpzione(opzione)));
     }
+}
+
+// A screen of the menu opened in front, stopped: online the link free, offline the screen
+// enabled.
+void AproInFronte(BancoGuidato &b, int gruppo, int opzione, const char *schermo, bool leggo = true)
+{
+    ASSERT_NO_FATAL_FAILURE(AproDalMenu(b, gruppo, opzione, leggo));
     ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(schermo); })) << Traccia(b);
-    ASSERT_TRUE(Fermo(b)) << Traccia(b);
+    if (shell::stato().ModoOffline)
+        ASSERT_TRUE(b.Avanzo(2000, [&b] { return b.Fronte() && b.Fronte()->isEnabled(); })) << Traccia(b);
+    else
+        ASSERT_TRUE(Fermo(b)) << Traccia(b);
+}
+
+// The image read, the menu back, then the tuning option opened.
+void AproMessaPunto(BancoGuidato &b, int opzione, const char *schermo)
+{
+    AproInFronte(b, 1, opzione, schermo);
+}
+
+// Offline (Ctrl+F5), a screen of the menu opened in front; an editor opens on a calibration
+// set of the archive, the one its file dialog gives.
+void AproOffline(BancoGuidato &b, int gruppo, int opzione, const char *schermo)
+{
+    const QString cartella = b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1"));
+    QDir().mkpath(cartella);
+    QByteArray parametri;
+    for (int i = 1; i <= ecu::FileParametri::NumeroRecord; ++i)
+        parametri += ecu::FormaStandard(0) + "\r\n";
+    b.ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.M93"), parametri);
+    QByteArray mappe;
+    for (int i = 1; i <= ecu::FileMappe::NumeroRighe; ++i)
+        mappe += ecu::FormaStandard(0) + "\r\n";
+    b.ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.A93"), mappe);
+    ASSERT_EQ(programming::ConvertoImmagineInS19(cartella + QStringLiteral("/SET.M93"), cartella + QStringLiteral("/SET")), 0);
+    b.Tasto(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(b.Avanzo(5000, [] { return shell::stato().ModoOffline; })) << Traccia(b);
+    struct Scelta
+    {
+        explicit Scelta(const QString &set)
+        {
+            files::ImpostoSceltaFile([set](bool salva, const QString &) { return salva ? QString() : set; });
+        }
+        ~Scelta() { files::ImpostoSceltaFile({}); }
+    } scelta(cartella + QStringLiteral("/SET.F93"));
+    ASSERT_NO_FATAL_FAILURE(AproInFronte(b, gruppo, opzione, schermo, false));
+}
+
+// The keys are on a control of the screen the installer can use.
+void TastiNelloSchermo(BancoGuidato &b, QWidget &schermo)
+{
+    const QWidget *fuoco = QApplication::focusWidget();
+    ASSERT_NE(fuoco, nullptr) << Traccia(b);
+    EXPECT_TRUE(schermo.isAncestorOf(fuoco)) << Traccia(b);
+    EXPECT_TRUE(fuoco->isEnabled() && fuoco->isVisible()) << Traccia(b);
+}
+
+// A screen the menu shows modally: while it is open, the keys on one of its controls; Esc
+// leaves it, back to the menu.
+void ModaleDalMenu(BancoGuidato &b, int gruppo, int opzione, const char *schermo)
+{
+    bool dentro = false;
+    provaguidata::DentroModale<QWidget> modale([&](QWidget &m) {
+        dentro = true;
+        EXPECT_EQ(m.objectName(), QLatin1String(schermo));
+        TastiNelloSchermo(b, m);
+        b.Tasto(Qt::Key_Escape);
+    });
+    ASSERT_NO_FATAL_FAILURE(AproDalMenu(b, gruppo, opzione, false));
+    ASSERT_TRUE(modale.fatto) << Traccia(b);
+    ASSERT_TRUE(dentro);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Esc leaves it";
+    ASSERT_TRUE(AlMenu(b)) << Traccia(b);
 }
 
 // The option of the array that is set; -1 when none is.
@@ -135,6 +219,47 @@ void SceltaSensore(BancoGuidato &b, platform::ControlArray<platform::OptionButto
     ASSERT_EQ(b.predefiniti.size(), 1) << Traccia(b);
     EXPECT_EQ(b.predefiniti.front(), altra == nonMontato ? 1 : 0) << Traccia(b);
     EXPECT_TRUE(AlMenu(b, 30000)) << Traccia(b);
+}
+
+// The image read, the menu back, then the chart screen opened by its keys (F3, Shift+F3).
+void AproGrafici(BancoGuidato &b)
+{
+    ASSERT_NO_FATAL_FAILURE(Leggo(b));
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(AlMenu(b)) << Traccia(b);
+    b.Tasto(Qt::Key_F3);
+    b.Tasto(Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("Grafici"); })) << Traccia(b);
+    ASSERT_TRUE(Fermo(b)) << Traccia(b);
+}
+
+// The data sheet opened over the chart screen by its toolbar key Start_Mem, which has no
+// keyboard shortcut: clicked, as the installer does.
+acquisitions::Memorf *AproScheda(BancoGuidato &b)
+{
+    auto *grafici = dynamic_cast<charts::Grafici *>(b.Fronte());
+    if (!grafici)
+        return nullptr;
+    QTest::mouseClick(&grafici->MenuPrinc.Buttons(QStringLiteral("Start_Mem")), Qt::LeftButton);
+    b.Avanzo(200, [] { return dynamic_cast<acquisitions::Memorf *>(shell::VideataSopra()) != nullptr; });
+    return dynamic_cast<acquisitions::Memorf *>(shell::VideataSopra());
+}
+
+// The light screen opened from the menu, the car idling on petrol with its live data shown:
+// the run waits for the START of the petrol idle point.
+screens::MappaLight *AproLightAlMinimo(BancoGuidato &b)
+{
+    AproMessaPunto(b, 10, "MappaLight");
+    auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+    if (!light)
+        return nullptr;
+    b.ecu.live().statoCentralina[0] = 2;
+    b.ecu.light().strada.Avvio();
+    const bool pronta = b.Avanzo(20000, [&] {
+        return ecu::statoLight().FaseLight == ecu::FaseRun::AttesaMinimo && light->TastoStart.isEnabled()
+               && !light->DatoDC(0).Caption().isEmpty();
+    });
+    return pronta ? light : nullptr;
 }
 
 struct Caso
@@ -184,6 +309,26 @@ TEST_P(AperturaSchermi, TheScreenOpensReady)
 TEST_P(AperturaSchermiItaliano, TheScreenOpensReady)
 {
     AproPronto(GetParam(), QStringLiteral("ITALIANO"));
+}
+
+// A screen of the menu that opens in front with the keys on one of its controls.
+Caso InFronte(const char *nome, int gruppo, int opzione, const char *schermo)
+{
+    return {nome, [=](BancoGuidato &b) { AproInFronte(b, gruppo, opzione, schermo); },
+            [](BancoGuidato &b, platform::Form &f) { TastiNelloSchermo(b, f); }};
+}
+
+// Offline, the same.
+Caso Offline(const char *nome, int gruppo, int opzione, const char *schermo)
+{
+    return {nome, [=](BancoGuidato &b) { AproOffline(b, gruppo, opzione, schermo); },
+            [](BancoGuidato &b, platform::Form &f) { TastiNelloSchermo(b, f); }};
+}
+
+// A utility the menu shows modally, checked while it is open.
+Caso Modale(const char *nome, int opzione, const char *schermo)
+{
+    return {nome, [=](BancoGuidato &b) { ModaleDalMenu(b, 3, opzione, schermo); }, {}};
 }
 
 const Caso Casi[] = {
@@ -333,6 +478,114 @@ const Caso Casi[] = {
          ASSERT_TRUE(AlMenu(b)) << Traccia(b);
      },
      {}},
+    {"DataSheet_OpenedAgainWithSheetsListed_TheKeysInTheBrandBox",
+     [](BancoGuidato &b) {
+         ASSERT_NO_FATAL_FAILURE(AproGrafici(b));
+         // The first sheet, typed and stored: the data sheet closes back to the charts.
+         acquisitions::Memorf *s = AproScheda(b);
+         ASSERT_NE(s, nullptr) << Traccia(b);
+         ASSERT_EQ(QApplication::focusWidget(), &s->Inf_Scheda(acquisitions::MARCA)) << Traccia(b);
+         b.Scrivo(QStringLiteral("FIAT"));
+         b.Tasto(Qt::Key_Tab);
+         ASSERT_EQ(QApplication::focusWidget(), &s->Inf_Scheda(acquisitions::MODELLO)) << Traccia(b);
+         b.Scrivo(QStringLiteral("PANDA"));
+         s->Inf_Scheda(acquisitions::FILE).setFocus(Qt::OtherFocusReason);
+         b.Scrivo(QStringLiteral("AB12CD"));
+         ASSERT_NO_FATAL_FAILURE(b.Premo(s->Memorizza));
+         ASSERT_TRUE(b.Avanzo(2000, [] { return shell::VideataSopra() == nullptr; })) << Traccia(b);
+         ASSERT_TRUE(b.Fronte() && b.Fronte()->isEnabled()) << Traccia(b);
+     },
+     [](BancoGuidato &b, platform::Form &) {
+         // Opened a second time, the sheet stored is listed; the keys are in the brand box,
+         // and what is typed goes there and picks no sheet.
+         acquisitions::Memorf *s = AproScheda(b);
+         ASSERT_NE(s, nullptr) << Traccia(b);
+         ASSERT_GE(s->ElencoEsi.ListCount(), 1);
+         EXPECT_EQ(QApplication::focusWidget(), &s->Inf_Scheda(acquisitions::MARCA)) << Traccia(b);
+         b.Scrivo(QStringLiteral("FORD"));
+         EXPECT_EQ(s->Inf_Scheda(acquisitions::MARCA).Text().trimmed(), QStringLiteral("FORD"));
+         EXPECT_EQ(s->ElencoEsi.ListIndex(), -1) << "no sheet picked by the typing";
+         b.Tasto(Qt::Key_Escape);
+         EXPECT_TRUE(b.Avanzo(2000, [] { return shell::VideataSopra() == nullptr; })) << Traccia(b);
+     }},
+    {"LightMapQuestion_CentredOnTheCurrentMap_EscCancelsTheStart",
+     [](BancoGuidato &b) {
+         screens::MappaLight *light = AproLightAlMinimo(b);
+         ASSERT_NE(light, nullptr) << Traccia(b);
+         const ecu::StatoLight &corsa = ecu::statoLight();
+         ASSERT_TRUE(corsa.PrimoAvvioLight);
+         // The question at the first START: over the window it is asked in, at its centre,
+         // the keys on the current map; Esc closes it without a choice.
+         bool dentro = false;
+         provaguidata::DentroModale<shell::SceltaMappa> domanda([&](shell::SceltaMappa &d) {
+             dentro = true;
+             const QPoint centro = d.frameGeometry().center();
+             const QPoint atteso = b.finestra->frameGeometry().center();
+             EXPECT_LE((centro - atteso).manhattanLength(), 8) << centro.x() << "," << centro.y() << " for "
+                                                                << atteso.x() << "," << atteso.y();
+             EXPECT_EQ(QApplication::focusWidget(), &d.TastoSINO[0]) << Traccia(b);
+             b.Tasto(Qt::Key_Escape);
+         });
+         ASSERT_NO_FATAL_FAILURE(b.Premo(light->TastoStart));
+         ASSERT_TRUE(domanda.fatto) << Traccia(b);
+         ASSERT_TRUE(dentro);
+         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+         ASSERT_TRUE(Fermo(b)) << Traccia(b);
+         EXPECT_EQ(b.NomeFronte(), QStringLiteral("MappaLight"));
+         EXPECT_EQ(corsa.FaseLight, ecu::FaseRun::AttesaMinimo) << "the START is cancelled";
+         EXPECT_TRUE(corsa.PrimoAvvioLight);
+         // The window system gives the main window back its activation.
+         ASSERT_TRUE(QTest::qWaitFor([&b] { return QApplication::activeWindow() == b.finestra.get(); }, 1000));
+         EXPECT_TRUE(light->isAncestorOf(QApplication::focusWidget())) << "the keys back on the screen: " << Traccia(b);
+     },
+     [](BancoGuidato &b, platform::Form &f) {
+         // The next START asks again; Space on the current map takes the point.
+         auto &light = dynamic_cast<screens::MappaLight &>(f);
+         bool chiesta = false;
+         provaguidata::DentroModale<shell::SceltaMappa> domanda([&](shell::SceltaMappa &d) {
+             chiesta = true;
+             EXPECT_EQ(QApplication::focusWidget(), &d.TastoSINO[0]) << Traccia(b);
+             b.Tasto(Qt::Key_Space);
+         });
+         ASSERT_NO_FATAL_FAILURE(b.Premo(light.TastoStart));
+         ASSERT_TRUE(chiesta) << Traccia(b);
+         EXPECT_FALSE(ecu::statoLight().PrimoAvvioLight);
+         EXPECT_FALSE(ecu::statoLight().MappaCilindrata);
+         EXPECT_NE(ecu::statoLight().FaseLight, ecu::FaseRun::AttesaMinimo) << Traccia(b);
+     }},
+    // The other screens of the menu: the keys on one of their controls as they open.
+    InFronte("Programming_TheKeysOnTheScreen", 0, 0, "TaraturaA"),
+    InFronte("GuidedInstallation_TheKeysOnTheScreen", 0, 1, "InizioTunnel"),
+    InFronte("Erase_TheKeysOnTheScreen", 0, 2, "CancECU"),
+    InFronte("Tank_TheKeysOnTheScreen", 1, 1, "Serbatoio"),
+    InFronte("LambdaProbes_TheKeysOnTheScreen", 1, 4, "T_Lambda"),
+    InFronte("MapSensor_TheKeysOnTheScreen", 1, 5, "T_MAP"),
+    InFronte("PetrolPressure_TheKeysOnTheScreen", 1, 6, "T_PressBenz"),
+    InFronte("Changeover_TheKeysOnTheScreen", 1, 7, "Commutazione"),
+    InFronte("AutoMappingModes_TheKeysOnTheScreen", 1, 9, "ModiLight"),
+    InFronte("LightMap_TheKeysOnTheScreen", 1, 10, "MappaLight"),
+    InFronte("Adaptivity_TheKeysOnTheScreen", 1, 11, "Arricchim"),
+    InFronte("EcuInformation_TheKeysOnTheScreen", 2, 0, "VisInf"),
+    InFronte("ActuatorTest_TheKeysOnTheScreen", 2, 1, "TestAttuatori"),
+    InFronte("FaultMemory_TheKeysOnTheScreen", 2, 3, "Diagnostica"),
+    InFronte("ImageUpload_TheKeysOnTheScreen", 3, 4, "UpLoad"),
+    Modale("DataUpdate_TheKeysOnTheScreen", 0, "AggModel"),
+    Modale("CopyToMedia_TheKeysOnTheScreen", 1, "CreaDisco"),
+    Modale("MapArchive_TheKeysOnTheScreen", 2, "ArchMappe"),
+    Modale("LinkParameters_TheKeysOnTheScreen", 5, "ParametriCollegamento"),
+    Modale("WiringDiagrams_TheKeysOnTheScreen", 6, "SchemiEl"),
+    // Offline: the tuning options' editors and the recordings' data sheet.
+    Offline("InstallationOffline_TheKeysOnTheScreen", 1, 0, "ImpiantoOff"),
+    Offline("TankOffline_TheKeysOnTheScreen", 1, 1, "SerbatoioOff"),
+    Offline("ThrottleOffline_TheKeysOnTheScreen", 1, 3, "TPSOff"),
+    Offline("LambdaProbesOffline_TheKeysOnTheScreen", 1, 4, "LambdaOff"),
+    Offline("MapSensorOffline_TheKeysOnTheScreen", 1, 5, "MAPOff"),
+    Offline("PetrolPressureOffline_TheKeysOnTheScreen", 1, 6, "PressBenzOff"),
+    Offline("ChangeoverOffline_TheKeysOnTheScreen", 1, 7, "CommutazioneOff"),
+    Offline("TransientsOffline_TheKeysOnTheScreen", 1, 8, "TranRilOff"),
+    Offline("AutoMappingModesOffline_TheKeysOnTheScreen", 1, 9, "ModiLightOff"),
+    Offline("AdaptivityOffline_TheKeysOnTheScreen", 1, 11, "ArricchimOff"),
+    Offline("DataSheetOffline_TheKeysOnTheScreen", 2, 2, "MemorfOFF"),
 };
 
 std::string NomeCaso(const ::testing::TestParamInfo<Caso> &info)
