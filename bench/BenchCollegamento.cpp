@@ -91,17 +91,16 @@ int main(int argc, char **argv)
         else
             giri.push_back((adesso - porta.ultimaScrittura) / 1e6);
         if (int(giri.size()) >= campioni)
-            app.quit();
+            bench::Fine(0);
     });
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
 
     const qint64 inizio = orologio.nsecsElapsed();
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 20000, "the keep-alive samples");
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
 
-    if (primaRisposta < 0 || giri.empty()) {
+    if (esito != 0 || primaRisposta < 0 || giri.empty()) {
         std::fprintf(stderr, "the link did not come up\n");
         return 1;
     }

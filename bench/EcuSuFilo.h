@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks share: the simulated ECU served on a pseudo-terminal from its own thread
-// (so that the tool's busy waits do not hold it), pacing its bytes at the serial rate, and the
-// least time bytes need on the wire.
+// (so that the tool's busy waits do not hold it), pacing its bytes at the serial rate (not in
+// the short mode, bench::Breve()), and the least time bytes need on the wire.
+#include "Corsa.h"
 #include "EcuSimulata.h"
 #include "ServerPty.h"
 
@@ -80,16 +81,27 @@ inline void ScrivoImmagine(const QString &percorso, const QByteArray &parametri)
     Scrivo(percorso, immagine);
 }
 
+// The pause between messages of the short mode's line, in ms.
+constexpr int PausaBreve = 5;
+
 // The program folder's settings for the simulated line: "VARODEX93.INI" naming the port and
-// "PARAM5B.INI" with the given lines of its [5_BAUD] section ("BAUDRATE=38400"...).
+// "PARAM5B.INI" with the given lines of its [5_BAUD] section ("BAUDRATE=38400"...). In the
+// short mode the pause between messages (MsgSuccessivi) is PausaBreve.
 inline void ScrivoImpostazioniLinea(const QString &cartella, const QString &porta, const QByteArray &parametri5Baud)
 {
     QFile impostazioni(QDir(cartella).filePath(QStringLiteral("VARODEX93.INI")));
     impostazioni.open(QIODevice::WriteOnly);
     impostazioni.write("[SERIALE]\r\nPORTA=" + porta.toLatin1() + "\r\n");
+    QByteArray righe;
+    for (const QByteArray &riga : parametri5Baud.split('\n')) {
+        if (riga.isEmpty())
+            continue;
+        const bool pausa = riga.startsWith("MsgSuccessivi=");
+        righe += Breve() && pausa ? "MsgSuccessivi=" + QByteArray::number(PausaBreve) + "\r\n" : riga + '\n';
+    }
     QFile parametri(QDir(cartella).filePath(QStringLiteral("PARAM5B.INI")));
     parametri.open(QIODevice::WriteOnly);
-    parametri.write("[5_BAUD]\r\n" + parametri5Baud);
+    parametri.write("[5_BAUD]\r\n" + righe);
 }
 
 // The link's settings for the simulated line at a baud rate, with a pause of 20 ms between
@@ -273,7 +285,8 @@ public:
         QSemaphore pronto;
         QObject::connect(&filo_, &QThread::started, [&] {
             server_ = new ecusim::ServerPty(ecu);
-            server_->cadenzaBaud = true;
+            // The short mode's answers go out whole, 2 ms after their requests.
+            server_->cadenzaBaud = !Breve();
             server_->apro();
             pronto.release();
         });

@@ -1,6 +1,8 @@
 #pragma once
 // What the programming benchmarks share beside the simulated line: the test map image they
 // send, and the measure's start and end on the link's events.
+#include "Corsa.h"
+
 #include "ecu/FileLavoro.h"
 #include "ecu/images/MappaImmagine.h"
 #include "link/Avvisi.h"
@@ -39,7 +41,7 @@ inline void FineAllaRisposta(std::uint8_t servizio, const QElapsedTimer &orologi
     kline::RegistroGestoreServizio(servizio, [&orologio, &fine](const QByteArray &) {
         fine = orologio.nsecsElapsed();
         kline::stato().TimeOutReq.fermo();
-        QCoreApplication::quit();
+        Fine(0);
     });
 }
 
@@ -63,14 +65,14 @@ inline void ProgrammaSalvataggio(const QString &cartella)
 }
 
 // The link started and the events served until the measure ends or the limit passes; the
-// link closed and its port given back.
-inline void CorroFinoAllaFine(QCoreApplication &app, int limiteMs)
+// link closed and its port given back. The code the event loop ended with.
+inline int CorroFinoAllaFine(QCoreApplication &app, int limiteMs, const char *corsa)
 {
-    QTimer::singleShot(limiteMs, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = CorroEntro(app, limiteMs, corsa);
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
+    return esito;
 }
 
 } // namespace bench

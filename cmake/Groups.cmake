@@ -5,6 +5,9 @@
 # instantiating the same templates again in every source. Two things keep it short:
 # - one precompiled header for the program's libraries and one for the tests, each compiled
 #   once and reused by every target of its kind (a header per target cost as much as it saved);
+# - moc runs only for the targets whose sources need it (automoc_where_needed below): on every
+#   target it cost each one a scan of its sources and the compile of a nearly empty
+#   mocs_compilation.cpp;
 # - unity sources: the sources of one folder are compiled together, a few at a time, so those
 #   headers are read once per batch. Batches never cross a folder, so a new source can only
 #   meet the names of its own folder. A source that defines for its own use a name another
@@ -17,6 +20,48 @@ option(UNITY_BUILD_GROUPS "Compile the sources of a folder together, a few at a 
 set(UNITY_GROUP_SIZE 8 CACHE STRING "The most sources of one folder compiled together")
 include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# AUTOMOC for each target one of whose sources, or the header beside a source, holds Q_OBJECT,
+# Q_GADGET, Q_NAMESPACE or Q_PLUGIN_METADATA; for no other. Run once every target is defined
+# (deferred to the end of the top folder). The macro's first use in a target that had none
+# needs a configure run (cmake -S . -B build) before the build, or the link misses the class's
+# meta-object ("undefined reference to vtable").
+function(automoc_where_needed)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(targets)
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(more DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${more})
+    get_property(own DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${own})
+  endwhile()
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    target_source_paths(${target} sources)
+    set(files)
+    foreach(source ${sources})
+      list(APPEND files ${source})
+      if(source MATCHES "\\.cpp$")
+        string(REGEX REPLACE "\\.cpp$" ".h" header ${source})
+        list(APPEND files ${header})
+      endif()
+    endforeach()
+    foreach(file ${files})
+      if(EXISTS ${file})
+        file(STRINGS ${file} macro REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA" LIMIT_COUNT 1)
+        if(macro)
+          set_target_properties(${target} PROPERTIES AUTOMOC ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL automoc_where_needed)
 
 # The targets that own the shared precompiled headers: the program's libraries reuse the one of
 # pch_program, the test executables the one of pch_tests.

@@ -2,6 +2,8 @@
 // offscreen and times its list rebuild, which runs at every character typed in the brand or
 // model box, beside the 100 ms a keystroke may take: with both boxes empty (every sheet
 // listed, the worst case), with a brand's first letter, a whole brand, and a brand and model.
+#include "../Corsa.h"
+
 #include "acquisitions/ArchivioDati.h"
 #include "screens/acquisitions/Memorf.h"
 #include "shell/Stato.h"
@@ -17,8 +19,8 @@
 
 namespace {
 
-constexpr int Marche = 100;
-constexpr int Modelli = 100;
+const int Marche = bench::Volte(100, 5);
+const int Modelli = bench::Volte(100, 5);
 
 bool Semino(const QString &cartella)
 {

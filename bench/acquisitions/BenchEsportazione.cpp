@@ -1,6 +1,8 @@
 // Exports 100 recordings of 1 MB from the archive screen offscreen and times it beside a
 // plain copy of the same bytes between the same folders (the ratio is the price of the
 // checks, the temporary file and its rename).
+#include "../Corsa.h"
+
 #include "acquisitions/ArchivioDati.h"
 #include "acquisitions/PercorsiArchivio.h"
 #include "screens/acquisitions/ArchAcq.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int Registrazioni = 100;
+const int Registrazioni = bench::Volte(100, 5);
 constexpr int Dimensione = 1 << 20;
 
 bool Semino()

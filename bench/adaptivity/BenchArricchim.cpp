@@ -111,16 +111,15 @@ int main(int argc, char **argv)
         if (fine >= 0 || kline::stato().CodiceRichiesta != -1)
             return;
         fine = orologio.nsecsElapsed();
-        app.quit();
+        bench::Fine(0);
     };
-    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 60000, "the map writes");
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
     ecu::ImpostoVideataInFronte(nullptr);
 
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the map writes did not end (link up: %s)\n", avviato ? "yes" : "no");
         return 1;
     }

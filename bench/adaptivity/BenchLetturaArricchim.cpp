@@ -101,17 +101,17 @@ int main(int argc, char **argv)
     QObject::connect(&controllo, &QTimer::timeout, [&] {
         if (schermo && schermo->LetturaConclusa() && fine < 0) {
             fine = orologio.nsecsElapsed();
-            app.quit();
+            bench::Fine(0);
         }
     });
     controllo.start(1);
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 20000, "the start reads");
+    controllo.stop();
     const int posizione = kline::stato().SequenzaMessaggi.PosizioneLista;
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the start reads did not end (screen %s, list at %d, link up %d)\n",
                      schermo ? "open" : "not open", posizione,
                      int(kline::stato().Collegato));
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         v.colonnaArricchimento = (k * 5) % 16;
         return v;
     };
-    constexpr int Giri = 200;
+    const int Giri = bench::Volte(200, 20);
     QElapsedTimer tempo;
     tempo.start();
     for (k = 0; k < Giri; ++k)
@@ -143,5 +143,6 @@ int main(int argc, char **argv)
     std::printf("live arm 0xAA (decoding, two cells painted and two put back, a chart segment): %7.3f ms a "
                 "record against the 250 ms poll (%.2f %%)\n", ms, ms * 100 / 250);
     schermo.reset();
-    return ms < 250 ? 0 : 1;
+    // The short mode asserts no time.
+    return bench::Breve() || ms < 250 ? 0 : 1;
 }

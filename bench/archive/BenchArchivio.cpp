@@ -4,6 +4,8 @@
 // the renames, KPW edition), and prints each time beside the 500 ms keep-alive interval of
 // the TKR models, which the answer time-out must not miss while the tree fill or the save
 // holds it.
+#include "../Corsa.h"
+
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "files/AlberoCartelle.h"
@@ -41,7 +43,7 @@ int main(int argc, char **argv)
     shell::ImpostoEdizione(QStringLiteral("TKR"));
 
     QDir radice(cartella.path());
-    for (int m = 0; m < 20; ++m)
+    for (int m = 0; m < bench::Volte(20, 2); ++m)
         for (int n = 0; n < 10; ++n)
             for (int e = 0; e < 10; ++e)
                 radice.mkpath(QStringLiteral("USER_MAPS/LPG/MARCA%1/MODELLO%2/ECU%3").arg(m).arg(n).arg(e));

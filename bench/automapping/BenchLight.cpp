@@ -5,6 +5,8 @@
 // and of the 0xA8 answers that move the chart window and redraw both charts in full after the
 // scroll, each beside the 250 ms poll period: everything runs on the user-interface thread
 // between two polls, so the charts must never make the polls wait.
+#include "../Corsa.h"
+
 #include "screens/automapping/VisteLightFinte.h"   // tests/screens/automapping
 #include "simulator/LiveData.h"                    // tests/simulator
 
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int Risposte = 20000;
+const int Risposte = bench::Volte(20000, 200);
 constexpr double PeriodoMs = 250.0;
 
 void Stampo(const char *nome, double ms, int volte)

@@ -55,7 +55,7 @@ namespace {
 
 constexpr int Grafici = 4;
 constexpr int Campioni = 301;
-constexpr int Ripetizioni = 50;
+const int Ripetizioni = bench::Volte(50, 2);
 constexpr double PeriodoMs = 100.0;
 constexpr double TickMs = 150.0;
 
@@ -284,18 +284,17 @@ bool SondaggioLungo(QApplication &app, double secondi)
             visDati.start(int(TickMs));
             QTimer::singleShot(int(secondi * 1000), &app, [&] {
                 fine = porta.Adesso();
-                QCoreApplication::quit();
+                bench::Fine(0);
             });
         });
     });
-    QTimer::singleShot(int(secondi * 1000) + 60000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, int(secondi * 1000) + 60000, "the poll");
     visDati.stop();
     const int risposte = int(ecu::statoLive().NumeroCampione - campioneIniziale);
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the poll did not run (link up: %s)\n", avviato ? "yes" : "no");
         return false;
     }
@@ -374,7 +373,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir cartella;
     shell::stato().PercorsoApp = cartella.path();
-    for (int n : {1000, 100000}) {
+    for (int n : {1000, bench::Volte(100000, 2000)}) {
         const double r = Ridisegno(pannelli, n);
         std::printf("redraw of %d charts from a history of %d records: %.3f ms, %.4f of the %g ms display tick\n",
                     Grafici, n, r, r / TickMs, TickMs);
@@ -389,6 +388,6 @@ int main(int argc, char **argv)
                 ecu::NumeroVociStorico, flush);
     std::printf("  %.4f of the %g ms polling period\n", flush / PeriodoMs, PeriodoMs);
     // The long run: seconds from the command line (300 for the figure in the README).
-    const double secondi = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const double secondi = argc > 1 ? std::atof(argv[1]) : bench::Breve() ? 1.0 : 20.0;
     return SondaggioLungo(app, secondi > 0 ? secondi : 20.0) ? 0 : 1;
 }

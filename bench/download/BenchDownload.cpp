@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     kline::RegistroGestoreServizio(0x77, [&](const QByteArray &) {
         fine = orologio.nsecsElapsed();
         kline::stato().TimeOutReq.fermo();
-        app.quit();
+        bench::Fine(0);
     });
     bool avviato = false;
     QObject::connect(&kline::avvisi(), &kline::Avvisi::collegamentoStabilito, [&] {
@@ -104,13 +104,12 @@ int main(int argc, char **argv)
                                   1086, programming::TimeOutDownload);
         });
     });
-    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 600000, "the download");
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
 
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the download did not end (link up: %s, code %d)\n", avviato ? "yes" : "no",
                      kline::stato().CodiceRichiesta);
         return 1;

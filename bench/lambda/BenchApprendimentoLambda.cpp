@@ -4,6 +4,8 @@
 // and draws one chart point, and the chart scrolls by half its width every 150 answers), and
 // prints the time per answer and of the answers that scroll, beside the 250 ms polling
 // period: everything runs on the user-interface thread, so both must fit well inside it.
+#include "../Corsa.h"
+
 #include "simulator/LiveData.h"   // tests/simulator
 
 #include "ecu/Apprendimento.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int Risposte = 10000;
+const int Risposte = bench::Volte(10000, 100);
 constexpr double PeriodoMs = 250.0;
 
 void Stampo(const char *nome, double ms, int volte)

@@ -32,7 +32,7 @@
 namespace {
 
 constexpr double PeriodoMs = 250.0;
-constexpr int Passi = 20000;
+const int Passi = bench::Volte(20000, 200);
 
 // Frames on the line, both directions: 3 header bytes and a checksum around each payload.
 constexpr int Trama(int payload)
@@ -75,13 +75,11 @@ double Attendo(QApplication &app, const std::function<bool()> &fine)
     QObject::connect(&controllo, &QTimer::timeout, [&] {
         if (fine()) {
             ms = double(orologio.nsecsElapsed()) / 1e6;
-            app.quit();
-        } else if (orologio.elapsed() > 60000) {
-            app.quit();
+            bench::Fine(0);
         }
     });
     controllo.start(1);
-    app.exec();
+    bench::CorroEntro(app, 60000, "the wait");
     return ms;
 }
 

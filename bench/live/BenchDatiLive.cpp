@@ -3,6 +3,8 @@
 // channel decoding alone and once for the whole answer (decoding, chart sample, history with
 // its file written every 241 samples, recording buffer). Everything runs on the user-interface
 // thread, so the time per answer is what the live data take from it.
+#include "../Corsa.h"
+
 #include "ecu/Stato.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr int Risposte = 100000;
+const int Risposte = bench::Volte(100000, 1000);
 constexpr double PeriodoMs = 250.0;
 constexpr int Varianti = 997;   // distinct answers, cycled, so that the values keep changing
 
@@ -67,7 +69,8 @@ int main(int argc, char **argv)
                                    [](const QByteArray &r) { ecu::InterpretoDatiTempoReale(r); });
     std::printf("samples closed: %d, last engine speed text: \"%s\"\n", ecu::statoLive().NumeroCampione,
                 qPrintable(ecu::stato().DatiTempoReale[0].Dato[12]));
-    // Far below the period: under a thousandth of it, in microseconds.
+    // Far below the period: under a thousandth of it, in microseconds. The short mode asserts
+    // no time.
     const double limite = PeriodoMs;
-    return decodifica < limite && completa < limite ? 0 : 1;
+    return bench::Breve() || (decodifica < limite && completa < limite) ? 0 : 1;
 }

@@ -146,7 +146,7 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
         if (risposta.size() > 1 && risposta.at(1) == 0x01) {
             fine = orologio.nsecsElapsed();
             kline::stato().TimeOutReq.fermo();
-            app.quit();
+            bench::Fine(0);
             return;
         }
         programming::GestiscoRisultatoRoutine(risposta);
@@ -164,12 +164,11 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
             kline::InvioRichiesta(QByteArray("\x27\x01", 2), c.codice, 2000);
         });
     });
-    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 600000, c.nome);
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "%s: the run did not reach the check result (link up: %s, code %d)\n", c.nome,
                      avviato ? "yes" : "no", kline::stato().CodiceRichiesta);
         return 1;

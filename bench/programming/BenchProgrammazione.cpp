@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     bool avviato = false;
     bench::AlPrimoCollegamento(avviato, [&] {
         if (!programming::PreparoInvioMappa(mappa, 650, true, true, 0, false)) {
-            app.quit();
+            std::fprintf(stderr, "the map image was not taken\n");
+            bench::Fine(1);
             return;
         }
         const kline::ListaRichieste &c = kline::stato().CodaMessaggi;
@@ -78,9 +79,9 @@ int main(int argc, char **argv)
         orologio.start();
         kline::InvioRichiesta(ecu::RichiestaAzzeramento(ecu::PrimoAzzeramento), 660, ecu::TimeOutCancellazione);
     });
-    bench::CorroFinoAllaFine(app, 300000);
+    const int esito = bench::CorroFinoAllaFine(app, 300000, "the clearing writes and the map writes");
 
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the run did not reach the erase (link up: %s, code %d)\n", avviato ? "yes" : "no",
                      kline::stato().CodiceRichiesta);
         return 1;

@@ -4,6 +4,11 @@
 // reconnection and the read-back of the parameter area and the maps, against the simulated ECU
 // pacing its bytes at the baud rate given (38400 when none), with a pause of 20 ms between
 // messages. Prints the time beside the wire time of the frames plus the run's own waits.
+//
+// bench_tunnel [baud [rifiuto]]: with rifiuto the simulated ECU refuses the start map's row
+// writes (0x7F 0x3B 0x22), so that the run stops on its screen: the benchmark then prints the
+// screen's reason and ends with 1.
+#include "../Corsa.h"
 #include "../EcuSuFilo.h"
 
 #include "ImpiantoSimulato.h"
@@ -133,6 +138,10 @@ int main(int argc, char **argv)
     ecusim::EcuSimulata ecu;
     ecusim::ImpiantoSimulato impianto;
     ecu.aggiungoServizio(0x3B, 0xB4, [&impianto](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
+    if (argc > 2 && QByteArray(argv[2]) == "rifiuto")
+        for (const std::uint8_t lid : {programming::LidRigheMappa, programming::LidMappe})
+            ecu.aggiungoRegola({.servizio = 0x3B, .lid = lid, .tipo = ecusim::TipoGuasto::Negativa, .parametro = 0x22,
+                                .salta = 0, .volte = -1, .valore = 0});
     bench::EcuSuFilo simulata(ecu);
     platform::QtSerialPort porta;
     const std::optional<kline::ParametriLink> p = bench::AproLinea(simulata, cartella.path(), porta, baud);
@@ -168,7 +177,8 @@ int main(int argc, char **argv)
             shell::AvvioProceduraGuidata();
             programming::InizioTunnel *t = programming::InizioTunnelAperta();
             if (!t) {
-                app.quit();
+                std::fprintf(stderr, "the start calibration screen did not open\n");
+                bench::Fine(1);
                 return;
             }
             prima = ecu.richieste.size();
@@ -182,7 +192,7 @@ int main(int argc, char **argv)
     QObject::connect(&controllo, &QTimer::timeout, [&] {
         if (shell::NomeVideataInFronte() == QLatin1String("T_Impianto")) {
             fine = orologio.nsecsElapsed();
-            app.quit();
+            bench::Fine(0);
             return;
         }
         // A run that stopped on its screen (nothing but the polling for 8 s): its text says why.
@@ -194,17 +204,17 @@ int main(int argc, char **argv)
         programming::InizioTunnel *t = programming::InizioTunnelAperta();
         if (t && orologio.isValid() && orologio.elapsed() - ultimaRichiesta > 8000) {
             std::fprintf(stderr, "the run stopped: %s\n", qPrintable(t->Segnalazione1.text()));
-            app.quit();
+            bench::Fine(1);
         }
     });
     controllo.start(5);
-    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 600000, "the start calibration");
+    controllo.stop();
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
 
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the run did not reach the installation step (code %d)\n", kline::stato().CodiceRichiesta);
         return 1;
     }

@@ -50,7 +50,7 @@ public:
         archivio.start();
         archiviato = files::ArchivioImmagineLetta(base_).esito == files::EsitoSalvataggioOnline::Salvato;
         filing = archivio.nsecsElapsed();
-        QCoreApplication::quit();
+        bench::Fine(0);
     }
     QElapsedTimer cronometro;
     qint64 lettura = -1, filing = -1;
@@ -89,13 +89,12 @@ int BenchUpLoad(QCoreApplication &app, const QString &cartella)
                                                 ecu::TimeOutBlocco, ecu::IntervalloAvvio);
         });
     });
-    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 60000, "the image upload");
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
     ecu::ImpostoVideataLettura(ecu::Operazione::UpLoad, nullptr);
-    if (fine.lettura < 0 || !fine.archiviato) {
+    if (esito != 0 || fine.lettura < 0 || !fine.archiviato) {
         std::fprintf(stderr, "the image upload did not end filed (link up: %s)\n", avviata ? "yes" : "no");
         return 1;
     }
@@ -145,11 +144,10 @@ std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cart
     });
     ecu::ImpostoAperturaScelta([&](int, int) {
         fine = porta.Adesso();
-        app.quit();
+        bench::Fine(0);
     });
-    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     kline::AvvioCollegamento();
-    app.exec();
+    const int esito = bench::CorroEntro(app, 60000, "the image read");
     QObject::disconnect(connessione);
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
@@ -158,7 +156,7 @@ std::optional<double> LetturaImmagine(QCoreApplication &app, const QString &cart
 
     const auto prima = std::find_if(eventi.begin(), eventi.end(),
                                     [&](const auto &e) { return e.scritto && e.ms >= inizioMs; });
-    if (fine < 0 || prima == eventi.end()) {
+    if (esito != 0 || fine < 0 || prima == eventi.end()) {
         std::fprintf(stderr, "the image read did not end (link up: %s)\n", avviata ? "yes" : "no");
         return std::nullopt;
     }
@@ -182,7 +180,7 @@ double Mediana(std::vector<double> v)
 // process): their ratios to the line time and the median.
 int LettureDaTasto()
 {
-    constexpr int Letture = 5;
+    const int Letture = bench::Volte(5, 1);
     std::vector<double> rapporti;
     for (int n = 0; n < Letture; ++n) {
         QProcess processo;
@@ -222,7 +220,7 @@ int main(int argc, char **argv)
 
     // Five reads; the median ratio, and where the time goes between the answers and the
     // requests that follow them (the pause the link parameters set is 20 ms).
-    constexpr int Letture = 5;
+    const int Letture = bench::Volte(5, 1);
     std::vector<double> rapporti, dopoRisposta, primoByte;
     for (int n = 0; n < Letture; ++n) {
         std::vector<bench::PortaCronometrata::Evento> eventi;

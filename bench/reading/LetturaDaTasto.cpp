@@ -130,13 +130,12 @@ int LetturaDaTasto(int argc, char **argv)
     double fine = -1;
     ecu::ImpostoAperturaScelta([&](int, int) {
         fine = porta.Adesso();
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QTimer::singleShot(0, &app, [] { bench::Fine(0); });
     });
     const double tasto = porta.Adesso();
     Premo(Qt::Key_F1, Qt::ShiftModifier);
-    QTimer::singleShot(30000, &app, &QCoreApplication::quit);
     if (fine < 0)
-        app.exec();
+        bench::CorroEntro(app, 30000, "the image read from the key");
     const std::vector<bench::PortaCronometrata::Evento> eventi = porta.eventi;
     ecu::ImpostoAperturaScelta(nullptr);
     finestra->hide();

@@ -4,6 +4,8 @@
 // answer (the learning step, its lines and one chart point) and the time of the answers that
 // scroll the chart by half its width, each beside the 250 ms polling period: everything runs
 // on the user-interface thread, so both must fit well inside it.
+#include "../Corsa.h"
+
 #include "../PassiGrafico.h"
 #include "simulator/LiveData.h"   // tests/simulator
 
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr int Risposte = 20000;
+const int Risposte = bench::Volte(20000, 200);
 constexpr double PeriodoMs = 250.0;
 constexpr double PeriodoRecord = 0.5;   // s: the 0x38 record alternates with the status
 

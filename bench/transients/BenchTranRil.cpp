@@ -4,6 +4,8 @@
 // dots), and prints the time per answer, of the answers that rebuild the lambda strip chart
 // on a new range and of those that scroll it by half its width, each beside the 250 ms
 // polling period: everything runs on the user-interface thread, so all must fit well inside.
+#include "../Corsa.h"
+
 #include "simulator/LiveData.h"   // tests/simulator
 
 #include "ecu/Parametri.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int Risposte = 10000;
+const int Risposte = bench::Volte(10000, 100);
 constexpr double PeriodoMs = 250.0;
 
 void Stampo(const char *nome, double ms, int volte)

@@ -131,7 +131,8 @@ int main(int argc, char **argv)
         ecu::StatoProgrammazione &s = ecu::statoProgrammazione();
         s.MappeDaScrivere = programming::PreparoInvioMappa(mappa, 650, true, true, 0, false);
         if (!s.MappeDaScrivere) {
-            app.quit();
+            std::fprintf(stderr, "the map image was not taken\n");
+            bench::Fine(1);
             return;
         }
         s.PercorsoParametri = immagine;
@@ -145,9 +146,9 @@ int main(int argc, char **argv)
         orologio.start();
         kline::InvioRichiesta(QByteArray("\x27\x01", 2), 600, 2000);
     });
-    bench::CorroFinoAllaFine(app, 600000);
+    const int esito = bench::CorroFinoAllaFine(app, 600000, "the write-back");
 
-    if (fine < 0) {
+    if (esito != 0 || fine < 0) {
         std::fprintf(stderr, "the run did not reach the reset answer (link up: %s, code %d)\n", avviato ? "yes" : "no",
                      kline::stato().CodiceRichiesta);
         return 1;
