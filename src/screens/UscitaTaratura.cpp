@@ -193,8 +193,12 @@ void UscitaTaratura::Si()
                 scritture.Rilascio(true);
                 return;
             }
+            // What the ECU did not take; otherwise an edit it never confirmed, found in it by
+            // the read-back of a write given up without answer.
             if (!nonPresi.vuoto())
                 kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
+            else if (const ElencoPerMotivo trovati = scritture.TrovatiSenzaConferma(); !trovati.vuoto())
+                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {trovati.Testo()}));
             return;
         }
         invioFallito_ = false;
