@@ -229,10 +229,10 @@ FormaBraccio FormaImpianto(std::function<void(const Risposta &)> decodifico, boo
 SalvataggioImpianto SalvataggioDopoScritture(bool online, bool guidata, bool tuttoPreso)
 {
     if (!online)
-        return {true, false};
+        return {true, false, true};
     if (!tuttoPreso)
-        return {false, false};
-    return {true, guidata};
+        return {false, false, false};
+    return {true, guidata, true};
 }
 
 void RegistroBracciImpianto(RegistroBracci &registro)

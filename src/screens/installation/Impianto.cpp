@@ -292,7 +292,8 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
         inScrittura = fileParametri;
         if (parametri.sostituisco()) {
             inScrittura = fileMappe;
-            if (mappe.sostituisco())
+            if (mappe.sostituisco(aggiunte.checksumRicalcolato ? ecu::SalvataggioMappa::Checksum::Ricalcolato
+                                                                : ecu::SalvataggioMappa::Checksum::ComeTrovato))
                 inScrittura.clear();
         }
         if (!inScrittura.isEmpty()) {
