@@ -193,11 +193,13 @@ void UscitaTaratura::Si()
                 scritture.Rilascio(true);
                 return;
             }
-            // What the ECU did not take; otherwise an edit it never confirmed, found in it by
-            // the read-back of a write given up without answer.
+            // What the ECU did not take; otherwise, where the screen tells it, an edit it never
+            // confirmed, found in it by the read-back of a write given up without answer.
+            const ElencoPerMotivo trovati =
+                set_.diceTrovatiSenzaConferma ? scritture.TrovatiSenzaConferma() : ElencoPerMotivo{};
             if (!nonPresi.vuoto())
                 kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
-            else if (const ElencoPerMotivo trovati = scritture.TrovatiSenzaConferma(); !trovati.vuoto())
+            else if (!trovati.vuoto())
                 kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {trovati.Testo()}));
             return;
         }

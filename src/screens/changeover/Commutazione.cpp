@@ -83,6 +83,7 @@ Commutazione::Commutazione(QWidget *parent)
                                   [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriCommutazione(copia, ecu::CodiceUscitaCommutazione); }};
           set.siSalvaSoltanto = true;
+          set.diceTrovatiSenzaConferma = true;
           set.noRestaSenzaCollegamento = true;
           set.scritture = &scritture_;
           set.Controllo = [this] {
