@@ -37,9 +37,10 @@ const QString &SalvataggioMappa::Controllato(const QString &percorso)
 
 SalvataggioMappa::SalvataggioMappa(const QString &percorso) : copia_(Controllato(percorso)) {}
 
-bool SalvataggioMappa::sostituisco()
+bool SalvataggioMappa::sostituisco(Checksum checksum)
 {
-    AggiornoChecksumMappa(copia_.percorso());
+    if (checksum == Checksum::Ricalcolato)
+        AggiornoChecksumMappa(copia_.percorso());
     return copia_.sostituisco();
 }
 

@@ -303,6 +303,23 @@ ElencoPerMotivo ScrittureVideata::InsiemiNonPresi() const
     return PerMotivo([](const Stato &s) { return NonPresa(s.esito); }, [](const Stato &s) { return s.motivo; });
 }
 
+ElencoPerMotivo ScrittureVideata::TrovatiSenzaConferma() const
+{
+    ElencoPerMotivo elenco;
+    for (const Stato &s : stati_) {
+        if (!s.senzaConferma)
+            continue;
+        auto gruppo = std::find_if(elenco.gruppi.begin(), elenco.gruppi.end(),
+                                   [&s](const ElencoPerMotivo::Gruppo &g) { return g.motivo == s.senzaConferma->motivo; });
+        if (gruppo == elenco.gruppi.end())
+            gruppo = elenco.gruppi.insert(elenco.gruppi.end(), {s.senzaConferma->motivo, {}});
+        for (const QString &n : s.senzaConferma->nomi)
+            if (!gruppo->nomi.contains(n))
+                gruppo->nomi << n;
+    }
+    return elenco;
+}
+
 ElencoPerMotivo ScrittureVideata::NonConfermatiUscita() const
 {
     ElencoPerMotivo elenco;
@@ -441,9 +458,10 @@ void ScrittureVideata::Avviate(const QList<QByteArray> &scritture)
     }
 }
 
-void ScrittureVideata::Confermata(const QByteArray &scrittura)
+void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma)
 {
     if (Stato *s = StatoDi(scrittura)) {
+        s->senzaConferma = std::move(senzaConferma);
         if (s->ripristino) {
             if (s->letto)
                 s->ecu = s->letto;
@@ -548,9 +566,15 @@ void ScrittureVideata::NonConfermataInUscita(const QString &motivo, const QStrin
 
 void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
 {
-    // Read back, the ECU holds what the write carried: as if it had been confirmed.
+    // Read back, the ECU holds what the write carried: as if it had been confirmed. An edit's
+    // write keeps why it was given up, for the leaving to tell (a leaving's own write is
+    // among those it did not confirm already).
     if (tenuta) {
-        Confermata(scrittura);
+        const Stato *s = StatoDi(scrittura);
+        std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
+        if (s && !fine_ && s->esito == EsitoScrittura::SenzaRisposta)
+            senzaConferma = ElencoPerMotivo::Gruppo{s->motivo, Nomi(*s)};
+        Confermata(scrittura, std::move(senzaConferma));
         return;
     }
     if (Stato *s = StatoDi(scrittura)) {

@@ -236,6 +236,9 @@ public:
     // leaving's write refused while the ECU holds the values shown already (an edit taken
     // before) still names its set.
     ElencoPerMotivo InsiemiNonPresi() const;
+    // The sets whose last write, an edit given up without an answer, the read-back found in
+    // the ECU: the ECU holds the values shown, but never confirmed them. Each with why.
+    ElencoPerMotivo TrovatiSenzaConferma() const;
     // The sets the last leaving with the current values wrote and the ECU confirmed.
     const QStringList &PresiUscita() const { return presiUscita_; }
 
@@ -249,6 +252,9 @@ private:
         EsitoScrittura esito = EsitoScrittura::Nessuno;
         bool ripristino = false;                      // the write in flight puts back letto
         QString motivo;                               // why the last write was not taken
+        // The last write, an edit given up without an answer, found in the ECU by its
+        // read-back: never confirmed, named with why for the leaving.
+        std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
     };
 
     Stato *StatoDi(const QByteArray &scrittura);
@@ -258,7 +264,7 @@ private:
                       const std::function<QString(const Stato &)> &motivo) const;
     QStringList Nomi(const Stato &s) const;
     void Avviate(const QList<QByteArray> &scritture);
-    void Confermata(const QByteArray &scrittura);
+    void Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma = std::nullopt);
     void NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo);
     void Riletta(const QByteArray &scrittura, bool tenuta);
     void NonConfermataInUscita(const QString &motivo, const QStringList &nomi);

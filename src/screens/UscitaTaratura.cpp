@@ -193,8 +193,14 @@ void UscitaTaratura::Si()
                 scritture.Rilascio(true);
                 return;
             }
+            // What the ECU did not take; otherwise, where the screen tells it, an edit it never
+            // confirmed, found in it by the read-back of a write given up without answer.
+            const ElencoPerMotivo trovati =
+                set_.diceTrovatiSenzaConferma ? scritture.TrovatiSenzaConferma() : ElencoPerMotivo{};
             if (!nonPresi.vuoto())
                 kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
+            else if (!trovati.vuoto())
+                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {trovati.Testo()}));
             return;
         }
         invioFallito_ = false;

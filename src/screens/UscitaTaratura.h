@@ -79,6 +79,9 @@ public:
         // True while Yes would keep a change that takes away what the ECU had (a sensor or a
         // signal no longer fitted): the question then defaults to No (optional).
         std::function<bool()> Distruttivo = {};
+        // With siSalvaSoltanto: an edit given up without an answer that its read-back found in
+        // the ECU is told by the leaving as not confirmed.
+        bool diceTrovatiSenzaConferma = false;
     };
 
     UscitaTaratura(platform::Form &videata, Set set);

@@ -290,8 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Lambda_Unanswered", Qt::Key_F5, "T_Lambda", 0xBA, &CambioLambda, Modo::SenzaRisposta},
         Caso{"Lambda_RefusedAfterTheChangeWasTaken", Qt::Key_F5, "T_Lambda", 0xBA, &CambioLambda, Modo::RifiutataDopoConferma},
         // The changeover screen writes each edit as it is made and sends nothing on leaving
-        // unless an edit has not gone: its refused edit is what the leaving names.
+        // unless an edit has not gone: its refused edit is what the leaving names, and an edit
+        // never answered, which the read-back finds in the ECU, is named as not confirmed.
         Caso{"Changeover_Refused", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, Modo::Rifiutata, &NomeCommutazione},
+        Caso{"Changeover_Unanswered", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, Modo::SenzaRisposta,
+             &NomeCommutazione},
         Caso{"Changeover_RefusedAfterAnEditWasTaken", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazionePrima,
              Modo::RifiutataDopoConferma, &NomeCommutazione, &CambioCommutazione},
         Caso{"Map_RefusedAfterALeavingWasTaken", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, Modo::RifiutataDopoConferma, {},

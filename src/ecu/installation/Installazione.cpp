@@ -163,10 +163,9 @@ void DecodificoImpianto(const Risposta &risposta, Parametri &p)
     auto conSegno = [&](ParametroCentralina &r) { MemorizzoEntrambi(r, ConSegno(lettore, r)); };
     senzaSegno(p.TipoImpianto);
     senzaSegno(p.SegnaleGiri);
+    // Both copies as received: the bits no installation control shows (bit 6 among them) go
+    // back with the set as the ECU holds them.
     senzaSegno(p.AbilSensori);
-    // Bit 6 is no setting of the installer: the current copy drops it, the saved one keeps
-    // the byte as received, so that the change test sees the difference.
-    p.AbilSensori.Valore = double(int(p.AbilSensori.ValoreSalvato) & ~0x40);
     senzaSegno(p.ConfigSensori);
     senzaSegno(p.TipoCommutatore);
     conSegno(p.CilindrataMotore);
@@ -230,10 +229,10 @@ FormaBraccio FormaImpianto(std::function<void(const Risposta &)> decodifico, boo
 SalvataggioImpianto SalvataggioDopoScritture(bool online, bool guidata, bool tuttoPreso)
 {
     if (!online)
-        return {true, false};
+        return {true, false, true};
     if (!tuttoPreso)
-        return {false, false};
-    return {true, guidata};
+        return {false, false, false};
+    return {true, guidata, true};
 }
 
 void RegistroBracciImpianto(RegistroBracci &registro)

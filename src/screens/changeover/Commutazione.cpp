@@ -83,6 +83,7 @@ Commutazione::Commutazione(QWidget *parent)
                                   [] { return ecu::SalvoParametriCommutazione(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriCommutazione(copia, ecu::CodiceUscitaCommutazione); }};
           set.siSalvaSoltanto = true;
+          set.diceTrovatiSenzaConferma = true;
           set.noRestaSenzaCollegamento = true;
           set.scritture = &scritture_;
           set.Controllo = [this] {
@@ -295,8 +296,11 @@ void Commutazione::SetLetto(int lid)
 {
     if (lid != ecu::LidCommutazione)
         return;
-    // The records hold the ECU's values as read.
-    scritture_.Letto(ChiaveCommutazione);
+    // The records hold the ECU's values as read: the copy of what the ECU holds, unless a
+    // write of the set is still unconfirmed (repeated after the rebuild, or read back after it
+    // was given up): its outcome decides, and what it was not taken for is named from it.
+    if (!scritture_.InVolo())
+        scritture_.Letto(ChiaveCommutazione);
     if (!istantanea_)
         return;
     // The ECU's values refresh every item but those the installer changed: these keep their

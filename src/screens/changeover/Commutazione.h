@@ -19,13 +19,15 @@
 //
 // Esci (or Esc while Esci is enabled) closes an unchanged screen; otherwise it asks: Yes checks
 // the texts and saves the working file (record 223 with them) with what the ECU holds, sending
-// first an edit that has not gone yet (401); No writes the values read at this opening back
+// first an edit that has not gone yet (401), and tells what the ECU did not take, or an edit it
+// never answered that its read-back found in it, as not confirmed; No writes the values read at this opening back
 // (401) and closes on the confirmation, stays when the ECU does not take them, and stays with
 // the link down; Cancel stays. A negative answer never closes the screen. A late answer to an
 // exit write sends it again once the link is up (the link gives it up after its attempts);
 // after any other late answer the rebuilt link reads the set again, every value is refreshed
 // but those the installer changed, which keep both copies and, when they never went, go to
-// the ECU (402).
+// the ECU (402). While a write of the set is still unconfirmed, the re-read leaves the copy of
+// what the ECU holds to that write's outcome.
 #include "ecu/Videata.h"
 #include "ecu/changeover/SetCommutazione.h"
 #include "platform/forms/Forms.h"

@@ -141,7 +141,8 @@ bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMap
             Entrambi(p.*v.record, record(v.numeroRecord));
         if (p.SegnaleGiri.Valore < 0 || p.SegnaleGiri.Valore > 2)
             Entrambi(p.SegnaleGiri, 0);
-        auto abil = qint64(p.AbilSensori.ValoreSalvato) & ~qint64(0x40);
+        // Every bit as the file holds it; only the guided forward step presets the sensors.
+        auto abil = qint64(p.AbilSensori.ValoreSalvato);
         const auto &s = shell::stato();
         if (!s.ModoOffline && s.ProceduraGuidataAttiva && s.DirezioneAvanti) {
             const auto &e = shell::edizione();
@@ -291,7 +292,8 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
         inScrittura = fileParametri;
         if (parametri.sostituisco()) {
             inScrittura = fileMappe;
-            if (mappe.sostituisco())
+            if (mappe.sostituisco(aggiunte.checksumRicalcolato ? ecu::SalvataggioMappa::Checksum::Ricalcolato
+                                                                : ecu::SalvataggioMappa::Checksum::ComeTrovato))
                 inScrittura.clear();
         }
         // The copy that could not take its file's place has named the file with its reason.
