@@ -37,10 +37,9 @@ const QString &SalvataggioMappa::Controllato(const QString &percorso)
 
 SalvataggioMappa::SalvataggioMappa(const QString &percorso) : copia_(Controllato(percorso)) {}
 
-bool SalvataggioMappa::sostituisco(Checksum checksum)
+bool SalvataggioMappa::sostituisco()
 {
-    if (checksum == Checksum::Ricalcolato)
-        AggiornoChecksumMappa(copia_.percorso());
+    AggiornoChecksumMappa(copia_.percorso());
     return copia_.sostituisco();
 }
 

@@ -18,19 +18,16 @@ QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoCon
 // The working copy of a map file for a save (CopiaDiLavoro), made once the file has passed
 // programming::ControlloMappaIntera; ErroreFile, with TestoMappaNonIntera as its reason and
 // nothing made or written, when it has not. The save writes into percorso(); sostituisco()
-// then recomputes line 1 on the copy (AggiornoChecksumMappa), unless told to keep it, and puts
-// the copy in the file's place.
+// then recomputes line 1 on the copy (AggiornoChecksumMappa) and puts the copy in the file's
+// place.
 class SalvataggioMappa
 {
 public:
     explicit SalvataggioMappa(const QString &percorso);
 
     const QString &percorso() const { return copia_.percorso(); }
-    // What becomes of line 1: recomputed over the records, or left as the save found it (the
-    // checksum the ECU holds, kept by a save of what the ECU took in part).
-    enum class Checksum { Ricalcolato, ComeTrovato };
     // False when the copy could not take the file's place (the file is as it was).
-    bool sostituisco(Checksum checksum = Checksum::Ricalcolato);
+    bool sostituisco();
 
 private:
     static const QString &Controllato(const QString &percorso);

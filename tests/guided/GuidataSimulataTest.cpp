@@ -814,15 +814,11 @@ TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqu
     EXPECT_EQ(scritte(impianto), 1);
     EXPECT_EQ(scritte(iniettori), 0) << "nothing is sent after the refusal";
 
-    // The parameter file record by record, and the map file line by line: the breakpoints the
-    // ECU took, and on line 1 the map checksum the ECU still holds, which it did not work out
-    // again over the breakpoints it took.
-    UgualeAiFile(b);
+    // The parameter file record by record; the map file's breakpoints are the ECU's too.
+    UgualeAiFile(b, false);
     {
         ecu::FileRecord fileMappe(b.ambiente.cartella.path() + QStringLiteral("/MAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
-        EXPECT_EQ(fileMappe.Valore(ecu::FileMappe::RigaChecksum).value_or(-1),
-                  b.ecu.memoria().Parola(ecusim::MemoriaEcu::InizioMappe));
-        for (int riga = ecu::FileMappe::PrimaRigaGiri; riga <= 80; ++riga) {
+        for (int riga = 30; riga <= 80; ++riga) {
             const std::uint32_t a = ecusim::MemoriaEcu::InizioMappe + 2u * std::uint32_t(riga - 1);
             EXPECT_EQ(fileMappe.Valore(riga).value_or(-1e9), ecu::ParolaInValore(b.ecu.memoria().Parola(a), true))
                 << "map line " << riga;

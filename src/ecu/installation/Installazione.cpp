@@ -229,10 +229,10 @@ FormaBraccio FormaImpianto(std::function<void(const Risposta &)> decodifico, boo
 SalvataggioImpianto SalvataggioDopoScritture(bool online, bool guidata, bool tuttoPreso)
 {
     if (!online)
-        return {true, false, true};
+        return {true, false};
     if (!tuttoPreso)
-        return {false, false, false};
-    return {true, guidata, true};
+        return {false, false};
+    return {true, guidata};
 }
 
 void RegistroBracciImpianto(RegistroBracci &registro)

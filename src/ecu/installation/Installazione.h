@@ -106,9 +106,6 @@ struct SalvataggioImpianto
 {
     bool diagnosiAzzerate = true;     // the fault-code enable words 481..483 set to 0
     bool assiDeformazione = false;    // the deformation axes 993..1026 take the RPM and MAP breakpoints
-    // Line 1 of the map file (the map checksum) recomputed over its records; otherwise kept as
-    // the file holds it, which is the checksum the ECU keeps.
-    bool checksumRicalcolato = true;
     bool operator==(const SalvataggioImpianto &) const = default;
 };
 
@@ -116,9 +113,8 @@ struct SalvataggioImpianto
 // installation or not, every write confirmed or not). The fault-code enables go to 0 and the
 // guided installation's deformation axes follow the breakpoints only when the ECU took every
 // write: then the later steps carry them to the ECU. A leaving the ECU did not take whole
-// ends there, and the files keep, beside the sets, what the ECU holds: the map checksum too,
-// which the ECU does not work out again when it takes the breakpoints, so line 1 of the map
-// file stays as read. Offline the enables go to 0 and the axes stay.
+// ends there, and the files keep, beside the sets, what the ECU holds. Offline the enables
+// go to 0 and the axes stay.
 SalvataggioImpianto SalvataggioDopoScritture(bool online, bool guidata, bool tuttoPreso);
 
 // The three arms of the installation screen (VideataAttiva 10, code 420):

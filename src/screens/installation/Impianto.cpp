@@ -292,8 +292,7 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
         inScrittura = fileParametri;
         if (parametri.sostituisco()) {
             inScrittura = fileMappe;
-            if (mappe.sostituisco(aggiunte.checksumRicalcolato ? ecu::SalvataggioMappa::Checksum::Ricalcolato
-                                                                : ecu::SalvataggioMappa::Checksum::ComeTrovato))
+            if (mappe.sostituisco())
                 inScrittura.clear();
         }
         // The copy that could not take its file's place has named the file with its reason.

@@ -82,9 +82,9 @@ QString LeggoSoftwareImmagine(const QString &fileParametri);
 QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwareImmagine);
 
 // Writes the set into the two files (with what aggiunte says: the fault-code words 481..483
-// to 0, the deformation axes 993..1026, the map checksum recomputed or kept as the ECU holds
-// it) and makes every saved copy equal to its value. Both files are written into copies that
-// take their place only when complete. False, with nothing written and no copy changed, when a file is missing or a write
+// to 0, the deformation axes 993..1026), recomputes the map checksum and makes every saved
+// copy equal to its value. Both files are written into copies that take their place only when
+// complete. False, with nothing written and no copy changed, when a file is missing or a write
 // fails; the caller tells the installer. Without aggiunte: as after writes all taken (online
 // in the guided installation the axes too).
 bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMappe);

@@ -315,14 +315,14 @@ struct CasoSalvataggio
     ecu::SalvataggioImpianto atteso;
 };
 
-TEST(SalvataggioDopoScritture, FaultEnablesDeformationAxesAndAFreshMapChecksumOnlyWhenTheEcuTookEveryWrite)
+TEST(SalvataggioDopoScritture, FaultEnablesAndDeformationAxesOnlyWhenTheEcuTookEveryWrite)
 {
     const CasoSalvataggio casi[] = {
-        {"offline", false, false, true, {true, false, true}},
-        {"online, every write taken", true, false, true, {true, false, true}},
-        {"guided, every write taken", true, true, true, {true, true, true}},
-        {"online, a write not taken", true, false, false, {false, false, false}},
-        {"guided, a write not taken", true, true, false, {false, false, false}},
+        {"offline", false, false, true, {true, false}},
+        {"online, every write taken", true, false, true, {true, false}},
+        {"guided, every write taken", true, true, true, {true, true}},
+        {"online, a write not taken", true, false, false, {false, false}},
+        {"guided, a write not taken", true, true, false, {false, false}},
     };
     for (const CasoSalvataggio &c : casi)
         EXPECT_EQ(ecu::SalvataggioDopoScritture(c.online, c.guidata, c.tuttoPreso), c.atteso) << c.nome;
