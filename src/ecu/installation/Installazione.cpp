@@ -163,9 +163,10 @@ void DecodificoImpianto(const Risposta &risposta, Parametri &p)
     auto conSegno = [&](ParametroCentralina &r) { MemorizzoEntrambi(r, ConSegno(lettore, r)); };
     senzaSegno(p.TipoImpianto);
     senzaSegno(p.SegnaleGiri);
-    // Both copies as received: the bits no installation control shows (bit 6 among them) go
-    // back with the set as the ECU holds them.
     senzaSegno(p.AbilSensori);
+    // Bit 6 is no setting of the installer: the current copy drops it, the saved one keeps
+    // the byte as received, so that the change test sees the difference.
+    p.AbilSensori.Valore = double(int(p.AbilSensori.ValoreSalvato) & ~0x40);
     senzaSegno(p.ConfigSensori);
     senzaSegno(p.TipoCommutatore);
     conSegno(p.CilindrataMotore);

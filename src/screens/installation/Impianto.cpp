@@ -141,8 +141,7 @@ bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMap
             Entrambi(p.*v.record, record(v.numeroRecord));
         if (p.SegnaleGiri.Valore < 0 || p.SegnaleGiri.Valore > 2)
             Entrambi(p.SegnaleGiri, 0);
-        // Every bit as the file holds it; only the guided forward step presets the sensors.
-        auto abil = qint64(p.AbilSensori.ValoreSalvato);
+        auto abil = qint64(p.AbilSensori.ValoreSalvato) & ~qint64(0x40);
         const auto &s = shell::stato();
         if (!s.ModoOffline && s.ProceduraGuidataAttiva && s.DirezioneAvanti) {
             const auto &e = shell::edizione();

@@ -98,14 +98,14 @@ TEST_F(Installazione, LayoutLengthsFollowTheRecordWidths)
     EXPECT_EQ(LunghezzaIniettori(p, true), 46);
 }
 
-TEST_F(Installazione, InstallationAnswer_StoresEveryFieldInBothCopies_TheSensorsWithEveryBitAsReceived)
+TEST_F(Installazione, InstallationAnswer_StoresEveryFieldInBothCopies_AndDropsBit6FromTheCurrentSensors)
 {
     DecodificoImpianto(Risposta(RispostaImpianto(0x13, 2, 0x41, 0x22, 0x31, 1600, 4,
                                                  {900, 0xFFFF, 0x8000, 3, 4, 5, 6, 7, 8, 9})),
                        p);
     EXPECT_EQ(p.TipoImpianto.Valore, 0x13);
     EXPECT_EQ(p.SegnaleGiri.ValoreSalvato, 2);
-    EXPECT_EQ(p.AbilSensori.Valore, 0x41);          // bit 6 kept as received
+    EXPECT_EQ(p.AbilSensori.Valore, 0x01);
     EXPECT_EQ(p.AbilSensori.ValoreSalvato, 0x41);
     EXPECT_EQ(p.ConfigSensori.Valore, 0x22);
     EXPECT_EQ(p.TipoCommutatore.Valore, 0x31);      // bit 0 kept as received

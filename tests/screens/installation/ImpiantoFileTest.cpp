@@ -46,7 +46,7 @@ TEST_F(FileImpianto, Read_InstallationWordsAndTheirRules)
         double segnaleAtteso, abilAtteso;
     };
     const Caso casi[] = {
-        {"93 KPW", false, false, false, 3, 65, 0, 65},  // bit 6 kept as the file holds it
+        {"93 KPW", false, false, false, 3, 65, 0, 1},
         {"93 KPW", false, false, false, -1, 12, 0, 12},
         {"93 KPW", true, true, false, 2, 12, 2, 0},     // guided forward: no petrol sensor, no pump
         {"TKR", true, true, false, 1, 12, 1, 12},
