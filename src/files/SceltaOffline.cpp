@@ -243,7 +243,7 @@ QString Chiedo(const QString &estensione, std::optional<MembroNonAperto> *nonApe
         std::optional<DannoSet> motivo;
         if (!scelta.isEmpty() && (s.ModoApriSalva == ModoDialogo::Salva || AproMembro(scelta, &motivo) == EsitoApertura::Aperto))
             s.FileOffline = scelta;
-        else if (motivo && nonAperto)
+        else if (motivo && motivo->tipo != DannoSet::Tipo::Mancante && nonAperto)   // a name of no file answers nothing
             *nonAperto = MembroNonAperto{scelta, *motivo};
         return s.FileOffline;
     }

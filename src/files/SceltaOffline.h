@@ -42,9 +42,9 @@ struct MembroNonAperto
 
 // ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
 // the opened member, "" when cancelled. A member that a function answering in the dialog's
-// place picks and that does not open gives "" too, and nonAperto (when given) takes it with
-// why: the caller refuses it, never taking it for a cancel (the dialog tells its own and
-// asks again). ChiedoFileSalva: the dialog in save mode (ModoSfoglia kept); the full path to
+// place picks and that does not open gives "" too, and, unless no file of its name exists
+// (which the dialog never gives either), nonAperto (when given) takes it with why: the caller
+// refuses it, never taking it for a cancel (the dialog tells its own and asks again). ChiedoFileSalva: the dialog in save mode (ModoSfoglia kept); the full path to
 // write, "" when cancelled. Both leave their answer in FileOffline, which the dialog empties
 // when it loads.
 QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0,
