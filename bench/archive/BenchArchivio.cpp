@@ -73,8 +73,8 @@ int main(int argc, char **argv)
     const int esito = programming::ConvertoImmagineInS19(parametri.fileName(), radice.filePath(QStringLiteral("SET")));
     Stampo("parameter file to image, 3123 records", t.nsecsElapsed());
     t.restart();
-    const bool letto = programming::ConvertoS19InImmagine(radice.filePath(QStringLiteral("SET.FTK")),
-                                                          radice.filePath(QStringLiteral("BACK.MTK")));
+    const bool letto = bool(programming::ConvertoS19InImmagine(radice.filePath(QStringLiteral("SET.FTK")),
+                                                               radice.filePath(QStringLiteral("BACK.MTK"))));
     Stampo("image to parameter file, 3123 records", t.nsecsElapsed());
 
     // The working image: "ORBMAPPA.TMP" and "MAPPA.TMP" of the program folder.

@@ -145,14 +145,18 @@ CicloOffline::EsitoFile CicloOffline::File()
                 QFile::remove(riserva);
         }
     } tolgoRiserva{riserva};
-    const QString scelto = ChiedoFileApri(editor_.EstensioneApri());
-    if (scelto.isEmpty()) {
+    std::optional<MembroNonAperto> nonAperto;
+    const QString aperto = ChiedoFileApri(editor_.EstensioneApri(), 0, 0, &nonAperto);
+    if (aperto.isEmpty() && !nonAperto) {
         if (!precedente.isEmpty())
             TolgoCopiaParametri(FileTaratura::DaPercorso(precedente));
         editor_.NessunSet();
         return EsitoFile::Annullato;
     }
-    if (const std::optional<DannoSet> danno = ControlloApertura(scelto)) {
+    // A member picked that does not open (an image whose records make no parameter file) is
+    // refused as one that fails the check of what it opens.
+    const QString scelto = nonAperto ? nonAperto->percorso : aperto;
+    if (const std::optional<DannoSet> danno = nonAperto ? std::optional(nonAperto->danno) : ControlloApertura(scelto)) {
         // Nothing was read: what the editor shows is the set open before, under its name.
         if (!StessoSet(scelto, precedente) || !conRiserva) {
             TolgoCopiaParametri(FileTaratura::DaPercorso(scelto));

@@ -118,8 +118,8 @@ public:
     explicit CicloOffline(EditorOffline &editor) : editor_(editor) {}
 
     enum class EsitoFile { Aperto, Annullato, Tenuto, Rifiutato };
-    // FILE. Tenuto: the set and its edits stay as they were. Rifiutato: the set picked was
-    // refused with its message, the set open before stays.
+    // FILE. Tenuto: the set and its edits stay as they were. Rifiutato: the set picked does
+    // not open or fails its check, refused with its message; the set open before stays.
     EsitoFile File();
     // SALVA: true when the set was written whole.
     bool Salva();

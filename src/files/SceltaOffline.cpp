@@ -96,17 +96,16 @@ DannoSet MotivoCommenti(const QString &percorso)
     return danno;
 }
 
-// Why an image gives no parameter file: unreadable, else the first line the whole check of an
-// image refuses, else its records do not make a parameter image.
-DannoSet MotivoImmagine(const QString &percorso)
+// Why an image's records give no parameter file: unreadable, else the first fault of its
+// records the conversion names (the line and the reason).
+DannoSet MotivoImmagine(const QString &percorso, const programming::EsitoControllo &esito)
 {
     if (std::optional<DannoSet> danno = MotivoNonLeggibile(percorso))
         return *danno;
-    if (std::optional<DannoSet> danno = ControlloImmagineIntera(percorso)) {
-        danno->file = shell::PercorsoNativo(percorso);
-        return *danno;
-    }
-    return Danno(DannoSet::Tipo::ImmagineNonConvertita, percorso);
+    DannoSet danno = Danno(DannoSet::Tipo::ImmagineNonIntera, percorso);
+    danno.record = esito.riga;
+    danno.intera = esito;
+    return danno;
 }
 
 // The set's working copy cannot be written: the system's reason.
@@ -162,9 +161,11 @@ EsitoApertura AproMembroScelto(const QString &percorso, std::optional<DannoSet> 
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
                 return fallito(MotivoCopia(copia, shell::UltimoErroreFile()));
             const QString nuova = copia + QStringLiteral(".NEW");
-            if (!programming::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova)) {
+            const programming::ImmagineConvertita convertita = programming::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova);
+            if (!convertita) {
                 QFile::remove(nuova);
-                return fallito(MotivoImmagine(percorso));
+                return fallito(convertita.esito.valido() ? MotivoCopia(copia, convertita.errore)
+                                                         : MotivoImmagine(percorso, convertita.esito));
             }
             std::error_code errore;
             std::filesystem::rename(QFile::encodeName(nuova).toStdString(), QFile::encodeName(copia).toStdString(), errore);
@@ -233,14 +234,17 @@ void ImpostoDialogoFile(DialogoFile dialogo)
 
 namespace {
 
-QString Chiedo(const QString &estensione)
+QString Chiedo(const QString &estensione, std::optional<MembroNonAperto> *nonAperto = nullptr)
 {
     StatoFile &s = stato();
     if (sceltaFile()) {
         s.FileOffline.clear();
         const QString scelta = sceltaFile()(s.ModoApriSalva == ModoDialogo::Salva, estensione);
-        if (!scelta.isEmpty() && (s.ModoApriSalva == ModoDialogo::Salva || AproMembro(scelta) == EsitoApertura::Aperto))
+        std::optional<DannoSet> motivo;
+        if (!scelta.isEmpty() && (s.ModoApriSalva == ModoDialogo::Salva || AproMembro(scelta, &motivo) == EsitoApertura::Aperto))
             s.FileOffline = scelta;
+        else if (motivo && motivo->tipo != DannoSet::Tipo::Mancante && nonAperto)   // a name of no file answers nothing
+            *nonAperto = MembroNonAperto{scelta, *motivo};
         return s.FileOffline;
     }
     if (!dialogoFile()) {
@@ -253,11 +257,11 @@ QString Chiedo(const QString &estensione)
 
 } // namespace
 
-QString ChiedoFileApri(const QString &estensione, qint16 sfoglia, qint16 modo)
+QString ChiedoFileApri(const QString &estensione, qint16 sfoglia, qint16 modo, std::optional<MembroNonAperto> *nonAperto)
 {
     stato().ModoApriSalva = modo;
     stato().ModoSfoglia = sfoglia;
-    return Chiedo(estensione);
+    return Chiedo(estensione, nonAperto);
 }
 
 QString ChiedoFileSalva(const QString &estensione, qint16 /*ignorato*/, qint16 modo)

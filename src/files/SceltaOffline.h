@@ -25,18 +25,30 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // member that holds other lines among its records (comment lines, LF ends) is read
 // through a copy of its records alone (CopiaMappe). Fallito when the member is missing, the
 // image cannot be converted or a copy cannot be made; motivo then holds the file and the reason
-// (Mancante, Illeggibile, NonParola, ImmagineNonIntera, ImmagineNonConvertita, CopiaNonScritta),
+// (Mancante, Illeggibile, NonParola, ImmagineNonIntera with the line and the reason the
+// conversion refuses, CopiaNonScritta),
 // which the dialog's "SEGNALAZIONE.3" tells (TestoDanno).
 EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motivo = nullptr);
 // True when the member, by the last four characters of its path (any letter case), is an image
 // of any model: the member the open makes the parameter file from.
 bool MembroImmagine(const QString &percorso);
 
+// A member picked that does not open: its full path and why (AproMembro's motivo).
+struct MembroNonAperto
+{
+    QString percorso;
+    DannoSet danno;
+};
+
 // ChiedoFileApri: the dialog in open mode (ModoApriSalva, ModoSfoglia); the full path of
-// the opened member, "" when cancelled. ChiedoFileSalva: the dialog in save mode (ModoSfoglia
-// kept); the full path to write, "" when cancelled. Both leave their answer in FileOffline,
-// which the dialog empties when it loads.
-QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0);
+// the opened member, "" when cancelled. A member that a function answering in the dialog's
+// place picks and that does not open gives "" too, and, unless no file of its name exists
+// (which the dialog never gives either), nonAperto (when given) takes it with why: the caller
+// refuses it, never taking it for a cancel (the dialog tells its own and asks again). ChiedoFileSalva: the dialog in save mode (ModoSfoglia kept); the full path to
+// write, "" when cancelled. Both leave their answer in FileOffline, which the dialog empties
+// when it loads.
+QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0,
+                       std::optional<MembroNonAperto> *nonAperto = nullptr);
 QString ChiedoFileSalva(const QString &estensione, qint16 ignorato = 0, qint16 modo = -1);
 
 // A function that answers in the dialog's place with a full path ("" for cancel), for tests

@@ -56,24 +56,30 @@ void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificat
 
 bool ParametriUguali(const QString &backup, const QString &riletti, const QString &identificativo)
 {
-    std::optional<std::vector<std::uint16_t>> attese = ParoleImmagine(backup);
+    // The backup's words by address, its S1 records like its S2 ones.
+    ParoleLette attese = LeggoParoleImmagine(backup);
+    if (!attese.esito.valido()) {
+        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << backup << DescrivoEsito(attese.esito);
+        return false;
+    }
     const std::optional<std::vector<std::uint16_t>> lette = ParoleFileParametri(riletti);
-    if (!attese || !lette) {
-        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << (attese ? riletti : backup) << "cannot be read";
+    if (!lette) {
+        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << riletti << "cannot be read";
         return false;
     }
-    PatchoParole(*attese, identificativo);
-    if (attese->size() != lette->size()) {
+    std::vector<std::uint16_t> &parole = attese.parole;
+    PatchoParole(parole, identificativo);
+    if (parole.size() != lette->size()) {
         qCWarning(logProgrammazione).noquote() << "read-back differs:" << lette->size() << "parameter words read,"
-                                               << attese->size() << "in the backup";
+                                               << parole.size() << "in the backup";
         return false;
     }
-    const auto diversa = std::mismatch(attese->begin(), attese->end(), lette->begin());
-    if (diversa.first == attese->end())
+    const auto diversa = std::mismatch(parole.begin(), parole.end(), lette->begin());
+    if (diversa.first == parole.end())
         return true;
     qCWarning(logProgrammazione).noquote()
         << QStringLiteral("read-back differs: parameter word %1 reads %2, the backup holds %3")
-               .arg(diversa.first - attese->begin() + 1)
+               .arg(diversa.first - parole.begin() + 1)
                .arg(*diversa.second, 4, 16, QLatin1Char('0'))
                .arg(*diversa.first, 4, 16, QLatin1Char('0'));
     return false;

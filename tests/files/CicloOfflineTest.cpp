@@ -433,9 +433,10 @@ TEST_F(Ciclo, AMapInLfFormWithABlankLastLine_OpensAndSavesAsRecords)
 // as the programming runs take it. Every form the tool's writers write opens (the image of the
 // saves and the update's backup, the offline save's own, a blank line after the end record,
 // its data in S1 records); an image cut at a line end, without its end record, with a record
-// lost or out of its place, an S3 record or a record after the end record is refused naming
-// the file and the reason before the editor reads anything: it stays on the set it showed and
-// the set on the disk stays as it was.
+// lost, damaged, of half a word or out of its place, an S3 record or a record after the end
+// record is refused naming the file, the line and the reason before the editor reads anything
+// (an image whose records make no parameter file too, never taken for a cancel): it stays on
+// the set it showed and the set on the disk stays as it was.
 TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
 {
     using programming::EsitoControllo;
@@ -467,6 +468,10 @@ TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
         {"cut at a line end", [](QStringList &r) { r = r.mid(0, 40); }, EsitoControllo{0, MotivoScarto::SenzaFine}},
         {"without its end record", [](QStringList &r) { r.removeLast(); }, EsitoControllo{0, MotivoScarto::SenzaFine}},
         {"an S1 record lost", [s1](QStringList &r) { s1(r); r.removeAt(5); }, EsitoControllo{6, MotivoScarto::Lacuna}},
+        {"an S2 record lost", [](QStringList &r) { r.removeAt(5); }, EsitoControllo{6, MotivoScarto::Lacuna}},
+        {"a damaged record", [](QStringList &r) { r[5] = supporto::ChecksumErrato(r[5]); }, EsitoControllo{6, MotivoScarto::RecordErrato}},
+        {"a record of half a word", [](QStringList &r) { r[5] = supporto::S2(0xE0000 + 84 * 4, QByteArray(83, '\0')); },
+         EsitoControllo{6, MotivoScarto::MezzaParola}},
         {"two S1 records swapped", [s1](QStringList &r) { s1(r); r.swapItemsAt(5, 6); }, EsitoControllo{6, MotivoScarto::Lacuna}},
         {"an S3 record", [](QStringList &r) { r.insert(76, supporto::Record('3', 0xE1866, QByteArray(2, '\0'))); },
          EsitoControllo{77, MotivoScarto::RecordS3}},

@@ -8,12 +8,15 @@
 #include "ecu/images/ConversioniDownload.h"
 #include "programming/Aggiornamento.h"
 
+#include "shell/Conversioni.h"
 #include "shell/ShellFixture.h"
 #include "shell/Stato.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace programming;
 using supporto::S2;
@@ -210,6 +213,59 @@ TEST_F(AggiornamentoTest, AMissingFileRefusesTheRunWithItsTextMissingFromTheLang
         const PreparazioneAggiornamento p = PreparoFileAggiornamento(c.livello, QString::fromLatin1(c.codice));
         EXPECT_FALSE(p.File);
         EXPECT_TRUE(p.Scartato.isEmpty()) << "missing, not damaged";
+    }
+}
+
+// The ECU read back at the end of a run is compared with the parameter backup word by word,
+// each of the backup's records at its address: a backup in S1 records, in short records or
+// out of order compares equal; a word read back that differs, a backup record lost or
+// damaged does not.
+TEST_F(AggiornamentoTest, TheReadBackComparesWithTheBackupsWordsByAddress)
+{
+    const QString identificativo = QStringLiteral("V93AA024A01");
+    // 100 words, the identifier already where the run writes it (from byte 4).
+    QByteArray byte = supporto::Sequenza(200, 7);
+    byte.replace(4, identificativo.size(), identificativo.toLatin1());
+    QStringList letti;
+    for (int i = 0; i < byte.size(); i += 2) {
+        const auto parola = std::int16_t(std::uint8_t(byte[i]) << 8 | std::uint8_t(byte[i + 1]));
+        letti << shell::FormattoSeiCifre(parola);
+    }
+    QStringList immagine{supporto::Record('0', 0, QByteArray("HDR"))};
+    for (int i = 0; i < byte.size(); i += 84)
+        immagine << S2(0xE0000 + std::uint32_t(i), byte.mid(i, 84));
+    immagine << QStringLiteral("S804000000FB");
+    const auto rovescio = [](QStringList r) {
+        std::reverse(r.begin() + 1, r.end() - 1);
+        return r;
+    };
+    QStringList altroLetto = letti;
+    altroLetto[60] = QStringLiteral("000000");
+    QStringList danneggiata = immagine;
+    danneggiata[2] = supporto::ChecksumErrato(danneggiata[2]);
+    struct Caso
+    {
+        const char *nome;
+        QStringList backup;
+        QStringList riletti;
+        bool uguale;
+    };
+    const Caso casi[] = {
+        {"S2 records, as the update writes them", immagine, letti, true},
+        {"S1 records", supporto::ComeS1(immagine), letti, true},
+        {"16-byte records", supporto::InRecordDi(immagine, 16), letti, true},
+        {"S1 records out of order", rovescio(supporto::ComeS1(immagine)), letti, true},
+        {"a word read back that differs", supporto::ComeS1(immagine), altroLetto, false},
+        {"a word fewer read back", immagine, letti.mid(0, 99), false},
+        {"a backup record lost", immagine.mid(0, 2) + immagine.mid(3), letti, false},
+        {"a backup record damaged", danneggiata, letti, false},
+    };
+    const QString base = Percorso("BACKUP/SET");
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Scrivo(QStringLiteral("BACKUP/SET") + shell::edizione().EstImmagine, supporto::Testo(c.backup));
+        Scrivo(QStringLiteral("BACKUP/LETTI.M93"), supporto::Testo(c.riletti));
+        EXPECT_EQ(RiletturaUgualeAlBackup(base, Percorso("BACKUP/LETTI.M93"), QString(), identificativo), c.uguale);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace programming;
 
 namespace {
@@ -62,7 +64,7 @@ protected:
     bool Leggo(const QStringList &righe)
     {
         cartella.write(QStringLiteral("IN.F93"), supporto::Testo(righe));
-        return ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
+        return bool(ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93"))));
     }
     QStringList Lette() const { return supporto::Righe(cartella.read(QStringLiteral("OUT.M93"))); }
 
@@ -178,7 +180,7 @@ TEST_F(Immagine, RecordsOfARangeGoToTheAddressGiven)
     EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("NONE.M93")), uscita, 1, 1, 0xE0000), 1);
 }
 
-TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
+TEST_F(Immagine, ReadBack_WordsBecomeRecordsInAddressOrder)
 {
     using supporto::S2;
     const QString s0 = IntestazioneImmagine;
@@ -196,9 +198,13 @@ TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
         {"a first word FFFF reads -1", {S2(0xE0000, QByteArray::fromHex("FFFF")), FineImmagine}, {"-00001"}},
         {"records one after another", {S2(0xE0000, QByteArray::fromHex("0001")), S2(0xE0002, QByteArray::fromHex("00020003"))},
          {"000001", "000002", "000003"}},
-        {"S1 records in word order, addresses not used",
-         {supporto::Record('1', 0x0200, QByteArray::fromHex("0005")), supporto::Record('1', 0x0100, QByteArray::fromHex("0006"))},
-         {"000005", "000006"}},
+        // An S1 record's words stand at its 16 bits within the page of 0xE0000, as an S2 record's
+        // do at its address, whatever the order of the lines.
+        {"S1 records at their addresses",
+         {supporto::Record('1', 0x0002, QByteArray::fromHex("0005")), supporto::Record('1', 0x0000, QByteArray::fromHex("0006"))},
+         {"000006", "000005"}},
+        {"S2 records out of order", {S2(0xE0002, QByteArray::fromHex("00020003")), S2(0xE0000, QByteArray::fromHex("0001"))},
+         {"000001", "000002", "000003"}},
         // The check before programming takes S1 and S2 records mixed, S1 at 16 bits within the
         // page of 0xE0000: an S2 record after S1 ones stands where their words end.
         {"S1 records, then S2", {supporto::Record('1', 0x0000, QByteArray::fromHex("0001")), S2(0xE0002, QByteArray::fromHex("0002"))},
@@ -216,33 +222,134 @@ TEST_F(Immagine, ReadBack_WordsBecomeRecordsInFileOrder)
     }
 }
 
-TEST_F(Immagine, ReadBack_DamagedImageIsRefusedAndTheOutputKept)
+// A record lost, damaged, of half a word, before the parameter area or repeating addresses
+// another record carries keeps the words from standing where they belong: the image is refused
+// with the line where it shows and the reason, and the parameter file is left as it was.
+TEST_F(Immagine, ReadBack_DamagedImageIsRefusedWithItsLineAndTheOutputKept)
 {
     using supporto::S2;
     const QString buono = S2(0xE0000, QByteArray::fromHex("00010002"));
     QString nonEsadecimale = buono;
     nonEsadecimale[12] = u'G';
-    struct Caso { const char *nome; QStringList righe; };
+    struct Caso
+    {
+        const char *nome;
+        QStringList righe;
+        int riga;
+        MotivoScarto motivo;
+    };
     const Caso casi[] = {
-        {"a wrong checksum", {buono, supporto::ChecksumErrato(S2(0xE0004, QByteArray::fromHex("0003")))}},
-        {"a gap between records", {buono, S2(0xE0006, QByteArray::fromHex("0003"))}},
+        {"a wrong checksum", {buono, supporto::ChecksumErrato(S2(0xE0004, QByteArray::fromHex("0003")))}, 2, MotivoScarto::RecordErrato},
+        {"a gap between records", {buono, S2(0xE0006, QByteArray::fromHex("0003"))}, 2, MotivoScarto::Lacuna},
         {"an S2 record past the words of the S1 records before it",
-         {supporto::Record('1', 0x0000, QByteArray::fromHex("0001")), S2(0xE0004, QByteArray::fromHex("0003"))}},
-        {"an S2 record repeating the words of an S1 record", {buono, supporto::Record('1', 0x0004, QByteArray::fromHex("0003")),
-                                                              S2(0xE0004, QByteArray::fromHex("0003"))}},
-        {"records out of order", {S2(0xE0004, QByteArray::fromHex("0003")), buono}},
-        {"a first record past 0xE0000", {S2(0xE0002, QByteArray::fromHex("0003"))}},
-        {"a line too short for its fields", {QStringLiteral("S208")}},
-        {"a count longer than the line", {buono.left(buono.size() - 4) + buono.right(2)}},
-        {"a digit that is not hexadecimal", {nonEsadecimale}},
-        {"half a word", {S2(0xE0000, QByteArray::fromHex("000100"))}},
+         {supporto::Record('1', 0x0000, QByteArray::fromHex("0001")), S2(0xE0004, QByteArray::fromHex("0003"))}, 2,
+         MotivoScarto::Lacuna},
+        {"an S2 record repeating the words of an S1 record",
+         {buono, supporto::Record('1', 0x0004, QByteArray::fromHex("0003")), S2(0xE0004, QByteArray::fromHex("0003"))}, 3,
+         MotivoScarto::Sovrapposizione},
+        // The later line of the two is named, wherever it stands by address.
+        {"a record out of order repeating a word of the next", {S2(0xE0002, QByteArray::fromHex("0002")), buono}, 2,
+         MotivoScarto::Sovrapposizione},
+        {"a gap between records out of order", {S2(0xE0006, QByteArray::fromHex("0003")), buono}, 1, MotivoScarto::Lacuna},
+        {"a first record past 0xE0000", {S2(0xE0002, QByteArray::fromHex("0003"))}, 1, MotivoScarto::Lacuna},
+        {"a record before 0xE0000", {S2(0xDFFFE, QByteArray::fromHex("0000")), buono}, 1, MotivoScarto::FuoriArea},
+        {"a line too short for its fields", {QStringLiteral("S208")}, 1, MotivoScarto::RecordErrato},
+        {"a count longer than the line", {buono.left(buono.size() - 4) + buono.right(2)}, 1, MotivoScarto::RecordErrato},
+        {"a digit that is not hexadecimal", {nonEsadecimale}, 1, MotivoScarto::RecordErrato},
+        {"half a word", {S2(0xE0000, QByteArray::fromHex("000100"))}, 1, MotivoScarto::MezzaParola},
     };
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("OUT.M93"), "000009\r\n");
-        EXPECT_FALSE(Leggo(c.righe)) << c.nome;
+        cartella.write(QStringLiteral("IN.F93"), supporto::Testo(c.righe));
+        const ParoleLette lette = LeggoParoleImmagine(cartella.file(QStringLiteral("IN.F93")));
+        EXPECT_EQ(lette.esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(lette.esito).toStdString();
+        EXPECT_EQ(lette.esito.riga, c.riga) << c.nome;
+        EXPECT_TRUE(lette.parole.empty()) << c.nome;
+        EXPECT_FALSE(ParoleImmagine(cartella.file(QStringLiteral("IN.F93")))) << c.nome;
+        const ImmagineConvertita convertita = ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
+        EXPECT_FALSE(convertita) << c.nome;
+        EXPECT_EQ(convertita.esito.motivo, c.motivo) << c.nome;
+        EXPECT_EQ(convertita.esito.riga, c.riga) << c.nome;
         EXPECT_EQ(cartella.read(QStringLiteral("OUT.M93")), QByteArray("000009\r\n")) << c.nome;
     }
-    EXPECT_FALSE(ConvertoS19InImmagine(cartella.file(QStringLiteral("NONE.F93")), cartella.file(QStringLiteral("OUT.M93"))));
+    const ImmagineConvertita nessuna = ConvertoS19InImmagine(cartella.file(QStringLiteral("NONE.F93")), cartella.file(QStringLiteral("OUT.M93")));
+    EXPECT_FALSE(nessuna);
+    EXPECT_EQ(nessuna.esito.motivo, MotivoScarto::FileIllegibile);
+    EXPECT_EQ(LeggoParoleImmagine(cartella.file(QStringLiteral("NONE.F93"))).esito.motivo, MotivoScarto::FileIllegibile);
+}
+
+// A parameter file that cannot be written is no fault of the image: the records are taken
+// and the system's reason given.
+TEST_F(Immagine, ReadBack_AnOutputThatCannotBeWrittenGivesTheSystemsReason)
+{
+    ASSERT_TRUE(QDir(cartella.path()).mkdir(QStringLiteral("OUT.M93")));
+    cartella.write(QStringLiteral("IN.F93"), supporto::Testo({supporto::S2(0xE0000, QByteArray::fromHex("0001")), FineImmagine}));
+    const ImmagineConvertita convertita = ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
+    EXPECT_FALSE(convertita);
+    EXPECT_TRUE(convertita.esito.valido());
+    EXPECT_FALSE(convertita.errore.isEmpty());
+    EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("OUT.M93"))).isDir());
+}
+
+// One rule for every form an image comes in: each record's words stand at its address, S1
+// within the page of 0xE0000 like S2, whatever the records' length, the case of their digits,
+// their line ends or their order in the file. Every form gives the words of the image as the
+// saves write it, and the same parameter file.
+TEST_F(Immagine, ReadBack_EveryRecordFormGivesTheSameWordsByAddress)
+{
+    QStringList record;
+    for (int i = 0; i < 3123; ++i)
+        record << shell::FormattoSeiCifre((i * 613) % 65536 - 32768);
+    ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
+    const QStringList scritte = Scritte();   // the header, 75 data records, the end record
+    ASSERT_EQ(scritte.size(), 77);
+    const std::optional<std::vector<std::uint16_t>> attese = ParoleImmagine(cartella.file(QStringLiteral("SET.F93")));
+    ASSERT_TRUE(attese);
+    ASSERT_EQ(attese->size(), 3123u);
+    EXPECT_EQ(attese->at(1), std::uint16_t(613 - 32768));
+
+    // The data records backwards between the header and the end record.
+    const auto rovescio = [](QStringList r) {
+        std::reverse(r.begin() + 1, r.end() - 1);
+        return r;
+    };
+    const auto minuscolo = [](QStringList r) {
+        for (QString &riga : r)
+            riga = QStringLiteral("S") + riga.mid(1).toLower();
+        return r;
+    };
+    // Every other data record as S1.
+    const auto alterni = [](const QStringList &r) {
+        QStringList misti = r;
+        for (qsizetype i = 1; i + 1 < r.size(); i += 2)
+            misti[i] = supporto::ComeS1({r[i]}).front();
+        return misti;
+    };
+    struct Caso
+    {
+        std::string nome;
+        QByteArray testo;
+    };
+    std::vector<Caso> casi;
+    for (const supporto::FormaSana &forma : supporto::FormeSane())
+        casi.push_back({forma.nome, forma.testo(scritte)});
+    casi.push_back({"8-byte S2 records", supporto::Testo(supporto::InRecordDi(scritte, 8))});
+    casi.push_back({"S2 records out of order", supporto::Testo(rovescio(scritte))});
+    casi.push_back({"S1 records out of order", supporto::Testo(rovescio(supporto::ComeS1(scritte)))});
+    casi.push_back({"S1 and S2 records mixed", supporto::Testo(alterni(scritte))});
+    casi.push_back({"lower-case 2-byte records out of order", supporto::Testo(minuscolo(rovescio(supporto::InRecordDi(scritte, 2))))});
+    casi.push_back({"lower-case S1 and S2 records mixed, out of order", supporto::Testo(minuscolo(rovescio(alterni(scritte))))});
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(c.testo.isEmpty());
+        cartella.write(QStringLiteral("IN.F93"), c.testo);
+        const ParoleLette lette = LeggoParoleImmagine(cartella.file(QStringLiteral("IN.F93")));
+        EXPECT_TRUE(lette.esito.valido()) << DescrivoEsito(lette.esito).toStdString();
+        EXPECT_TRUE(lette.parole == *attese);
+        cartella.write(QStringLiteral("OUT.M93"), QByteArray());
+        EXPECT_TRUE(ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93"))));
+        EXPECT_EQ(Lette(), record);
+    }
 }
 
 TEST_F(Immagine, RoundTripKeepsEveryRecordTheEcuCodeToo)

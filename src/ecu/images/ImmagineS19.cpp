@@ -138,35 +138,61 @@ int ConvertoImmagineInS19(const QString &fileParametri, const QString &base)
 
 namespace {
 
-// The data words of an image's S1 (with conS1) and S2 records in the order of the file;
-// nothing when a record line fails its check (ScorroRecord), a data record holds half a word
-// or an S2 record does not stand where the words before it end (from 0xE0000).
-std::optional<std::vector<std::uint16_t>> ParoleDelleRighe(const QStringList &righe, bool conS1)
+// A data record's bytes, the first at the flash address primo, and its line.
+struct DatiRecord
 {
-    std::vector<std::uint16_t> parole;
-    std::uint32_t prossimoS2 = ImmagineS19::PrimoIndirizzo;
-    bool intere = true;
+    int riga = 0;
+    std::uint32_t primo = 0;
+    QByteArray byte;
+};
+
+ParoleLette Rifiutate(int riga, MotivoScarto motivo)
+{
+    return {EsitoControllo{riga, motivo}, {}};
+}
+
+// The words of an image's lines: the walk gives each sound record, its data bytes are put
+// at their addresses, and the words are read from 0xE0000 on once every byte is there once.
+ParoleLette ParoleDelleRighe(const QStringList &righe)
+{
+    std::vector<DatiRecord> dati;
+    EsitoControllo esito;
     const int errata = ScorroRecord(righe, [&](const RecordDelFile &record) {
         const RigaS19 &r = record.campi;
-        const bool s2 = r.tipo == TipoRecord::S2;
-        if (!s2 && !(conS1 && r.tipo == TipoRecord::S1))
+        if (r.tipo != TipoRecord::S1 && r.tipo != TipoRecord::S2)
             return true;
-        // A record that holds half a word or leaves a gap would shift every parameter after it.
-        // An S1 record's address is not read; its words stand where the records before it
-        // end, and an S2 record after it stands where its words end.
-        if (r.byteDati() % 2 != 0
-            || (s2 && PosizioneRecordS2(r.indirizzo, r.byteDati(), prossimoS2) != PosizioneS2::Segue)) {
-            intere = false;
-            return false;
-        }
-        prossimoS2 += std::uint32_t(r.byteDati());
-        for (qsizetype i = 0; i + CifreParola <= r.dati.size(); i += CifreParola)
-            parole.push_back(std::uint16_t(ValoreEsadecimale(QStringView(r.dati).mid(i, CifreParola))));
-        return true;
+        const std::uint32_t primo = IndirizzoDati(r);
+        // Half a word would shift every parameter after it.
+        if (r.byteDati() % 2 != 0)
+            esito = {record.riga, MotivoScarto::MezzaParola};
+        else if (primo < ImmagineS19::PrimoIndirizzo)
+            esito = {record.riga, MotivoScarto::FuoriArea};
+        else if (r.byteDati() > 0)   // a record of no data places no word
+            dati.push_back({record.riga, primo, r.byte()});
+        return esito.valido();
     });
-    if (errata != 0 || !intere)
-        return std::nullopt;
-    return parole;
+    if (errata != 0)
+        return Rifiutate(errata, MotivoScarto::RecordErrato);
+    if (!esito.valido())
+        return {esito, {}};
+    std::stable_sort(dati.begin(), dati.end(), [](const DatiRecord &a, const DatiRecord &b) { return a.primo < b.primo; });
+    QByteArray byte;
+    std::uint32_t prossimo = ImmagineS19::PrimoIndirizzo;
+    int rigaPrecedente = 0;   // the line of the record that ends at prossimo
+    for (const DatiRecord &d : dati) {
+        if (d.primo > prossimo)
+            return Rifiutate(d.riga, MotivoScarto::Lacuna);
+        if (d.primo < prossimo)
+            return Rifiutate(std::max(d.riga, rigaPrecedente), MotivoScarto::Sovrapposizione);
+        byte += d.byte;
+        prossimo += std::uint32_t(d.byte.size());
+        rigaPrecedente = d.riga;
+    }
+    ParoleLette lette;
+    lette.parole.reserve(std::size_t(byte.size() / 2));
+    for (qsizetype i = 0; i + 1 < byte.size(); i += 2)
+        lette.parole.push_back(std::uint16_t(std::uint8_t(byte[i]) << 8 | std::uint8_t(byte[i + 1])));
+    return lette;
 }
 
 } // namespace
@@ -218,27 +244,35 @@ PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32
     return PosizioneS2::Segue;
 }
 
-bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
+ParoleLette LeggoParoleImmagine(const QString &immagine)
 {
     const std::optional<QStringList> righe = LeggoRighe(immagine);
     if (!righe)
-        return false;
-    const std::optional<std::vector<std::uint16_t>> parole = ParoleDelleRighe(*righe, true);
-    if (!parole)
-        return false;
-    QStringList record;
-    // Every word alike, the first one too: it is the ECU code (0x9310...), kept whole.
-    for (const std::uint16_t u : *parole)
-        record << shell::FormattoSeiCifre(u > 0x7FFF ? int(u) - 65536 : int(u));
-    return ScrivoRighe(uscita, record);
+        return Rifiutate(0, MotivoScarto::FileIllegibile);
+    return ParoleDelleRighe(*righe);
 }
 
 std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine)
 {
-    const std::optional<QStringList> righe = LeggoRighe(immagine);
-    if (!righe)
+    ParoleLette lette = LeggoParoleImmagine(immagine);
+    if (!lette.esito.valido())
         return std::nullopt;
-    return ParoleDelleRighe(*righe, false);
+    return std::move(lette.parole);
+}
+
+ImmagineConvertita ConvertoS19InImmagine(const QString &immagine, const QString &uscita)
+{
+    ImmagineConvertita convertita;
+    const ParoleLette lette = LeggoParoleImmagine(immagine);
+    convertita.esito = lette.esito;
+    if (!lette.esito.valido())
+        return convertita;
+    QStringList record;
+    // Every word alike, the first one too: it is the ECU code (0x9310...), kept whole.
+    for (const std::uint16_t u : lette.parole)
+        record << shell::FormattoSeiCifre(u > 0x7FFF ? int(u) - 65536 : int(u));
+    convertita.scritta = ScrivoRighe(uscita, record, &convertita.errore);
+    return convertita;
 }
 
 std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fileParametri)

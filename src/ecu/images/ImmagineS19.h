@@ -9,6 +9,7 @@
 //
 // Every file is written into a temporary beside it and takes the old one's place only when
 // complete: a failure leaves the old file whole. Nothing here shows a message.
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/RecordS19.h"
 
 #include <QDate>
@@ -92,19 +93,48 @@ enum class PosizioneS2 {
 };
 PosizioneS2 PosizioneRecordS2(std::uint32_t indirizzo, int byteDati, std::uint32_t prossimo);
 
-// Writes the parameter file uscita from an image: one record per data word of its S1 and S2
-// records, in the order of the file; other lines are skipped. A data word above 0x7FFF reads
-// as negative (0x8000 as -32768), the first word of the file like every other. False,
-// with uscita left as it was, when the image cannot be read, a record line fails its check
-// (count, hexadecimal digits, checksum; ScorroRecord), a data record is not of whole words, or
-// an S2 record does not stand where the words before it end, S1 ones too (from 0xE0000).
-bool ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
+// The data words of an image, or why its records make none.
+struct ParoleLette
+{
+    // The first fault that keeps the records from making the words, with its line (from 1);
+    // valid when they make them.
+    EsitoControllo esito;
+    std::vector<std::uint16_t> parole;   // empty unless esito is valid
+};
 
-// The data words of an image's S2 records from 0xE0000 (high byte first), in order; nothing
-// when the image cannot be read, a record line fails its check (count, hexadecimal digits,
-// checksum; ScorroRecord), an S2 record is not of whole words or the records do not follow
-// one another from 0xE0000.
+// The data words of an image's S1 and S2 records (high byte first), each record's bytes at
+// its flash address (IndirizzoDati: S1 within the page of the parameter area), from 0xE0000
+// to the last byte they carry, whatever the order of the records in the file, their length
+// or the letter case of their digits; other lines are skipped, and an image of no data gives
+// no words. Refused, with the line where it shows:
+// - the image cannot be read (FileIllegibile, line 0);
+// - a record line fails its check (count, hexadecimal digits, checksum; ScorroRecord):
+//   RecordErrato;
+// - a data record holds half a word (MezzaParola) or lies before 0xE0000 (FuoriArea);
+// - an address from 0xE0000 on is carried by no record, records being lost (Lacuna: the
+//   record whose data follow the gap) or by two (Sovrapposizione: the later line of the two).
+ParoleLette LeggoParoleImmagine(const QString &immagine);
+
+// The words alone: nothing when LeggoParoleImmagine refuses the image.
 std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine);
+
+// What ConvertoS19InImmagine made of an image: true when the parameter file is written.
+struct ImmagineConvertita
+{
+    // Why the image's records make no parameter file (LeggoParoleImmagine); valid when they
+    // make one.
+    EsitoControllo esito;
+    // The records made one and it could not be written: the system's reason.
+    QString errore;
+    bool scritta = false;
+    explicit operator bool() const { return scritta; }
+};
+
+// Writes the parameter file uscita from an image: one record per data word of
+// LeggoParoleImmagine. A data word above 0x7FFF reads as negative (0x8000 as -32768), the
+// first word of the file like every other. When the image is refused or uscita cannot be
+// written, uscita is left as it was.
+ImmagineConvertita ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
 
 // Every record of a parameter file as its 16-bit word (-1 as 0xFFFF), comment lines ("*")
 // skipped; nothing when the file cannot be read or a record is not a whole number of a word.
