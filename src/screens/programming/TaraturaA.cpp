@@ -17,7 +17,7 @@
 #include "ecu/images/FileULP.h"
 #include "programming/Caricatore.h"
 #include "programming/RifiutoMaiuscolo.h"
-#include "screens/programming/AvvioProgrammazione.h"
+#include "programming/AvvioProgrammazione.h"
 #include "screens/programming/SoftwareCorto.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
