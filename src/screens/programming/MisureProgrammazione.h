@@ -19,10 +19,4 @@ constexpr int CodiceRinuncia = 9999;
 constexpr int LunghezzaFamiglia = 5;
 constexpr int LunghezzaVersione = 3;
 
-// The same text, blanks around and case aside.
-inline bool Uguali(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace programming
