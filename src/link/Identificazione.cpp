@@ -63,6 +63,21 @@ QString Decodifico(const QByteArray &b, Formato formato)
     return {};
 }
 
+// The fields of the kept identity, each beside its field of the identification, in the order
+// they are compared.
+struct CampoMemorizzato
+{
+    QString IdentitaMemorizzata::*memorizzato;
+    QString IdentitaCentralina::*identificato;
+    CampoDiverso campo;
+};
+
+constexpr std::array<CampoMemorizzato, 3> CampiMemorizzati = {{
+    {&IdentitaMemorizzata::CodiceHardware, &IdentitaCentralina::CodiceHardware, CampoDiverso::CodiceHardware},
+    {&IdentitaMemorizzata::Matricola, &IdentitaCentralina::Matricola, CampoDiverso::Matricola},
+    {&IdentitaMemorizzata::Codice77, &IdentitaCentralina::Codice77, CampoDiverso::Codice77},
+}};
+
 // The number a text begins with, leading blanks skipped; 0 when none.
 int NumeroIniziale(const QString &testo)
 {
@@ -108,6 +123,14 @@ int VersioneSoftwareDa(const QString &softwareCentralina)
 int LivelloCaricatoreDa(const QString &versioneCaricatore)
 {
     return NumeroIniziale(versioneCaricatore.right(3));
+}
+
+std::optional<CampoDiverso> AltraCentralina(const IdentitaMemorizzata &prima, const IdentitaCentralina &ora)
+{
+    for (const CampoMemorizzato &c : CampiMemorizzati)
+        if ((ora.*c.identificato).trimmed().compare((prima.*c.memorizzato).trimmed(), Qt::CaseInsensitive) != 0)
+            return c.campo;
+    return std::nullopt;
 }
 
 bool EcuVergine(const IdentitaCentralina &identita)

@@ -37,6 +37,15 @@ struct IdentitaMemorizzata
     QString Codice77;
 };
 
+// The field of the kept identity an ECU that answered differs in.
+enum class CampoDiverso { CodiceHardware, Matricola, Codice77 };
+
+// Whether another ECU answered than the one kept: the first field, in the order hardware
+// code, serial number, code, that differs with the blanks around left out and case aside;
+// nothing for the same ECU. The software is not compared: once programmed, the same ECU runs
+// another one.
+std::optional<CampoDiverso> AltraCentralina(const IdentitaMemorizzata &prima, const IdentitaCentralina &ora);
+
 // The identification request.
 QByteArray RichiestaIdentificazione();
 

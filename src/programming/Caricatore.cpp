@@ -1,5 +1,6 @@
 #include "Caricatore.h"
 
+#include "NomiFile.h"
 #include "ecu/images/FileS19.h"
 #include "ecu/images/RecordS19.h"
 #include "shell/Testi.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int LunghezzaPrefisso = 7;
 constexpr int CifreNumero = 4;
-constexpr int LunghezzaEstensione = 4;
 
 QString Testo(const char *chiave)
 {

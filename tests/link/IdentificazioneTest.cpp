@@ -1,6 +1,9 @@
 #include "ProfiliEcu.h"
 #include "link/Identificazione.h"
 
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace kline;
@@ -97,3 +100,101 @@ TEST(ModelloDaSoftware, LongerFamilyPrefixesWin)
     EXPECT_EQ(ModelloDaSoftware("TKRXX"), ModelloEcu::TKR);
     EXPECT_EQ(ModelloDaSoftware(""), ModelloEcu::Altro);
 }
+
+namespace {
+
+// The ECU met before, kept as the runs keep it, against the ECU that answered: the ECU of the
+// simulator's main profile with its fields changed.
+struct CasoAltraCentralina
+{
+    const char *nome;
+    std::function<void(IdentitaMemorizzata &)> memorizzata;
+    std::function<void(IdentitaCentralina &)> risposta;
+    std::optional<CampoDiverso> atteso;
+};
+
+IdentitaCentralina CentralinaPrincipale()
+{
+    return *DecodificoIdentificazione(ecusim::PayloadIdentificazione(*ecusim::Profilo("principale")));
+}
+
+IdentitaMemorizzata Memorizzo(const IdentitaCentralina &id)
+{
+    return {id.CodiceHardware, id.Matricola, id.Codice77};
+}
+
+const auto NienteCambiato = [](auto &) {};
+
+const CasoAltraCentralina CasiAltraCentralina[] = {
+    {"stessa", NienteCambiato, NienteCambiato, std::nullopt},
+    {"altroSoftware", NienteCambiato, [](IdentitaCentralina &id) { id.SoftwareCentralina = QStringLiteral("V93AA025001"); },
+     std::nullopt},
+    {"altroCaricatoreEDate",
+     NienteCambiato,
+     [](IdentitaCentralina &id) {
+         id.VersioneCaricatore = QStringLiteral("V93LOAD0015");
+         id.DataUltimaProgrammazione = QStringLiteral("17/12/2026");
+     },
+     std::nullopt},
+    {"spaziIntornoEMinuscole",
+     [](IdentitaMemorizzata &m) {
+         m.CodiceHardware = QStringLiteral("  ") + m.CodiceHardware.toLower() + u' ';
+         m.Matricola = m.Matricola.toLower() + QStringLiteral("   ");
+         m.Codice77 = u' ' + m.Codice77.toLower();
+     },
+     NienteCambiato, std::nullopt},
+    {"altraMatricola", NienteCambiato, [](IdentitaCentralina &id) { id.Matricola = QStringLiteral("SN000000043"); },
+     CampoDiverso::Matricola},
+    {"spazioDentroLaMatricola", NienteCambiato, [](IdentitaCentralina &id) { id.Matricola = QStringLiteral("SN 00000042"); },
+     CampoDiverso::Matricola},
+    {"altroCodiceHardware", NienteCambiato, [](IdentitaCentralina &id) { id.CodiceHardware[13] = u'X'; },
+     CampoDiverso::CodiceHardware},
+    {"altroCodice77", NienteCambiato, [](IdentitaCentralina &id) { id.Codice77 = QStringLiteral("C078"); },
+     CampoDiverso::Codice77},
+    {"matricolaECodice77",
+     NienteCambiato,
+     [](IdentitaCentralina &id) {
+         id.Matricola = QStringLiteral("SN000000043");
+         id.Codice77 = QStringLiteral("C078");
+     },
+     CampoDiverso::Matricola},
+    {"tuttiDiversi",
+     NienteCambiato,
+     [](IdentitaCentralina &id) {
+         id.CodiceHardware[13] = u'X';
+         id.Matricola = QStringLiteral("SN000000043");
+         id.Codice77 = QStringLiteral("C078");
+     },
+     CampoDiverso::CodiceHardware},
+    // The identity the link keeps before any ECU is met: blanks of each field's length.
+    {"identitaVuota",
+     [](IdentitaMemorizzata &m) { m = {QString(14, u' '), QString(11, u' '), QString(4, u' ')}; },
+     NienteCambiato, CampoDiverso::CodiceHardware},
+    {"identitaVuotaCentralinaVuota",
+     [](IdentitaMemorizzata &m) { m = {QString(14, u' '), QString(11, u' '), QString(4, u' ')}; },
+     [](IdentitaCentralina &id) { id.CodiceHardware = id.Matricola = id.Codice77 = QString(); }, std::nullopt},
+    {"identitaMaiImpostata", [](IdentitaMemorizzata &m) { m = {}; }, NienteCambiato, CampoDiverso::CodiceHardware},
+    {"matricolaCancellata", [](IdentitaMemorizzata &m) { m.Matricola = QString(11, QChar(0xFF)); },
+     [](IdentitaCentralina &id) { id.Matricola = QString(11, QChar(0xFF)); }, std::nullopt},
+    {"matricolaCancellataPrima", [](IdentitaMemorizzata &m) { m.Matricola = QString(11, QChar(0xFF)); }, NienteCambiato,
+     CampoDiverso::Matricola},
+};
+
+class ConfrontoAltraCentralina : public testing::TestWithParam<CasoAltraCentralina>
+{
+};
+
+} // namespace
+
+TEST_P(ConfrontoAltraCentralina, NamesTheFirstKeptFieldAnotherEcuDiffersIn)
+{
+    const CasoAltraCentralina &c = GetParam();
+    IdentitaCentralina risposta = CentralinaPrincipale();
+    IdentitaMemorizzata memorizzata = Memorizzo(risposta);
+    c.memorizzata(memorizzata);
+    c.risposta(risposta);
+    EXPECT_EQ(AltraCentralina(memorizzata, risposta), c.atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(Identita, ConfrontoAltraCentralina, testing::ValuesIn(CasiAltraCentralina),
+                         [](const auto &info) { return std::string(info.param.nome); });

@@ -12,7 +12,7 @@
 #include "files/StatoFile.h"
 #include "link/StatoLink.h"
 #include "platform/Paths.h"
-#include "screens/programming/AvvioProgrammazione.h"
+#include "programming/AvvioProgrammazione.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -35,7 +35,7 @@
 #include "files/AmbienteUtilita.h"
 #include "screens/actuators/TabellaAttuatori.h"
 #include "screens/archive/ArchMappe.h"
-#include "screens/programming/AvvioProgrammazione.h"
+#include "programming/AvvioProgrammazione.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/CancECU.h"
 #include "screens/programming/ProgUPG.h"

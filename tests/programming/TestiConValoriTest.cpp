@@ -10,7 +10,7 @@
 #include "files/FileTaratura.h"
 #include "link/ListeSeguite.h"
 #include "programming/RifiutoVersioni.h"
-#include "screens/programming/AvvioProgrammazione.h"
+#include "programming/AvvioProgrammazione.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

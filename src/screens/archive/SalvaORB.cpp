@@ -135,11 +135,6 @@ int PassoCorsa(int codice)
     }
 }
 
-bool Uguali(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 std::function<QSize()> &risoluzione()
 {
     static std::function<QSize()> f;
@@ -829,10 +824,7 @@ void SalvaORB::RipresaInvio(int codice)
 {
     kline::StatoLink &l = kline::stato();
     if (codice == CodiceAccesso) {
-        const kline::IdentitaCentralina &id = l.IdentificazioneECU;
-        const kline::IdentitaMemorizzata &prima = l.IdentitaPrecedente;
-        if (!Uguali(id.CodiceHardware, prima.CodiceHardware) || !Uguali(id.Matricola, prima.Matricola)
-            || !Uguali(id.Codice77, prima.Codice77)) {
+        if (kline::AltraCentralina(l.IdentitaPrecedente, l.IdentificazioneECU)) {
             // Another ECU answered: this set is not written into it.
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;

@@ -573,9 +573,7 @@ void InizioTunnel::FineCorsa(const QString &testo1)
 
 bool InizioTunnel::StessaCentralina() const
 {
-    const kline::IdentitaCentralina &id = kline::stato().IdentificazioneECU;
-    return Uguali(id.CodiceHardware, identitaAvvio_.CodiceHardware) && Uguali(id.Matricola, identitaAvvio_.Matricola)
-           && Uguali(id.Codice77, identitaAvvio_.Codice77);
+    return !kline::AltraCentralina(identitaAvvio_, kline::stato().IdentificazioneECU);
 }
 
 void InizioTunnel::TimeOutCollegamento(int codice)

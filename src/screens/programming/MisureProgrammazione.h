@@ -1,6 +1,8 @@
 #pragma once
 // What the programming screens share: their layout measures (twips), the timings of their
 // security access, the code of a run given up and the parts of a software identifier.
+#include "programming/NomiFile.h"
+
 #include <QString>
 
 namespace programming {
@@ -14,14 +16,7 @@ constexpr int IntervalloAccesso = 100;   // ms
 constexpr int IntervalloInvio = 100;     // ms
 constexpr int CodiceRinuncia = 9999;
 
-constexpr int LunghezzaEstensione = 4;   // the dot and three letters
 constexpr int LunghezzaFamiglia = 5;
 constexpr int LunghezzaVersione = 3;
-
-// The same text, blanks around and case aside.
-inline bool Uguali(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
 
 } // namespace programming

@@ -17,7 +17,7 @@
 #include "ecu/images/FileULP.h"
 #include "programming/Caricatore.h"
 #include "programming/RifiutoMaiuscolo.h"
-#include "screens/programming/AvvioProgrammazione.h"
+#include "programming/AvvioProgrammazione.h"
 #include "screens/programming/SoftwareCorto.h"
 #include "link/Collegamento.h"
 #include "platform/forms/Pointer.h"
@@ -902,9 +902,7 @@ bool TaraturaA::AltraCentralina() const
 
 bool TaraturaA::AltraCentralina(const kline::IdentitaMemorizzata &prima) const
 {
-    const kline::IdentitaCentralina &id = kline::stato().IdentificazioneECU;
-    return !Uguali(id.CodiceHardware, prima.CodiceHardware) || !Uguali(id.Matricola, prima.Matricola)
-           || !Uguali(id.Codice77, prima.Codice77);
+    return kline::AltraCentralina(prima, kline::stato().IdentificazioneECU).has_value();
 }
 
 void TaraturaA::AzzeroScelta()

@@ -1,4 +1,4 @@
-#include "screens/programming/AvvioProgrammazione.h"
+#include "programming/AvvioProgrammazione.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
@@ -17,8 +17,8 @@
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
 #include "platform/Paths.h"
+#include "programming/NomiFile.h"
 #include "programming/RifiutoVersioni.h"
-#include "screens/programming/MisureProgrammazione.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
