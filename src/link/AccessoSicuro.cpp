@@ -44,12 +44,6 @@ std::optional<quint32> ValoreChiaveAccesso()
 
 } // namespace
 
-QByteArray RichiestaSeme()
-{
-    const char richiesta[] = {char(ServizioAccessoSicuro), char(SottofunzioneSeme)};
-    return QByteArray(richiesta, sizeof richiesta);
-}
-
 std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme)
 {
     const std::optional<quint32> valore = ValoreChiaveAccesso();

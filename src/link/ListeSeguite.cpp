@@ -4,6 +4,7 @@
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
+#include "link/Servizi.h"
 #include "link/Traccia.h"
 #include "link/Trama.h"
 #include "shell/Stato.h"
@@ -19,12 +20,9 @@ namespace kline {
 
 namespace {
 
-constexpr std::uint8_t ServizioScrittura = 0x3B;
 constexpr int TimeOutRilettura = 2000;
 
 OsservatoreScritture osservatore;
-
-constexpr std::uint8_t ServizioLettura = 0x21;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "shell/Testi.h"
 
@@ -18,11 +19,6 @@ template <std::size_t N>
 bool Contiene(const std::array<int, N> &codici, int codice)
 {
     return std::find(codici.begin(), codici.end(), codice) != codici.end();
-}
-
-QByteArray RichiestaReset()
-{
-    return QByteArray("\x11\x01", 2);
 }
 
 // The late-answer path takes over this soon.

@@ -508,11 +508,6 @@ QByteArray RichiestaCancellazione(std::uint32_t inizio, std::uint32_t fine)
     return Byte({0x31, 0x02, int(inizio >> 16), int(inizio >> 8), int(inizio), int(fine >> 16), int(fine >> 8), int(fine)});
 }
 
-QByteArray RichiestaReset()
-{
-    return Byte({0x11, 0x01});
-}
-
 void ImpostoPreparoInvioMappa(PreparazioneMappa preparazione)
 {
     preparazioneMappa() = std::move(preparazione);
