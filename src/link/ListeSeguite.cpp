@@ -501,7 +501,7 @@ QByteArray RichiestaRilettura(const QByteArray &scrittura)
     const bool conSotto = lid == 0xB5 || lid == 0xBA || lid == 0xBC;
     if (conSotto && scrittura.size() < 3)
         return {};
-    return QByteArray(1, char(0x21)) + scrittura.mid(1, conSotto ? 2 : 1);
+    return conSotto ? RichiestaLettura(lid, std::uint8_t(scrittura[2])) : RichiestaLettura(lid);
 }
 
 void RispostaRilettura(const QByteArray &payload)

@@ -68,7 +68,7 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
     }
     // A refused security access: the ECU is reset and the run starts again after the
     // reconnection, under the same code; refused once too often, the run gives up.
-    if (servizio == 0x27 && nrc == 0x22 && RitentoAccessoRifiutato()) {
+    if (servizio == ServizioAccessoSicuro && nrc == 0x22 && RitentoAccessoRifiutato()) {
         InvioRichiesta(RichiestaReset(), codice, 2000);
         return;
     }
