@@ -44,12 +44,6 @@ std::optional<quint32> ValoreChiaveAccesso()
 
 } // namespace
 
-QByteArray RichiestaSeme()
-{
-    const char richiesta[] = {char(ServizioAccessoSicuro), char(SottofunzioneSeme)};
-    return QByteArray(richiesta, sizeof richiesta);
-}
-
 std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme)
 {
     const std::optional<quint32> valore = ValoreChiaveAccesso();
@@ -118,7 +112,7 @@ void GestiscoAccessoSicuro(const QByteArray &payload)
     auto &s = stato();
     const int codice = s.CodiceRichiesta;
     const auto sub = std::uint8_t(payload[1]);
-    if (sub == 0x01 && Base(codice)) {
+    if (sub == SottofunzioneSeme && Base(codice)) {
         if (payload.size() < 2 + LunghezzaSeme)
             throw std::out_of_range("seed shorter than 4 bytes");
         s.TimeOutReq.fermo();
@@ -130,11 +124,11 @@ void GestiscoAccessoSicuro(const QByteArray &payload)
         }
         // The ECU takes the key, like every request, only after the pause between messages.
         platform::Attendo(PausaDopoRisposta());
-        InvioRichiesta(QByteArray("\x27\x02", 2) + *chiave, codice + 1, 2000);
-    } else if (sub == 0x02 && Base(codice - 1)) {
+        InvioRichiesta(RichiestaChiave(*chiave), codice + 1, 2000);
+    } else if (sub == SottofunzioneChiave && Base(codice - 1)) {
         s.TimeOutReq.fermo();
         platform::Attendo(PausaDopoRisposta());
-        InvioRichiesta(QByteArray("\x3B\x98", 2) + IdentitaTester(), codice + 1, 2000);
+        InvioRichiesta(RichiestaScrittura(0x98, IdentitaTester()), codice + 1, 2000);
     }
 }
 

@@ -3,6 +3,8 @@
 // accepted key with the tester identity write. The key comes from a key function; the
 // default one XORs the 4-byte seed with the value of [SERIALE] "CHIAVEACCESSO" (8 hex digits,
 // most significant first), and without that setting no key is made: the run gives up.
+#include "link/Servizi.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,12 +17,6 @@ namespace kline {
 // First codes of the programming runs that start with the security access.
 constexpr std::array<int, 9> BasiAccessoSicuro = {100, 160, 600, 800, 1020, 1040, 1060, 1080, 1500};
 constexpr int LunghezzaSeme = 4;
-
-// The security access service and its seed sub-function: the request every such run opens
-// with, answered by 0x67 0x01 and the seed.
-constexpr std::uint8_t ServizioAccessoSicuro = 0x27;
-constexpr std::uint8_t SottofunzioneSeme = 0x01;
-QByteArray RichiestaSeme();   // 0x27 0x01
 
 std::optional<QByteArray> ChiavePredefinita(const QByteArray &seme);
 // The key function in use (agganci().Chiave, else the default one).

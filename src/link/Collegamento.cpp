@@ -533,16 +533,6 @@ qint64 LimiteSilenzioMs()
     return qint64(LimiteTentativiFalliti()) * std::max(1, stato().Parametri.Distanza_TP);
 }
 
-QByteArray RichiestaAvvioComunicazione() { return QByteArray(1, char(0x81)); }
-QByteArray RichiestaAvvioSessione() { return QByteArray("\x10\x81", 2); }
-QByteArray RichiestaMantenimento() { return QByteArray(1, char(0x3E)); }
-
-QByteArray RichiestaCambioBaud(int baud)
-{
-    const char codice = baud == 10400 ? 1 : baud == 19200 ? 2 : 3;
-    return QByteArray("\x10\x86", 2) + QByteArray(1, codice);
-}
-
 void ImpostoFamigliaDaEdizione()
 {
     auto &s = stato();

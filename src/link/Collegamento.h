@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "link/Avvisi.h"
+#include "link/Servizi.h"
 
 #include <array>
 
@@ -48,11 +49,6 @@ constexpr int LimiteRifiutiUguali = 3;
 void SospendoCollegamento();
 void RiprendoCollegamento();
 
-// Payloads of the link's own requests.
-QByteArray RichiestaAvvioComunicazione();   // 0x81
-QByteArray RichiestaAvvioSessione();        // 0x10 0x81
-QByteArray RichiestaCambioBaud(int baud);   // 0x10 0x86 b (1: 10400, 2: 19200, 3: 38400)
-QByteArray RichiestaMantenimento();         // 0x3E
 // The key byte the ECU sends second, in both initialisations.
 constexpr std::uint8_t SecondoByteChiave = 0x8F;
 // Baud of the quick and of the 5-baud initialisation.

@@ -1,5 +1,7 @@
 #include "Identificazione.h"
 
+#include "link/Servizi.h"
+
 #include <array>
 
 namespace kline {
@@ -94,7 +96,7 @@ int NumeroIniziale(const QString &testo)
 
 QByteArray RichiestaIdentificazione()
 {
-    return QByteArray("\x1A\x80", 2);
+    return QByteArray(1, char(ServizioIdentificazione)) + char(0x80);
 }
 
 std::optional<IdentitaCentralina> DecodificoIdentificazione(const QByteArray &payload)

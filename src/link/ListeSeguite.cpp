@@ -4,6 +4,7 @@
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
+#include "link/Servizi.h"
 #include "link/Traccia.h"
 #include "link/Trama.h"
 #include "shell/Stato.h"
@@ -19,12 +20,9 @@ namespace kline {
 
 namespace {
 
-constexpr std::uint8_t ServizioScrittura = 0x3B;
 constexpr int TimeOutRilettura = 2000;
 
 OsservatoreScritture osservatore;
-
-constexpr std::uint8_t ServizioLettura = 0x21;
 
 } // namespace
 
@@ -503,7 +501,7 @@ QByteArray RichiestaRilettura(const QByteArray &scrittura)
     const bool conSotto = lid == 0xB5 || lid == 0xBA || lid == 0xBC;
     if (conSotto && scrittura.size() < 3)
         return {};
-    return QByteArray(1, char(0x21)) + scrittura.mid(1, conSotto ? 2 : 1);
+    return conSotto ? RichiestaLettura(lid, std::uint8_t(scrittura[2])) : RichiestaLettura(lid);
 }
 
 void RispostaRilettura(const QByteArray &payload)

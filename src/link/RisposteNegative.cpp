@@ -4,6 +4,7 @@
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "shell/Testi.h"
 
@@ -18,11 +19,6 @@ template <std::size_t N>
 bool Contiene(const std::array<int, N> &codici, int codice)
 {
     return std::find(codici.begin(), codici.end(), codice) != codici.end();
-}
-
-QByteArray RichiestaReset()
-{
-    return QByteArray("\x11\x01", 2);
 }
 
 // The late-answer path takes over this soon.
@@ -72,7 +68,7 @@ void InterpretoRispostaNegativa(const QByteArray &payload)
     }
     // A refused security access: the ECU is reset and the run starts again after the
     // reconnection, under the same code; refused once too often, the run gives up.
-    if (servizio == 0x27 && nrc == 0x22 && RitentoAccessoRifiutato()) {
+    if (servizio == ServizioAccessoSicuro && nrc == 0x22 && RitentoAccessoRifiutato()) {
         InvioRichiesta(RichiestaReset(), codice, 2000);
         return;
     }

@@ -1,5 +1,6 @@
 #include "Traccia.h"
 
+#include "link/Servizi.h"
 #include "link/Trama.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -20,7 +21,7 @@ bool ByteSegreti(const QByteArray &trama)
         return false;
     const auto s = std::uint8_t(trama[3]);
     const auto sub = std::uint8_t(trama[4]);
-    return (s == 0x27 && sub == 0x02) || (s == 0x67 && sub == 0x01);
+    return (s == ServizioAccessoSicuro && sub == SottofunzioneChiave) || (s == 0x67 && sub == 0x01);
 }
 
 std::unique_ptr<QFile> &FileTraccia()

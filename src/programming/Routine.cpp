@@ -13,6 +13,7 @@
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Traccia.h"
 #include "platform/Clock.h"
@@ -113,7 +114,7 @@ void Invio(const QByteArray &payload, int codice, std::optional<int> timeOut = s
 
 void InvioReset(int codice, std::optional<int> timeOut = std::nullopt)
 {
-    Invio(ecu::RichiestaReset(), codice, timeOut);
+    Invio(kline::RichiestaReset(), codice, timeOut);
 }
 
 // TesterPresent under the code, answered within Tempo_TP: the keep-alive handler or the
@@ -429,7 +430,7 @@ void Ripartenza(int codice)
 
 QByteArray RichiestaControllo(std::uint32_t inizio, std::uint32_t fine)
 {
-    return QByteArray("\x31\x01", 2) + Indirizzo3(inizio) + Indirizzo3(fine) + QByteArray(2, '\0');
+    return kline::RichiestaAvvioRoutine(RoutineControllo, Indirizzo3(inizio) + Indirizzo3(fine) + QByteArray(2, '\0'));
 }
 
 void ImpostoFineProgramma(std::function<void()> fine)
@@ -462,14 +463,15 @@ void GestiscoAvvioRoutine(const QByteArray &risposta)
         kline::StatoLink &s = Link();
         s.PossoInviare = true;
         s.ContaRitentativi = 0;
-        kline::ImpostoMessaggioDifferito(QByteArray("\x33\x01", 2), codice + 1, TimeOutControllo, IntervalloControllo);
+        kline::ImpostoMessaggioDifferito(kline::RichiestaRisultatiRoutine(RoutineControllo), codice + 1, TimeOutControllo,
+                                         IntervalloControllo);
         s.CodiceRichiesta = -1;
         return;
     }
     if (!controllo && routine == RoutineCancellazione && Byte(risposta, 2) == Eseguita) {
         PausaTraRichieste();
         Link().ContaRitentativi = 0;
-        Invio(QByteArray("\x33\x02", 2), codice + 1, TimeOutCancellazioneRoutine);
+        Invio(kline::RichiestaRisultatiRoutine(RoutineCancellazione), codice + 1, TimeOutCancellazioneRoutine);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -38,8 +39,6 @@ using ecu::SchermoProgrammazione;
 constexpr std::uint8_t RispostaDownload = 0x74;
 constexpr std::uint8_t RispostaDati = 0x76;
 constexpr std::uint8_t DownloadAccettato = 0xFF;
-constexpr char TransferData = 0x36;
-constexpr char TransferExit = 0x37;
 
 // The file a RequestDownload answer opens.
 enum class FileDaAprire { Parametri, Software, Caricatore12, Caricatore14, FileULP, SoftwareStandard };
@@ -249,7 +248,7 @@ int TimeOutInCorso()
 
 void InvioDati(const QByteArray &byte, int codice)
 {
-    kline::InvioRichiesta(QByteArray(1, TransferData) + byte, codice, TimeOutInCorso());
+    kline::InvioRichiesta(kline::RichiestaTrasferimentoDati(byte), codice, TimeOutInCorso());
 }
 
 void Avvio(const RigaAvvio &riga)
@@ -339,7 +338,7 @@ void Proseguo(const RigaProseguo &riga)
     if (schermo == SchermoProgrammazione::ProgUPG)
         ecu::videataProgrammazione(schermo).Segnalazione1(TestoSezione("ProgUPG", "SEGNALAZIONE1.13"));
     PausaTraRichieste();
-    kline::InvioRichiesta(QByteArray(1, TransferExit), riga.codice + 1, TimeOutInCorso());
+    kline::InvioRichiesta(kline::RichiestaUscitaTrasferimento(), riga.codice + 1, TimeOutInCorso());
 }
 
 // A fault inside a handler closes every open file before the dispatcher's failure path;
@@ -365,7 +364,7 @@ void PausaTraRichieste()
 
 QByteArray RichiestaDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fine)
 {
-    QByteArray r(1, char(0x34));
+    QByteArray r(1, char(kline::ServizioDownload));
     r.append(char((inizio >> 16) & 0xFF)).append(char((inizio >> 8) & 0xFF)).append(char(inizio & 0xFF));
     r.append(char(formato));
     r.append(char((fine >> 16) & 0xFF)).append(char((fine >> 8) & 0xFF)).append(char(fine & 0xFF));

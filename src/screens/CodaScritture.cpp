@@ -1,6 +1,7 @@
 #include "screens/CodaScritture.h"
 
 #include "link/Collegamento.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 
 #include <stdexcept>
@@ -49,7 +50,7 @@ void PreparoLetturaCoda(std::uint8_t lid, int codice, kline::ListaRichieste &cod
 {
     coda.Svuoto();
     coda.PosizioneLista = 0;
-    coda.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(lid);
+    coda.MessaggioLista[0] = kline::RichiestaLettura(lid);
     coda.TimeOutLista[0] = TimeOutScrittura;
     coda.CodiceLista[0] = codice;
     coda.CodiceLista[1] = -1;

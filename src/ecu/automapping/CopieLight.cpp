@@ -2,6 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/automapping/LineaLight.h"
+#include "link/Servizi.h"
 #include "shell/File.h"
 
 #include <array>
@@ -24,7 +25,7 @@ std::uint16_t ConByteBasso(std::uint16_t parola, std::uint8_t basso)
 
 std::optional<InstallazioneLight> InstallazioneScrittaLight(const QByteArray &payload)
 {
-    if (payload.size() != LunghezzaScritturaLight || std::uint8_t(payload[0]) != 0x3B
+    if (payload.size() != LunghezzaScritturaLight || std::uint8_t(payload[0]) != kline::ServizioScrittura
         || std::uint8_t(payload[1]) != LidLight)
         return std::nullopt;
     const auto byte = [&payload](int i) { return std::uint8_t(payload[i]); };

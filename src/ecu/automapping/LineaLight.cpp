@@ -3,6 +3,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/ErroreValore.h"
 #include "ecu/FileLavoro.h"
+#include "link/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -150,9 +151,7 @@ ParametroCentralina &ParametroLight(int slot)
 QByteArray PayloadParametriLight(const Parametri &p, bool correnti)
 {
     const ValoriLight v = ValoriDaScrivere(p, correnti);
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidLight);
+    QByteArray b = kline::RichiestaScrittura(LidLight);
     b += shell::ConvertoNumeroInByte(ConvertoSenzaSegno32(v.M), 4, 0);
     b += shell::ConvertoNumeroInByte(ConvertoSenzaSegno32(v.Q), 4, 0);
     b += shell::ConvertoNumeroInByte(shell::ConvertoSenzaSegno16(v.TonMin), 2, 0);
@@ -169,9 +168,7 @@ double FattoreTenuto(double fattore)
 
 QByteArray PayloadCorrezioneLight(double fattore)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidCorrezioneLight);
+    QByteArray b = kline::RichiestaScrittura(LidCorrezioneLight);
     b += shell::ConvertoNumeroInByte(FattoreTenuto(fattore), 2, 0);
     return b;
 }

@@ -3,6 +3,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Servizi.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -189,9 +190,7 @@ void DecodificoCommutazione(const Risposta &risposta, Parametri &p, StatoCommuta
 
 QByteArray PayloadCommutazione(const Parametri &p, const StatoCommutazione &stato, int copia, bool modello93)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidCommutazione);
+    QByteArray b = kline::RichiestaScrittura(LidCommutazione);
     for (int i = 0; i < NumeroVociCommutazione; ++i) {
         const auto &r = p.ParametriCommutazione[std::size_t(i)];
         const qint32 parola = ParolaDaScrivere(i, ValoreDiCopia(r, copia), stato, modello93, stato.CommutazioneEstesa);

@@ -3,6 +3,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Servizi.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -201,9 +202,7 @@ void DecodificoSerbatoio(const Risposta &risposta, Parametri &p, bool offline, b
 
 QByteArray PayloadSerbatoio(const Parametri &p, int copia)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidSerbatoio);
+    QByteArray b = kline::RichiestaScrittura(LidSerbatoio);
     auto aggiungo = [&b](double v, int numByte) {
         v = shell::Arrotondo(v, 0);
         if (numByte == 2 ? !EntraInParola(v) : !InByte(v))

@@ -1,6 +1,7 @@
 #include "ecu/changeover/SetTestAttuatori.h"
 
 #include "ecu/Record.h"
+#include "link/Servizi.h"
 
 namespace ecu {
 
@@ -55,9 +56,7 @@ std::optional<QByteArray> PayloadTestAttuatori(const StatoTestAttuatori &test, b
         return std::nullopt;
     if (maschera > 0xFF || ritardo > 0xFF)
         throw ErroreValore("an actuator-test setting does not fit its byte");
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidTestAttuatori);
+    QByteArray b = kline::RichiestaScrittura(LidTestAttuatori);
     b += char(maschera);
     b += char(ritardo);
     return b;

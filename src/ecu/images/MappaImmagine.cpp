@@ -7,6 +7,7 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "link/Collegamento.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
@@ -47,9 +48,7 @@ void BassoAlto(QByteArray &b, std::uint16_t u)
 
 QByteArray Testa(std::uint8_t lid)
 {
-    QByteArray b(1, char(0x3B));
-    b.append(char(lid));
-    return b;
+    return kline::RichiestaScrittura(lid);
 }
 
 // The 48 rows in sending order: map 1..3, row 0..15.

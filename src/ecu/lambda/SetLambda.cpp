@@ -6,6 +6,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
+#include "link/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -54,7 +55,7 @@ QString Didascalia(double valore, int canale)
 int SelettoreInVolo()
 {
     const QByteArray r = richieste().RichiestaInVolo();
-    if (r.size() != 3 || std::uint8_t(r[0]) != 0x21 || std::uint8_t(r[1]) != LidDeformazione)
+    if (r.size() != 3 || std::uint8_t(r[0]) != kline::ServizioLettura || std::uint8_t(r[1]) != LidDeformazione)
         return -1;
     return std::uint8_t(r[2]);
 }
@@ -208,12 +209,7 @@ std::vector<VoceLista> LetturaDeformazione()
 {
     std::vector<VoceLista> lista;
     auto richiesta = [](std::uint8_t lid, std::optional<int> argomento) {
-        QByteArray b;
-        b += char(0x21);
-        b += char(lid);
-        if (argomento)
-            b += char(*argomento);
-        return b;
+        return argomento ? kline::RichiestaLettura(lid, std::uint8_t(*argomento)) : kline::RichiestaLettura(lid);
     };
     lista.push_back({richiesta(LidAsseMAPDeformazione, {}), CodiceLambda::LetturaAssi});
     lista.push_back({richiesta(LidAsseGiriDeformazione, {}), CodiceLambda::LetturaAssi});
@@ -231,7 +227,7 @@ std::vector<VoceLista> LetturaLambda()
 {
     std::vector<VoceLista> lista;
     for (int sonda = 0; sonda < NumeroSonde; ++sonda)
-        lista.push_back({QByteArray("\x21\xBA", 2) + char(sonda), CodiceLambda::LetturaLambda});
+        lista.push_back({kline::RichiestaLettura(LidSondaLambda, std::uint8_t(sonda)), CodiceLambda::LetturaLambda});
     return lista;
 }
 
@@ -293,9 +289,7 @@ QByteArray PayloadSondaLambda(const Parametri &p, int sonda, int copia)
         if (!EntraNelCampo(v, 2))
             throw ErroreValore("a lambda-probe level does not fit a signed word");
     }
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidSondaLambda);
+    QByteArray b = kline::RichiestaScrittura(LidSondaLambda);
     for (double v : byteCampi)
         b += shell::ConvertoNumeroInByte(shell::Arrotondo(v, 0), 1, 0);
     for (double v : livelli)
@@ -350,9 +344,7 @@ QByteArray PayloadRigaDeformazione(const Parametri &p, int selettore, int copia)
         if (!EntraNellaParola(Scelto(c, copia)))
             throw ErroreValore("a deformation cell does not fit a word");
     }
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidDeformazione);
+    QByteArray b = kline::RichiestaScrittura(LidDeformazione);
     b += char(selettore);
     for (const CellaDeformazione &c : riga)
         b += shell::ConvertoNumeroInByte(shell::ConvertoSenzaSegno16(shell::Arrotondo(Scelto(c, copia), 0)), 2, 0);

@@ -4,6 +4,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Servizi.h"
 #include "shell/Conversioni.h"
 
 namespace ecu {
@@ -44,9 +45,7 @@ std::uint16_t ParolaRichiestaProva(std::int32_t indirizzo, int numByte)
 
 QByteArray CompongoRichiestaProva()
 {
-    QByteArray richiesta;
-    richiesta += char(0x21);
-    richiesta += char(LidMessaggioProva);
+    QByteArray richiesta = kline::RichiestaLettura(LidMessaggioProva);
     for (const CanaleProva &k : statoLive().CanaliProva) {
         if (!ConNome(k))
             break;

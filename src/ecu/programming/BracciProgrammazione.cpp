@@ -494,23 +494,19 @@ QByteArray RichiestaData(const QString &data)
     const int anno = int(shell::ConvertoTestoInNumero(data.mid(6, 4)));
     const int mese = int(shell::ConvertoTestoInNumero(data.mid(3, 2)));
     const int giorno = int(shell::ConvertoTestoInNumero(data.mid(0, 2)));
-    return Byte({0x3B, LidDataProgrammazione, anno >> 8, anno, mese, giorno});
+    return kline::RichiestaScrittura(LidDataProgrammazione, Byte({anno >> 8, anno, mese, giorno}));
 }
 
 QByteArray RichiestaAzzeramento(std::int32_t indirizzo)
 {
-    QByteArray b = Byte({0x3B, 0xB7, indirizzo, indirizzo >> 8, PassoAzzeramento});
+    QByteArray b = kline::RichiestaScrittura(0xB7, Byte({indirizzo, indirizzo >> 8, PassoAzzeramento}));
     return b + QByteArray(PassoAzzeramento, '\0');
 }
 
 QByteArray RichiestaCancellazione(std::uint32_t inizio, std::uint32_t fine)
 {
-    return Byte({0x31, 0x02, int(inizio >> 16), int(inizio >> 8), int(inizio), int(fine >> 16), int(fine >> 8), int(fine)});
-}
-
-QByteArray RichiestaReset()
-{
-    return Byte({0x11, 0x01});
+    return kline::RichiestaAvvioRoutine(
+        0x02, Byte({int(inizio >> 16), int(inizio >> 8), int(inizio), int(fine >> 16), int(fine >> 8), int(fine)}));
 }
 
 void ImpostoPreparoInvioMappa(PreparazioneMappa preparazione)

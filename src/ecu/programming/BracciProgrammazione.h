@@ -22,6 +22,8 @@
 //
 // Each arm accepts only its codes; any other confirmation is dropped with its time-out
 // running. A fault inside an arm takes the handlers' failure path.
+#include "link/Servizi.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -60,7 +62,8 @@ QByteArray RichiestaData(const QString &data);
 QByteArray RichiestaAzzeramento(std::int32_t indirizzo);
 // 0x31 0x02, start and end (3 bytes each, most significant first).
 QByteArray RichiestaCancellazione(std::uint32_t inizio, std::uint32_t fine);
-QByteArray RichiestaReset();
+// 0x11 0x01: the link's reset request, named here too for the runs that send it.
+using kline::RichiestaReset;
 
 // How the arms queue a map image (the programming group installs PreparoInvioMappa):
 // (path, request code, part A, part B, start slot, start now) -> queued.

@@ -9,6 +9,7 @@
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -229,7 +230,7 @@ void AccessoAggiornamento()
     v.Messaggio(Testo("ProgUPG", "SEGNALAZIONE1.8"));
     statoLettura().ContatoreAvanzamento = 0;
     richieste().ImpostoCodiceRichiesta(CodiceLettura::AccessoAggiornamento);
-    canaleBlocchi().Invio(QByteArray("\x27\x01", 2));
+    canaleBlocchi().Invio(kline::RichiestaSeme());
 }
 
 // The update stops with its failure message.
@@ -611,8 +612,7 @@ void ImpostoConversioneImmagine(std::function<int(const QString &, const QString
 
 QByteArray RichiestaParametri(std::uint32_t indirizzo, int parole)
 {
-    QByteArray p;
-    p.append(char(0x21)).append(char(LidMemoriaParametri));
+    QByteArray p = kline::RichiestaLettura(LidMemoriaParametri);
     p.append(char(indirizzo & 0xFF)).append(char((indirizzo >> 8) & 0xFF)).append(char((indirizzo >> 16) & 0xFF));
     p.append(char(parole));
     return p;
@@ -620,17 +620,14 @@ QByteArray RichiestaParametri(std::uint32_t indirizzo, int parole)
 
 QByteArray RichiestaBloccoMappe(std::uint32_t indirizzo)
 {
-    QByteArray p;
-    p.append(char(0x21)).append(char(LidMemoriaMappe));
+    QByteArray p = kline::RichiestaLettura(LidMemoriaMappe);
     p.append(char(indirizzo & 0xFF)).append(char((indirizzo >> 8) & 0xFF)).append(char(PassoMappe));
     return p;
 }
 
 QByteArray RichiestaRigaMappa(int sottoIdentificatore)
 {
-    QByteArray p;
-    p.append(char(0x21)).append(char(LidMappe)).append(char(sottoIdentificatore));
-    return p;
+    return kline::RichiestaLettura(LidMappe, std::uint8_t(sottoIdentificatore));
 }
 
 namespace {

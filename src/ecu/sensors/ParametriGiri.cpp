@@ -3,6 +3,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/Richieste.h"
 #include "ecu/Videata.h"
+#include "link/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -142,9 +143,7 @@ bool GiriInCampo(const Parametri &p, const StatoGiri &s, int copia)
 
 QByteArray PayloadGiri(const Parametri &p, const StatoGiri &s, int copia)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidGiri);
+    QByteArray b = kline::RichiestaScrittura(LidGiri);
     if (copia != 0 && copia != 1)
         return b;
     if (!GiriInCampo(p, s, copia))

@@ -4,6 +4,7 @@
 #include "ecu/ErroreValore.h"
 #include "ecu/Richieste.h"
 #include "ecu/Videata.h"
+#include "link/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -67,9 +68,7 @@ bool TPSInCampo(const Parametri &p, int copia)
 
 QByteArray PayloadTPS(const Parametri &p, int copia)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(LidTPS);
+    QByteArray b = kline::RichiestaScrittura(LidTPS);
     if (copia != 0 && copia != 1)
         return b;
     if (!TPSInCampo(p, copia))

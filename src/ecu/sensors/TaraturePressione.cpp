@@ -2,6 +2,7 @@
 
 #include "ecu/Decodifica.h"
 #include "ecu/Richieste.h"
+#include "link/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 
@@ -109,9 +110,7 @@ QByteArray PayloadTaratura(const SetTaratura &set, const Parametri &p, int copia
 {
     if (!TaraturaInParola(set, p, copia))
         throw ErroreValore("a calibration value does not fit its field");
-    QByteArray b;
-    b += char(0x3B);
-    b += char(set.lid);
+    QByteArray b = kline::RichiestaScrittura(set.lid);
     for (const CampoMessaggio &c : CampiTaratura) {
         const double v = CopiaArrotondata(p.*(set.*c.campo), copia);
         b += shell::ConvertoNumeroInByte(c.numByte == 2 ? shell::ConvertoSenzaSegno16(v) : v, c.numByte, 0);

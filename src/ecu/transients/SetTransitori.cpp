@@ -4,6 +4,7 @@
 #include "ecu/Videata.h"
 #include "ecu/installation/Installazione.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
@@ -328,9 +329,7 @@ std::vector<ParolaTranRil> ParoleTranRil(std::uint8_t lid, const Parametri &p, c
 QByteArray PayloadTranRil(std::uint8_t lid, const Parametri &p, const StatoTransitori &stato, int copia,
                           int versioneSoftware)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(lid);
+    QByteArray b = kline::RichiestaScrittura(lid);
     for (const ParolaTranRil &w : ParoleTranRil(lid, p, stato, copia, versioneSoftware))
         b += shell::ConvertoNumeroInByte(w.parola < 0 ? w.parola + 65536 : w.parola, w.numByte, 0);
     return b;
@@ -471,7 +470,6 @@ void DecodificoBreakpointGiri(const Risposta &risposta, Parametri &p)
 
 std::vector<VoceLista> LetturaTranRil(bool filmModel, int versioneSoftware)
 {
-    auto lettura = [](std::uint8_t lid) { return QByteArray(1, char(0x21)) + char(lid); };
     std::vector<std::uint8_t> lid = {LidLimiti};
     if (filmModel) {
         lid.insert(lid.end(), {LidFilmTransitori, LidRitornoBenzina, LidAvviamentoFreddo, LidStrategiaOL});
@@ -483,9 +481,9 @@ std::vector<VoceLista> LetturaTranRil(bool filmModel, int versioneSoftware)
     }
     std::vector<VoceLista> voci;
     for (std::uint8_t l : lid)
-        voci.push_back({lettura(l), CodiceTranRil::Lettura});
+        voci.push_back({kline::RichiestaLettura(l), CodiceTranRil::Lettura});
     if (filmModel)
-        voci.push_back({lettura(LidSondaLambda) + char(0), CodiceTranRil::Lettura});
+        voci.push_back({kline::RichiestaLettura(LidSondaLambda, 0), CodiceTranRil::Lettura});
     return voci;
 }
 

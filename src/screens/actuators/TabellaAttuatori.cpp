@@ -1,6 +1,7 @@
 #include "screens/actuators/TabellaAttuatori.h"
 
 #include "ecu/changeover/SetTestAttuatori.h"
+#include "link/Servizi.h"
 
 namespace screens {
 
@@ -25,11 +26,7 @@ int StatoPerAvvio(int codice)
 
 QByteArray RichiestaAttuatore(int codice, std::uint8_t controllo)
 {
-    QByteArray b;
-    b += char(0x30);
-    b += char(codice + 1);
-    b += char(controllo);
-    return b;
+    return kline::RichiestaControlloIngressiUscite(std::uint8_t(codice + 1), controllo);
 }
 
 RispostaAttuatore ValutoRispostaAttuatore(const QByteArray &payload, int codice, int codiceRichiesta)

@@ -9,6 +9,7 @@
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Traccia.h"
 #include "link/Trama.h"
@@ -61,7 +62,7 @@ bool FinestraPrincipaleAbilitata()
     return !area || area->window()->isEnabled();
 }
 
-const QByteArray ChiaveImpostazioni = QByteArray(1, char(0x3B)) + char(ecu::LidTestAttuatori);
+const QByteArray ChiaveImpostazioni = kline::RichiestaScrittura(ecu::LidTestAttuatori);
 
 // An answer 0x70 not acted on: told in the log and in the frame trace; its request's time-out
 // runs on.
@@ -258,12 +259,12 @@ void TestAttuatori::Apertura()
     auto &s = kline::stato();
     s.CodaMessaggi.Fermo();
     s.SequenzaMessaggi.Svuoto();
-    s.SequenzaMessaggi.MessaggioLista[0] = QByteArray(1, char(0x21)) + char(ecu::LidTestAttuatori);
+    s.SequenzaMessaggi.MessaggioLista[0] = kline::RichiestaLettura(ecu::LidTestAttuatori);
     s.SequenzaMessaggi.CodiceLista[0] = ecu::CodiceLetturaTest;
     s.SequenzaMessaggi.TimeOutLista[0] = TimeOutRichiestaTest;
     s.SequenzaMessaggi.PosizioneLista = 0;
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA7));
     s.PosCiclico = 0;
     s.IntervalloCiclico = IntervalloStato;
     s.TimeOutCiclico = s.Parametri.Tempo_TP;

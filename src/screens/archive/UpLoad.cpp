@@ -10,6 +10,7 @@
 #include "files/StatoFile.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
@@ -290,7 +291,7 @@ void UpLoad::SalvaClick()
     if (!Modello93()) {
         // The read starts at the ECU's confirmation of the command.
         InizioLettura();
-        ecu::canaleBlocchi().AvvioDifferito(QByteArray("\x3B\xCE\x00", 3), ecu::CodiceLettura::UploadParametri,
+        ecu::canaleBlocchi().AvvioDifferito(kline::RichiestaScrittura(0xCE, 0x00), ecu::CodiceLettura::UploadParametri,
                                             ecu::TimeOutBlocco, ecu::IntervalloAvvio);
         return;
     }

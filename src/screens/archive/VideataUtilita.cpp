@@ -1,6 +1,7 @@
 #include "screens/archive/VideataUtilita.h"
 
 #include "ecu/StatoCentralina.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 
@@ -93,7 +94,7 @@ void ImpostoLetturaStato(int timeOutMs)
     kline::StatoLink &s = kline::stato();
     s.PosCiclico = 0;
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidStatoCentralina));
     s.IntervalloCiclico = IntervalloStato;
     s.TimeOutCiclico = timeOutMs;
     s.SequenzaMessaggi.Fermo();

@@ -9,6 +9,7 @@
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
@@ -104,7 +105,7 @@ MappaLight *MappaLightAperta()
 
 namespace {
 
-const QByteArray ChiaveLinea = QByteArray(1, char(0x3B)) + char(ecu::LidLight);
+const QByteArray ChiaveLinea = kline::RichiestaScrittura(ecu::LidLight);
 
 } // namespace
 
@@ -458,8 +459,7 @@ void MappaLight::ClickCommutatore()
     const kline::StatoLink &l = kline::stato();
     if (!l.PossoInviare || !l.Collegato || !ModelloCommutatore())
         return;
-    QByteArray comando("\x3B", 1);
-    comando.append(char(LidComandoCommutatore)).append(char(ByteCommutatoreLight()));
+    const QByteArray comando = kline::RichiestaScrittura(LidComandoCommutatore, std::uint8_t(ByteCommutatoreLight()));
     AccodoScrittura(comando, 0, false, C::FineFase);
 }
 

@@ -12,6 +12,7 @@
 #include "ecu/live/DatiLive.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
@@ -228,8 +229,8 @@ void ModiLight::CommutatoreClick()
     const kline::StatoLink &l = kline::stato();
     if (!l.PossoInviare || !l.Collegato || !ModelloCommutatore())
         return;
-    QByteArray comando("\x3B", 1);
-    comando.append(char(ecu::LidComandoCommutatore)).append(char(ByteCommutatoreLight()));
+    const QByteArray comando =
+        kline::RichiestaScrittura(ecu::LidComandoCommutatore, std::uint8_t(ByteCommutatoreLight()));
     AccodoScrittura(comando, 0, false, C::ModificaModiLight);
 }
 
@@ -267,7 +268,7 @@ void ModiLight::MandoUscita(int copia)
 
 InsiemeScritto ModiLight::Insieme()
 {
-    const QByteArray chiave = QByteArray(1, char(0x3B)) + char(ecu::LidLight);
+    const QByteArray chiave = kline::RichiestaScrittura(ecu::LidLight);
     // M, Q and TON min by the labels of the line box.
     static constexpr int Etichette[] = {0, 1, 3};
     return screens::Insieme<LineaModiLight>(
@@ -296,7 +297,7 @@ InsiemeScritto ModiLight::Insieme()
 
 void ModiLight::SegnoNonPresi()
 {
-    const std::vector<int> voci = scritture_.VociNonPrese(QByteArray(1, char(0x3B)) + char(ecu::LidLight));
+    const std::vector<int> voci = scritture_.VociNonPrese(kline::RichiestaScrittura(ecu::LidLight));
     auto segnata = [&](int voce) { return std::find(voci.begin(), voci.end(), voce) != voci.end(); };
     SegnoNonPreso(DatoDC(5), segnata(0));
     SegnoNonPreso(DatoDC(1), segnata(1));

@@ -4,6 +4,7 @@
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/StatoLight.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
@@ -50,8 +51,8 @@ void AvvioLiveLight()
 {
     kline::StatoLink &l = kline::stato();
     l.MessaggiCiclici.fill({});
-    l.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA8", 2));
-    l.MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA9", 2));
+    l.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA8));
+    l.MessaggiCiclici[1] = kline::CreoTrama(kline::RichiestaLettura(0xA9));
     l.PosCiclico = 0;
     l.IntervalloCiclico = IntervalloLiveLight;
     l.TimeOutCiclico = TimeOutScrittura;
@@ -67,7 +68,7 @@ void AvvioLettureMappaLight()
     kline::ListaRichieste &letture = l.SequenzaMessaggi;
     PreparoLetturaCoda(ecu::LidLight, codice, letture);
     letture.MessaggioLista[1] = letture.MessaggioLista[0];
-    letture.MessaggioLista[0] = QByteArray("\x21\xBC\x40", 3);
+    letture.MessaggioLista[0] = kline::RichiestaLettura(0xBC, 0x40);
     letture.CodiceLista[1] = codice;
     letture.TimeOutLista[1] = TimeOutScrittura;
     letture.CodiceLista[2] = -1;

@@ -5,6 +5,7 @@
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
@@ -35,7 +36,7 @@ auto &Voci()
     return ecu::parametri().ParametriCommutazione;
 }
 
-const QByteArray ChiaveCommutazione("\x3B\xC3", 2);
+const QByteArray ChiaveCommutazione = kline::RichiestaScrittura(0xC3);
 using ValoriCommutazione = std::array<double, ecu::NumeroVociCommutazione>;
 
 } // namespace
@@ -152,9 +153,9 @@ void Commutazione::Apertura()
 
     // The exchange: the set read once, then the keep-alive alone.
     codaMessaggi().Fermo();
-    ImpostoLetture({{QByteArray("\x21\xC3", 2), ecu::CodiceLetturaCommutazione}}, TimeOutLettura);
+    ImpostoLetture({{kline::RichiestaLettura(0xC3), ecu::CodiceLetturaCommutazione}}, TimeOutLettura);
     const auto &link = kline::stato().Parametri;
-    ImpostoCiclici({QByteArray(1, char(0x3E))}, link.Distanza_TP, link.Tempo_TP);
+    ImpostoCiclici({kline::RichiestaMantenimento()}, link.Distanza_TP, link.Tempo_TP);
 
     // The working file's values until the ECU answers.
     ecu::LeggoParametriCommutazione(FileParametriLavoro());

@@ -9,6 +9,7 @@
 #include "ecu/live/TestiLive.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
@@ -53,7 +54,7 @@ void AvvisoFuoriCampo()
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
-const QByteArray ChiaveSerbatoio("\x3B\xB6", 2);
+const QByteArray ChiaveSerbatoio = kline::RichiestaScrittura(0xB6);
 
 // Fields of CampiSerbatoio: the seven points, then the filling time and the three copies.
 constexpr int CampoTempo = ecu::NumeroPuntiSerbatoio + ecu::ElementoSerbatoio::TempoRiempimento;
@@ -199,11 +200,11 @@ void Serbatoio::Apertura()
     PassoIniziale = sh.PassoGuidato;
 
     kline::stato().CodaMessaggi.Svuoto();
-    ImpostoCiclici({QByteArray(1, char(0x21)) + char(ecu::LidDatiSerbatoio),
-                    QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina)},
+    ImpostoCiclici({kline::RichiestaLettura(ecu::LidDatiSerbatoio),
+                    kline::RichiestaLettura(ecu::LidStatoCentralina)},
                    IntervalloSerbatoio, TimeOutSerbatoio);
     ecu::stato().CanaliSelezionati = SelezioneSerbatoio();
-    ImpostoLetture({{QByteArray(1, char(0x21)) + char(ecu::LidSerbatoio), CodiceLetturaSerbatoio}}, TimeOutSerbatoio);
+    ImpostoLetture({{kline::RichiestaLettura(ecu::LidSerbatoio), CodiceLetturaSerbatoio}}, TimeOutSerbatoio);
 
     ecu::LeggoParametriSerbatoio(FileParametriLavoro());
     ecu::VisualizzoParametriSerbatoio(*this);

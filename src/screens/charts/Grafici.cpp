@@ -6,6 +6,7 @@
 #include "charts/ImpostazioniCanali.h"
 #include "charts/Registrazione.h"
 #include "charts/Storico.h"
+#include "link/Servizi.h"
 #include "screens/charts/ImpReg.h"
 
 #include "ecu/Stato.h"
@@ -451,7 +452,7 @@ void Grafici::Carico()
     k.PosCiclico = 0;
     k.SequenzaMessaggi.Fermo();
     k.MessaggiCiclici.fill({});
-    k.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiGrafici));
+    k.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidDatiGrafici));
     // An old ECU software samples every 250 ms, for the screen's lifetime.
     if (k.VersioneSoftware < 9) {
         k.IntervalloCiclico = PeriodoVecchioSoftware;
@@ -659,7 +660,7 @@ void Grafici::CambioMessaggio()
     MenuP(3).setEnabled(!prova);
     MenuPrinc.Buttons(QStringLiteral("Impostazioni")).setEnabled(!prova);
     kline::stato().MessaggiCiclici[0] = kline::CreoTrama(
-        prova ? ecu::CompongoRichiestaProva() : QByteArray(1, char(0x21)) + char(ecu::LidDatiGrafici));
+        prova ? ecu::CompongoRichiestaProva() : kline::RichiestaLettura(ecu::LidDatiGrafici));
     (prova ? VisDati : VisDatiProva).setEnabled(false);
     for (ecu::CanaleGrafico &c : prova ? ecu::stato().CanaliGraficiProva : ecu::stato().CanaliGrafici) {
         c.Canale = -1;

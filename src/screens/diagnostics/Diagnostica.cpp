@@ -15,6 +15,7 @@
 #include "link/Collegamento.h"
 #include "link/Parametri5Baud.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/Clock.h"
@@ -303,7 +304,7 @@ void Diagnostica::Apertura()
     auto &s = kline::stato();
     s.CodaMessaggi.Fermo();
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x3E)));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaMantenimento());
     s.PosCiclico = 0;
     s.IntervalloCiclico = IntervalloMantenimento;
     s.TimeOutCiclico = s.Parametri.Tempo_TP;
@@ -312,7 +313,7 @@ void Diagnostica::Apertura()
 
     kline::ListaRichieste &lista = s.SequenzaMessaggi;
     lista.Svuoto();
-    lista.MessaggioLista[0] = QByteArray("\x21\xC5", 2);
+    lista.MessaggioLista[0] = kline::RichiestaLettura(0xC5);
     lista.MessaggioLista[1] = RichiestaListaErrori();
     for (int i : {0, 1}) {
         lista.CodiceLista[std::size_t(i)] = CodiceLetturaGuasti;

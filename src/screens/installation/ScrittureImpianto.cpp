@@ -2,6 +2,7 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/installation/Installazione.h"
+#include "link/Servizi.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 
@@ -31,10 +32,7 @@ void Aggiungo(QByteArray &payload, double valore, const ecu::ParametroCentralina
 
 QByteArray Intestazione(std::uint8_t lid)
 {
-    QByteArray b;
-    b += char(0x3B);
-    b += char(lid);
-    return b;
+    return kline::RichiestaScrittura(lid);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "link/Collegamento.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/Paths.h"
@@ -130,7 +131,7 @@ void PerOgniValore(ecu::Parametri &p, const ecu::Parametri &q, F f)
 std::vector<InsiemeScritto> InsiemiImpianto(const std::function<void()> &mostro)
 {
     const auto insieme = [&mostro](std::uint8_t lid, std::function<std::vector<ecu::ParametroCentralina *>()> records) {
-        const QByteArray chiave = QByteArray(1, char(0x3B)) + char(lid);
+        const QByteArray chiave = kline::RichiestaScrittura(lid);
         return InsiemeDiRecord<ecu::ParametroCentralina>(chiave, kline::NomeInsieme(chiave), std::move(records), mostro);
     };
     return {
@@ -439,7 +440,7 @@ void T_Impianto::ImpostoStartList()
     // Periodic list: the installation live data every 250 ms.
     s.PosCiclico = 0;
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA6", 2));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA6));
     s.IntervalloCiclico = 250;
     s.TimeOutCiclico = 2000;
     // Write queue emptied.
@@ -450,14 +451,14 @@ void T_Impianto::ImpostoStartList()
     const std::uint8_t lid[] = {ecu::LidImpianto, ecu::LidLimiti, ecu::LidIniettori};
     int n = 0;
     for (std::uint8_t x : lid) {
-        l.MessaggioLista[std::size_t(n)] = QByteArray(1, char(0x21)) + char(x);
+        l.MessaggioLista[std::size_t(n)] = kline::RichiestaLettura(x);
         l.CodiceLista[std::size_t(n)] = ecu::CodiceLetturaImpianto;
         l.TimeOutLista[std::size_t(n)] = 2000;
         ++n;
     }
     const auto &e = shell::edizione();
     if (ModelloTKR() || e.EdizioneV93M || s.VersioneSoftware >= 24) {
-        l.MessaggioLista[std::size_t(n)] = QByteArray("\x3B\xCE\x00", 3);
+        l.MessaggioLista[std::size_t(n)] = kline::RichiestaScrittura(0xCE, 0x00);
         l.CodiceLista[std::size_t(n)] = ecu::CodiceLetturaImpianto;
         l.TimeOutLista[std::size_t(n)] = 2000;
         ++n;

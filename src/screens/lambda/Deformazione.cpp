@@ -7,6 +7,7 @@
 #include "ecu/live/TestiLive.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
@@ -81,7 +82,7 @@ namespace {
 
 QByteArray ChiaveRiga(int selettore)
 {
-    return QByteArray(1, char(0x3B)) + char(ecu::LidDeformazione) + char(selettore);
+    return kline::RichiestaScrittura(ecu::LidDeformazione, std::uint8_t(selettore));
 }
 
 } // namespace
@@ -246,7 +247,7 @@ void Deformazione::Apertura()
     codaMessaggi().Svuoto();
     auto &s = kline::stato();
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA5\x00", 3));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA5, 0x00));
     s.PosCiclico = 0;
     s.IntervalloCiclico = IntervalloDeformazione;
     s.TimeOutCiclico = TimeOutLettura;
@@ -326,7 +327,7 @@ void Deformazione::ClicSondaInMem(int sonda)
     if (sonda < 0 || sonda >= ecu::NumeroSonde || !SondaInMem(sonda).Enabled())
         return;
     SondaDeformazione() = sonda;
-    kline::stato().MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA5", 2) + char(sonda));
+    kline::stato().MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA5, std::uint8_t(sonda)));
     kline::SospendoTimeOut tenuto;
     VisualizzoDatiDeformazione(*this, sonda);
     InizializzoGraficoLambda();

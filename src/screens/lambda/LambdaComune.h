@@ -5,6 +5,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/DatiLive.h"
+#include "link/Servizi.h"
 #include "platform/forms/Units.h"
 #include "shell/Testi.h"
 
@@ -52,7 +53,7 @@ inline int &SondaCorrente()
 // The write queue's key of a probe's set 0x3B 0xBA p.
 inline QByteArray ChiaveSonda(int sonda)
 {
-    return QByteArray(1, char(0x3B)) + char(ecu::LidSondaLambda) + char(sonda);
+    return kline::RichiestaScrittura(ecu::LidSondaLambda, std::uint8_t(sonda));
 }
 
 } // namespace screens

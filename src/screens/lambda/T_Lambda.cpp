@@ -12,6 +12,7 @@
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
@@ -243,8 +244,8 @@ void T_Lambda::Apertura()
 
     auto &s = kline::stato();
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA1", 2));
-    s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA1));
+    s.MessaggiCiclici[1] = kline::CreoTrama(kline::RichiestaLettura(0xA7));
     s.PosCiclico = 0;
     s.IntervalloCiclico = IntervalloLambda;
     s.TimeOutCiclico = TimeOutLettura;

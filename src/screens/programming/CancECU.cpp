@@ -7,6 +7,7 @@
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
@@ -287,7 +288,7 @@ void CancECU::RinunciaCancellazione(int)
     // A refusal is not a silence: its text, which the main window's status line shows until
     // the next answer, stays here with the erase not done.
     Segnalazione.setCaption(Testo("SEGNALAZIONE.3", {kline::stato().MotivoRinuncia}));
-    kline::InvioRichiesta(QByteArray("\x11\x01", 2), CodiceRinuncia, TimeOutAccesso);
+    kline::InvioRichiesta(kline::RichiestaReset(), CodiceRinuncia, TimeOutAccesso);
 }
 
 void RegistroCancECU()

@@ -11,6 +11,7 @@
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "platform/Clock.h"
 #include "platform/forms/Pointer.h"
@@ -673,7 +674,7 @@ void InizioTunnel::RinunciaCorsa(int codice)
     FineCorsa(TestoInizioTunnel("SEGNALAZIONE.17"));
     // The ECU is reset once; a refusal of that reset or of the test after it gives up quietly.
     if (codice < CodiceResetRinuncia)
-        kline::ImpostoMessaggioDifferito(QByteArray("\x11\x01", 2), CodiceResetRinuncia, TimeOutAccesso,
+        kline::ImpostoMessaggioDifferito(kline::RichiestaReset(), CodiceResetRinuncia, TimeOutAccesso,
                                          IntervalloAccesso);
 }
 

@@ -10,6 +10,7 @@
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "platform/Paths.h"
@@ -230,7 +231,7 @@ void ProgUPG::ImpostoCicloStato()
     kline::StatoLink &s = kline::stato();
     s.PosCiclico = 0;
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidStatoCentralina));
     s.IntervalloCiclico = s.Parametri.Distanza_TP;
     s.TimeOutCiclico = s.Parametri.Tempo_TP;
     s.SequenzaMessaggi.Fermo();
@@ -673,7 +674,7 @@ void ProgUPG::RinunciaAggiornamento(int codice)
     s.SequenzaMessaggi.Fermo();
     s.CodaMessaggi.Fermo();
     setEnabled(true);
-    kline::InvioRichiesta(QByteArray("\x11\x01", 2), CodiceRinuncia, TimeOutRichiesta);
+    kline::InvioRichiesta(kline::RichiestaReset(), CodiceRinuncia, TimeOutRichiesta);
 }
 
 void RegistroProgUPG()

@@ -1,6 +1,7 @@
 #include "screens/programming/StatoPeriodico.h"
 
 #include "ecu/Stato.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 
@@ -10,7 +11,7 @@ void ImpostoStatoPeriodico()
 {
     kline::StatoLink &l = kline::stato();
     l.MessaggiCiclici.fill({});
-    l.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    l.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA7));
     l.PosCiclico = 0;
     l.IntervalloCiclico = l.Parametri.Distanza_TP;
     l.TimeOutCiclico = l.Parametri.Tempo_TP;

@@ -12,6 +12,7 @@
 #include "link/AccessoSicuro.h"
 #include "link/Avvisi.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "ecu/images/FileULP.h"
@@ -303,7 +304,7 @@ void TaraturaA::Apertura()
 
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
     l.MessaggiCiclici.fill({});
-    l.MessaggiCiclici[0] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    l.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(0xA7));
     l.PosCiclico = 0;
     l.IntervalloCiclico = l.Parametri.Distanza_TP;
     l.TimeOutCiclico = l.Parametri.Tempo_TP;
@@ -1002,7 +1003,7 @@ void TaraturaA::RinunciaCorsa(int)
     Avanzamento.Fine();
     setEnabled(true);
     Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
-    kline::InvioRichiesta(ecu::RichiestaReset(), CodiceRinuncia, TimeOutAvvio);
+    kline::InvioRichiesta(kline::RichiestaReset(), CodiceRinuncia, TimeOutAvvio);
 }
 
 void TaraturaA::RipresaCollegamento(int codice)

@@ -10,6 +10,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/AvvisoLimiti.h"
@@ -71,7 +72,7 @@ bool DiagnosiOfferta(int sorgente)
            && kline::stato().IdentificazioneECU.FlagIdentita;
 }
 
-const QByteArray ChiaveGiri = QByteArray(1, char(0x3B)) + char(ecu::LidGiri);
+const QByteArray ChiaveGiri = kline::RichiestaScrittura(ecu::LidGiri);
 
 // The RPM set as the ECU holds it: its fields and, after them, the P1335 diagnosis the working
 // file keeps with the set, so that a set the ECU did not take goes back whole, its diagnosis
@@ -323,8 +324,8 @@ void T_Giri::Apertura()
     auto &s = kline::stato();
     s.PosCiclico = 0;
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiGiri));
-    s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidStatoCentralina));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidDatiGiri));
+    s.MessaggiCiclici[1] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidStatoCentralina));
     s.IntervalloCiclico = IntervalloCiclico;
     s.TimeOutCiclico = TimeOutLettura;
     codaMessaggi().Fermo();

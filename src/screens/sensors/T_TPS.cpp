@@ -12,6 +12,7 @@
 #include "ecu/live/TestiLive.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
@@ -50,7 +51,7 @@ const diagnostics::CodiceDiagnosi &P1120()
 } // namespace
 
 namespace {
-const QByteArray ChiaveTPS = QByteArray(1, char(0x3B)) + char(ecu::LidTPS);
+const QByteArray ChiaveTPS = kline::RichiestaScrittura(ecu::LidTPS);
 } // namespace
 
 T_TPS *T_TPSAperto()
@@ -249,8 +250,8 @@ void T_TPS::Apertura()
 
     auto &s = kline::stato();
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTPS));
-    s.MessaggiCiclici[1] = kline::CreoTrama(QByteArray("\x21\xA7", 2));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidDatiTPS));
+    s.MessaggiCiclici[1] = kline::CreoTrama(kline::RichiestaLettura(0xA7));
     s.PosCiclico = 0;
     s.IntervalloCiclico = IntervalloTPS;
     s.TimeOutCiclico = TimeOutLettura;

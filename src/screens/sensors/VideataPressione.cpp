@@ -5,6 +5,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/AvvisoLimiti.h"
@@ -78,7 +79,7 @@ namespace {
 InsiemeScritto InsiemePressione(SensorePressione sensore, std::function<void()> mostro)
 {
     const ecu::SetTaratura &set = ecu::SetDi(sensore);
-    const QByteArray chiave = QByteArray(1, char(0x3B)) + char(set.lid);
+    const QByteArray chiave = kline::RichiestaScrittura(set.lid);
     return InsiemeDiRecord<ecu::ParametroCentralina>(
         chiave, kline::NomeInsieme(chiave),
         [&set] {
@@ -276,7 +277,7 @@ void VideataPressione::Apertura()
     s.IntervalloCiclico = IntervalloTaratura;
     s.TimeOutCiclico = TimeOutLettura;
     s.MessaggiCiclici.fill({});
-    s.MessaggiCiclici[0] = kline::CreoTrama(QByteArray(1, char(0x21)) + char(ecu::LidDatiTaratura));
+    s.MessaggiCiclici[0] = kline::CreoTrama(kline::RichiestaLettura(ecu::LidDatiTaratura));
 
     PreparoLetturaCoda(set.lid, set.codiceLettura);
 

@@ -12,6 +12,7 @@
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
@@ -397,12 +398,12 @@ void TranRil::AvvioLetture()
 {
     const int versione = kline::stato().VersioneSoftware;
     ImpostoLetture(ecu::LetturaTranRil(shell::edizione().EdizioneV93M, versione), TimeOutLettura);
-    const QByteArray lettura(1, char(0x21));
     if (PollaDatiTransitori2())
-        ImpostoCiclici({lettura + char(ecu::LidDatiTransitori), lettura + char(ecu::LidDatiTransitori2)},
-                       IntervalloTranRil, TimeOutLettura);
+        ImpostoCiclici(
+            {kline::RichiestaLettura(ecu::LidDatiTransitori), kline::RichiestaLettura(ecu::LidDatiTransitori2)},
+            IntervalloTranRil, TimeOutLettura);
     else
-        ImpostoCiclici({lettura + char(ecu::LidDatiTransitori)}, IntervalloTranRil, TimeOutLettura);
+        ImpostoCiclici({kline::RichiestaLettura(ecu::LidDatiTransitori)}, IntervalloTranRil, TimeOutLettura);
 }
 
 void TranRil::Disposizione()
@@ -570,7 +571,7 @@ std::vector<InsiemeTranRil> InsiemiTranRil(TranRil &t)
 
 QByteArray ChiaveDi(std::uint8_t lid)
 {
-    return QByteArray(1, char(0x3B)) + char(lid);
+    return kline::RichiestaScrittura(lid);
 }
 
 } // namespace

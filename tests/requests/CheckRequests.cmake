@@ -1,0 +1,80 @@
+# Checks that the screens build their requests by name: a source or header under
+# <ROOT>/src/screens/ that writes a service byte by hand fails it, naming the file, the line and
+# what it writes.
+#   cmake -DROOT=<folder> -P CheckRequests.cmake
+# By hand is: a service byte as char(0x..), as a character '\x..' or as the first byte of a
+# string literal "\x..", for the services the link names (link/Servizi.h). A request is made
+# by the link's builders there (kline::RichiestaLettura, RichiestaScrittura, RichiestaSeme...),
+# the screen naming the local identifier and the data only.
+cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "CheckRequests.cmake needs -DROOT=...")
+endif()
+
+# Files whose code is being moved out of the screens with its requests, which are built by
+# name once moved: the only ones still written by hand. A folder ends with "/". The list is to
+# be emptied, never added to.
+set(PENDING_MOVES
+  src/screens/adaptivity/
+  src/screens/archive/SalvaORB.cpp)
+
+# The service bytes, as the link names them: 0x10 0x11 0x1A 0x21 0x27 0x30 0x31 0x33 0x34 0x36
+# 0x37 0x3B 0x3E 0x81.
+set(service "(10|11|1[Aa]|21|27|30|31|33|34|36|37|3[Bb]|3[Ee]|81)")
+set(by_hand
+  "char\\([ \t]*0[xX]0*${service}[ \t]*\\)"
+  "'\\\\[xX]${service}'"
+  "\"\\\\[xX]${service}")
+
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/screens/*.cpp ${ROOT}/src/screens/*.h)
+list(SORT files)
+set(errors)
+foreach(file ${files})
+  set(pending FALSE)
+  foreach(exception ${PENDING_MOVES})
+    if(exception MATCHES "/$")
+      string(FIND "${file}" "${exception}" at)
+      if(at EQUAL 0)
+        set(pending TRUE)
+      endif()
+    elseif(file STREQUAL exception)
+      set(pending TRUE)
+    endif()
+  endforeach()
+  if(pending)
+    continue()
+  endif()
+  file(READ ${ROOT}/${file} text)
+  foreach(pattern ${by_hand})
+    # Each occurrence in turn, with its line: the newlines before it.
+    set(rest "${text}")
+    set(line 1)
+    while(TRUE)
+      string(REGEX MATCH "${pattern}" found "${rest}")
+      if(found STREQUAL "")
+        break()
+      endif()
+      string(FIND "${rest}" "${found}" at)
+      string(SUBSTRING "${rest}" 0 ${at} before)
+      string(REGEX REPLACE "[^\n]" "" newlines "${before}")
+      string(LENGTH "${newlines}" count)
+      math(EXPR line "${line} + ${count}")
+      if(found MATCHES "^\"")
+        string(APPEND found "...\"")
+      endif()
+      list(APPEND errors "${file}:${line}: writes the service byte by hand (${found}): build the request with the link's builders (link/Servizi.h)")
+      string(SUBSTRING "${rest}" ${at} -1 rest)
+      string(SUBSTRING "${rest}" 1 -1 rest)
+    endwhile()
+  endforeach()
+endforeach()
+
+list(LENGTH errors count)
+if(count GREATER 0)
+  list(SORT errors COMPARE NATURAL)
+  foreach(error ${errors})
+    message(NOTICE "${error}")
+  endforeach()
+  message(FATAL_ERROR "${count} request(s) written by hand in src/screens/")
+endif()
+message(STATUS "Every request of src/screens/ is built by name")

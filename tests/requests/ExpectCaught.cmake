@@ -1,0 +1,27 @@
+# Shows that the requests check catches a service byte written by hand in a screen: runs it on
+# the fixture tree (one screen writing a read by char(0x21), a seed request by "\x27\x01" and
+# a keep-alive by '\x3E' beside requests built by name and plain data bytes, a file of a folder
+# still pending its move and a file of the link writing their bytes too) and passes only if it
+# fails naming the screen's three lines, and those only.
+#   cmake -DCHECK=<CheckRequests.cmake> -DFIXTURE=<folder> -P ExpectCaught.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+set(expected
+  "src/screens/group/Screen.cpp:11: writes the service byte by hand (char(0x21))"
+  "src/screens/group/Screen.cpp:12: writes the service byte by hand (\"\\x27...\")"
+  "src/screens/group/Screen.cpp:13: writes the service byte by hand ('\\x3E')")
+set(named TRUE)
+set(listed)
+foreach(line ${expected})
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    set(named FALSE)
+  endif()
+  string(APPEND listed "\n  ${line}")
+endforeach()
+if(code EQUAL 0 OR NOT named OR NOT out MATCHES "[ \n]3 request\\(s\\) written by hand in src/screens/")
+  message(FATAL_ERROR "The check should fail on the fixture tree naming only${listed}\n"
+    "but it ended with ${code}:\n${out}")
+endif()
+message(STATUS "The requests check caught the read, the seed request and the keep-alive written by hand in a screen")
