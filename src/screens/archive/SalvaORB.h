@@ -13,9 +13,9 @@
 // codes 600 to 699 once the link is up and the ECU ready. The run is programming's
 // InvioSalvataggio: the screen starts it, shows what it tells (AvvisoInvio) and asks the
 // installer; the answer handlers of the programming group carry it and show it here through
-// ecu::VideataProgrammazione. A
-// working file that is not whole files nothing and sends nothing: Segnalazione1 names the file
-// and what is wrong with it until the next SALVA looks again.
+// ecu::VideataProgrammazione. A working file that is not whole files nothing and sends
+// nothing: Segnalazione1 names the file and what is wrong with it until the next SALVA looks
+// again.
 //
 // A write-back that does not complete (an answer lost, a write refused: the screen names which
 // and why) brings the choice buttons back with the set's folder and names kept and locked:
