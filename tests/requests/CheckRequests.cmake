@@ -15,8 +15,7 @@ endif()
 # name once moved: the only ones still written by hand. A folder ends with "/". The list is to
 # be emptied, never added to.
 set(PENDING_MOVES
-  src/screens/adaptivity/
-  src/screens/archive/SalvaORB.cpp)
+  src/screens/adaptivity/)
 
 # The service bytes, as the link names them: 0x10 0x11 0x1A 0x21 0x27 0x30 0x31 0x33 0x34 0x36
 # 0x37 0x3B 0x3E 0x81.

@@ -2,10 +2,6 @@
 
 #include "ecu/Stato.h"
 #include "ecu/StatoCentralina.h"
-#include "ecu/images/ControlloDownload.h"
-#include "ecu/images/MappaImmagine.h"
-#include "ecu/reading/LetturaBlocchi.h"
-#include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
 #include "ecu/automapping/StatoLight.h"
@@ -17,11 +13,8 @@
 #include "files/StatoFile.h"
 #include "screens/archive/VideataUtilita.h"
 #include "link/AccessoSicuro.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
-#include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "platform/forms/Units.h"
 #include "shell/File.h"
@@ -96,45 +89,6 @@ void AproGruppoMenu(int gruppo)
         uscite().AproGruppo(gruppo);
 }
 
-// The run's codes: the security access at 600, the clearing writes at 660, the map writes
-// at 650, from the erase at 604 to the reset at 625, the reconnection at 626.
-constexpr int CodiceAccesso = 600;
-constexpr int CodiceMappe = 650;
-constexpr int CodiceRifiuto = 625;
-constexpr int CodiceRiconnessione = 626;
-constexpr int PrimoCodiceInvio = 600;
-constexpr int UltimoCodiceInvio = 699;
-constexpr int CodiceResetRifiutato = 9999;
-// Times the refusal's request goes out before the refusal is given up: one lost or refused
-// answer is met with one more, an ECU that never restarts does not hold the screen.
-constexpr int InviiRifiuto = 3;
-constexpr int TimeOutAccesso = 2000;
-constexpr int IntervalloAccesso = 100;
-// Codes at which the run has not yet changed the ECU: the access and the tester identity.
-bool PrimaDelleScritture(int codice)
-{
-    return codice >= CodiceAccesso && codice <= CodiceAccesso + 2;
-}
-
-// The step of the run a refused request belongs to, by its request code, as the installer
-// knows it ([SALVAORB] "PASSO." + the number).
-int PassoCorsa(int codice)
-{
-    switch (codice) {
-    case 600: case 601: return 0;   // the security access
-    case 602: return 1;             // the tester identity
-    case 603: return 2;             // the programming date
-    case 660: return 3;             // the clearing of the map memory
-    case 650: return 4;             // the maps
-    case 604: case 605: return 5;   // the erase
-    case 610: return 6;             // the start of the transfer
-    case 620: return 7;             // the calibration's lines
-    case 621: return 8;             // the end of the transfer and the start of its check
-    case 622: return 9;             // the check
-    default: return 10;             // the ECU's restart
-    }
-}
-
 std::function<QSize()> &risoluzione()
 {
     static std::function<QSize()> f;
@@ -199,6 +153,8 @@ SalvaORB::SalvaORB(QWidget *parent)
       IndietroTar(this), PossoProg(this), LabMenu(this), OpzMenu(this),
       vista_(std::make_unique<Vista>(*this)),
       scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniSalva([this] { SceltaCambiata(); })),
+      invio_([this](const programming::AvvisoInvio &avviso) { MostroInvio(avviso); },
+             [this] { return programming::UscitaInvio{CodiceMenu(), OpzMenu.Caption().trimmed(), guidata_}; }),
       // The run's answers reach this screen's view while it is open. A screen opened from here
       // (the save gate's next screen) may hold the screen in front already when this one goes.
       apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataProgrammazione, &ecu::videataProgrammazione,
@@ -256,7 +212,7 @@ void SalvaORB::CreoControlli()
     TastoOK.Click = [this] { TastoOKClick(); };
     AvantiTar.Click = [this] { AvantiTarClick(); };
     IndietroTar.Click = [this] { IndietroTarClick(); };
-    PossoProg.Tick = [this] { AvvioInvio(); };
+    PossoProg.Tick = [this] { invio_.AvvioInvio(); };
     // The keys reach the screen whatever control has the focus.
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
@@ -422,7 +378,7 @@ bool SalvaORB::OpzioneMenu() const
 
 void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 {
-    if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || fase_ != Fase::Scelta)
+    if (shell::stato().VideataAttiva != shell::CodiceVideata::SalvaORB || FaseCorrente() != Fase::Scelta)
         return;
     if (!ecu::SalvataggioConsentito(stato, shell::edizione().modello93())) {
         // A reason already shown waits under the engine's text, and comes back after it.
@@ -634,7 +590,7 @@ void SalvaORB::SeInvio()
         Esci.setVisible(true);
     }
     setArchiviato_ = true;
-    fase_ = Fase::Attesa;
+    invio_.SeInvio(MappaSalvata());
     PossoProg.setEnabled(true);
     if (invio())
         invio()(*this);
@@ -642,76 +598,179 @@ void SalvaORB::SeInvio()
 
 // ---- the write-back ---------------------------------------------------------------------------
 
-void SalvaORB::AvvioInvio()
+void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
 {
-    kline::StatoLink &l = kline::stato();
-    if (!l.Collegato)
-        return;
-    if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] >= 2) {
+    using T = programming::AvvisoInvio::Tipo;
+    const shell::Edizione &e = shell::edizione();
+    switch (avviso.tipo) {
+    case T::MotoreAcceso:
         shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
         Esci.setEnabled(false);
         return;
-    }
-    PossoProg.setEnabled(false);
-    TastoUscita().setEnabled(true);
-    TastoUscita().setVisible(true);
-    Segnalazione.setCaption(QString());
-    Segnalazione1.setCaption(QString());
-    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    p.PercorsoParametri.clear();
-    p.PercorsoSoftware.clear();
-    p.MappeDaScrivere = false;
-    l.CodaMessaggi.Fermo();
-
-    const shell::Edizione &e = shell::edizione();
-    const QString base = stato().PercorsoFileSalvato;
-    const QString immagine = base + e.EstImmagine;
-    if (!kline::ChiaveDisponibile()) {
+    case T::Partenza:
+        PossoProg.setEnabled(false);
+        TastoUscita().setEnabled(true);
+        TastoUscita().setVisible(true);
+        Segnalazione.setCaption(QString());
+        Segnalazione1.setCaption(QString());
+        return;
+    case T::ChiaveMancante:
         TastiScelta();
         ChiaveMancante();
         return;
-    }
-    // Nothing goes to the ECU unless the whole set can: the image's data covering the parameter
-    // area inside the run's flash range up to the end record, and the maps' records sound with
-    // their own checksum; a damaged member is named with its reason.
-    if (const std::optional<ScartoInvio> scarto = ControlloSetDaInviare(base, MappaSalvata())) {
+    case T::SetScartato:
         platform::beep();
-        shell::MostroAvviso(Segnalazione, TestoScartoInvio(*scarto));
+        shell::MostroAvviso(Segnalazione, TestoScartoInvio(*avviso.scarto));
+        if (avviso.ripresa)
+            Segnalazione1.setCaption(QString());
+        TastiScelta();
+        return;
+    case T::MappaRifiutata: {
+        // Nothing was sent: the choice is offered again, the refusal told.
+        platform::beep();
+        const QString testo = shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"), e.EstMappe);
+        if (avviso.ripresa) {
+            shell::MostroAvviso(Segnalazione, testo);
+            Segnalazione1.setCaption(QString());
+        } else {
+            shell::MostroAvviso(Segnalazione1, testo);
+        }
         TastiScelta();
         return;
     }
-    if (MappaSalvata()) {
-        p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
-        if (!p.MappeDaScrivere) {
-            // Nothing was sent: the choice is offered again, the refusal told.
-            platform::beep();
-            shell::MostroAvviso(Segnalazione1, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"),
-                                                              e.EstMappe));
-            TastiScelta();
-            return;
+    case T::Accesso:
+        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        return;
+    case T::Ripartenza:
+        // The screen shows the run again, not the failure the time-out left: its message
+        // emptied, the choice buttons hidden, the run's way out back.
+        for (platform::CommandButton *t : {&IndietroTar, &EsciF, &Esci, &NoF, &SalvaF}) {
+            t->setEnabled(false);
+            t->setVisible(false);
         }
+        TastoUscita().setEnabled(true);
+        TastoUscita().setVisible(true);
+        Segnalazione.setCaption(QString());
+        setEnabled(false);
+        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        return;
+    case T::AltraCentralina:
+        shell::MostroAvviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+                                                                      e.EstImmagine));
+        Segnalazione1.setCaption(QString());
+        TastiScelta();
+        return;
+    case T::RispostaPersa:
+        SvuotoCorsa();
+        return;
+    case T::Riconnessione:
+        // The ECU is resetting: the end follows once the link is back.
+        Segnalazione.setCaption(QString());
+        Esci.setEnabled(true);
+        return;
+    case T::CorsaInterrotta:
+        shell::MostroAvviso(Segnalazione, avviso.mappe
+                                 ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
+                                 : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine));
+        TastiScelta();
+        return;
+    case T::AccessoNegato:
+        // Nothing was written and no reset is owed: the choice comes back whole at once.
+        SvuotoCorsa();
+        platform::beep();
+        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.15"));
+        TastiScelta();
+        return;
+    case T::Rifiutata: {
+        // Which write the ECU refused and why, on the line the save gate leaves alone.
+        const QString passo = shell::SostituiscoMarcatore(
+            shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(avviso.passo)), QStringLiteral("Axx"),
+                                        e.EstMappe),
+            QStringLiteral("Fxx"), e.EstImmagine);
+        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14", {passo, avviso.motivo}));
+        SvuotoCorsa();
+        // The choice comes back with the set's folder and names: SALVA writes the same set
+        // again once the reset has restarted the ECU and a status answer allows it (the save
+        // gate); NO and ANNULLA leave without it.
+        TastiScelta();
+        SalvaF.setEnabled(false);
+        NoF.setEnabled(false);
+        return;
     }
-    p.PercorsoParametri = immagine;
-    p.InvioSoftware = false;
-    ecu::StatoLettura &letture = ecu::statoLettura();
-    letture.TotaleDownload = std::int32_t(std::min<qint64>(QFileInfo(immagine).size(), INT32_MAX));
-    letture.ContatoreAvanzamento = 0;
-    letture.InizioArea = std::int32_t(InizioAreaInvio);
-    letture.FineArea = std::int32_t(FineAreaInvio);
-    stato().SalvataggioRifiutato = false;
-    kline::AzzeroRifiutiAccesso();
-    // The ECU this set is written into: a reconnection to another one ends the run.
-    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
-    l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
-    fase_ = Fase::Corsa;
-    shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
-    kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
+    case T::RifiutoAvviato:
+        shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+        return;
+    case T::RifiutoRipetuto:
+        shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+        if (avviso.negativa) {
+            Esci.setEnabled(true);
+            setEnabled(true);
+        }
+        return;
+    case T::RifiutoAbbandonato:
+        // The installer may refuse again or leave.
+        TastiScelta();
+        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
+        MostroMotivo(avviso.motivo, Motivo::Ecu);
+        return;
+    case T::Ricollegato:
+        RiempioAlbero();
+        return;
+    case T::FineOffline:
+        // The switch to offline closes the screen itself: the menu it leaves must be usable.
+        RidoMenu();
+        if (uscite().PassoOffline)
+            uscite().PassoOffline();
+        else
+            shell::ChiudoVideata(*this, false);
+        return;
+    case T::FineGuidata:
+        NascondoTastiFine();
+        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
+        for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
+            t->setEnabled(true);
+            t->setVisible(true);
+        }
+        AvantiTar.setFocus();
+        return;
+    case T::Fine:
+        FineMenu(avviso);
+        return;
+    }
+}
+
+void SalvaORB::SvuotoCorsa()
+{
+    Segnalazione1.setCaption(QString());
+    vista_->NascondoBarra();
+    BarraPercentuale.setValue(0);
+}
+
+void SalvaORB::NascondoTastiFine()
+{
+    setEnabled(true);
+    Segnalazione1.setCaption(QString());
+    for (platform::CommandButton *t : {&Esci, &NoF, &SalvaF, &TastoOK, &IndietroTar, &AvantiTar, &EsciF}) {
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
+}
+
+void SalvaORB::FineMenu(const programming::AvvisoInvio &avviso)
+{
+    NascondoTastiFine();
+    AproGruppoMenu(avviso.gruppo);
+    shell::MostroTesto(Segnalazione, TestoSalvaORB(avviso.rifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    TastoOK.setEnabled(true);
+    TastoOK.setVisible(true);
+    // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
+    TastoOK.setFocus(Qt::OtherFocusReason);
 }
 
 void SalvaORB::TestoCorsa(const QString &testo)
 {
     shell::MostroTesto(Segnalazione1, testo);
-    if (fase_ == Fase::Corsa && !PrimaDelleScritture(kline::stato().CodiceRichiesta)) {
+    if (invio_.UscitaBloccata()) {
         Esci.setEnabled(false);
         EsciF.setEnabled(false);
     }
@@ -719,7 +778,6 @@ void SalvaORB::TestoCorsa(const QString &testo)
 
 void SalvaORB::TastiScelta()
 {
-    fase_ = Fase::Scelta;
     PossoProg.setEnabled(false);
     setEnabled(true);
     for (platform::CommandButton *t : {&Esci, &NoF, &IndietroTar, &AvantiTar, &TastoOK, &SalvaF, &EsciF}) {
@@ -736,178 +794,6 @@ void SalvaORB::TastiScelta()
     }
 }
 
-void SalvaORB::TimeOutInvio(int codice)
-{
-    kline::StatoLink &l = kline::stato();
-    Segnalazione1.setCaption(QString());
-    vista_->NascondoBarra();
-    BarraPercentuale.setValue(0);
-    if (codice == CodiceRiconnessione) {
-        // The ECU is resetting: the end follows once the link is back.
-        l.CodaMessaggi.Fermo();
-        Segnalazione.setCaption(QString());
-        Esci.setEnabled(true);
-        return;
-    }
-    if (fase_ == Fase::Rifiuto) {
-        // The refusal goes on through the lost answer: its request is sent again from the
-        // start list once the link is back, and the reset leads to the end.
-        l.CodiceRichiesta = -1;
-        if (!FineRifiuto(l.MotivoCaduta))
-            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
-        return;
-    }
-    ecu::ChiudoFileProgrammazione();
-    // The writes not sent are dropped: sent after the reconnection they would follow no
-    // clearing.
-    l.CodaMessaggi.Fermo();
-    ecu::statoProgrammazione().MappeDaScrivere = false;
-    const shell::Edizione &e = shell::edizione();
-    shell::MostroAvviso(Segnalazione, codice == CodiceMappe
-                             ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
-                             : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine));
-    TastiScelta();
-    l.CodiceRichiesta = codice == CodiceAccesso ? CodiceAccesso : -1;
-}
-
-void SalvaORB::RinunciaInvio(int codice)
-{
-    kline::StatoLink &l = kline::stato();
-    if (fase_ == Fase::Rifiuto) {
-        // The ECU refused the refusal's request: it is reset as the band gives up, and the
-        // start list sends the request again once the link is back. The refusal's text is on
-        // the main window's status line.
-        if (!FineRifiuto(l.MotivoRinuncia)) {
-            shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
-            Esci.setEnabled(true);
-            setEnabled(true);
-        }
-        kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
-        return;
-    }
-    ecu::ChiudoFileProgrammazione();
-    // The writes not sent are dropped, as after a lost answer.
-    l.CodaMessaggi.Fermo();
-    ecu::statoProgrammazione().MappeDaScrivere = false;
-    if (codice == CodiceAccesso && l.UltimoCodiceNegativo == 0x22) {
-        // The ECU refused the security access each time it was asked: nothing was written and
-        // no reset is owed, so the choice comes back whole at once.
-        Segnalazione1.setCaption(QString());
-        vista_->NascondoBarra();
-        BarraPercentuale.setValue(0);
-        platform::beep();
-        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.15"));
-        TastiScelta();
-        return;
-    }
-    // Which write the ECU refused and why, on the line the save gate leaves alone.
-    const shell::Edizione &e = shell::edizione();
-    const QString passo = shell::SostituiscoMarcatore(
-        shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(PassoCorsa(codice))), QStringLiteral("Axx"),
-                                    e.EstMappe),
-        QStringLiteral("Fxx"), e.EstImmagine);
-    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14", {passo, l.MotivoRinuncia}));
-    Segnalazione1.setCaption(QString());
-    vista_->NascondoBarra();
-    BarraPercentuale.setValue(0);
-    // The choice comes back with the set's folder and names: SALVA writes the same set again
-    // once the reset below has restarted the ECU and a status answer allows it (the save
-    // gate); NO and ANNULLA leave without it.
-    TastiScelta();
-    SalvaF.setEnabled(false);
-    NoF.setEnabled(false);
-    // The refused run may have left the ECU half written: it is reset.
-    kline::InvioRichiesta(ecu::RichiestaReset(), CodiceResetRifiutato, TimeOutAccesso);
-}
-
-void SalvaORB::RipresaInvio(int codice)
-{
-    kline::StatoLink &l = kline::stato();
-    if (codice == CodiceAccesso) {
-        if (kline::AltraCentralina(l.IdentitaPrecedente, l.IdentificazioneECU)) {
-            // Another ECU answered: this set is not written into it.
-            l.CodaMessaggi.Fermo();
-            ecu::statoProgrammazione().MappeDaScrivere = false;
-            shell::MostroAvviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
-                                                             shell::edizione().EstImmagine));
-            Segnalazione1.setCaption(QString());
-            TastiScelta();
-            l.CodiceRichiesta = -1;
-            return;
-        }
-        // The run starts over from the set on the disk, which is checked whole again (it may
-        // have changed since), then the map writes queued again and the access sent again.
-        const QString base = stato().PercorsoFileSalvato;
-        const std::optional<ScartoInvio> scarto = ControlloSetDaInviare(base, MappaSalvata());
-        const bool mappe = !scarto && MappaSalvata();
-        if (mappe)
-            ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
-                base + shell::edizione().EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
-        if (scarto || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
-            l.CodaMessaggi.Fermo();
-            ecu::statoProgrammazione().MappeDaScrivere = false;
-            platform::beep();
-            shell::MostroAvviso(Segnalazione, scarto ? TestoScartoInvio(*scarto)
-                                                     : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"),
-                                                                                   QStringLiteral("Axx"),
-                                                                                   shell::edizione().EstMappe));
-            Segnalazione1.setCaption(QString());
-            TastiScelta();
-            l.CodiceRichiesta = -1;
-            return;
-        }
-        // The screen shows the run again, not the failure the time-out left: its message
-        // emptied, the choice buttons hidden, the run's way out back.
-        fase_ = Fase::Corsa;
-        for (platform::CommandButton *t : {&IndietroTar, &EsciF, &Esci, &NoF, &SalvaF}) {
-            t->setEnabled(false);
-            t->setVisible(false);
-        }
-        TastoUscita().setEnabled(true);
-        TastoUscita().setVisible(true);
-        Segnalazione.setCaption(QString());
-        setEnabled(false);
-        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
-        ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::ImpostoMessaggioDifferito(QByteArray("\x27\x01", 2), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
-        return;
-    }
-    if (codice == CodiceRiconnessione) {
-        // The end belongs to a run that reached the reset, or to a refusal whatever it met on
-        // the way; otherwise the code is left alone.
-        if (fase_ == Fase::Corsa || fase_ == Fase::Rifiuto || stato().SalvataggioRifiutato)
-            FineInvio();
-        return;
-    }
-    if (fase_ == Fase::Rifiuto) {
-        // A plain reconnection during the refusal: its request goes again from the start list.
-        l.CodiceRichiesta = -1;
-        return;
-    }
-    if (!shell::stato().ProceduraGuidataAttiva)
-        RiempioAlbero();
-    l.CodiceRichiesta = -1;
-}
-
-bool SalvaORB::FineRifiuto(const QString &motivo)
-{
-    if (++inviiRifiuto_ < InviiRifiuto)
-        return false;
-    // Given up: the request is not sent again; the installer may refuse again or leave.
-    kline::stato().SequenzaMessaggi.Fermo();
-    TastiScelta();
-    shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
-    MostroMotivo(motivo, Motivo::Ecu);
-    return true;
-}
-
-void SalvaORB::SoloMantenimento()
-{
-    kline::StatoLink &l = kline::stato();
-    l.SequenzaMessaggi.Fermo();
-    kline::ImpostoMantenimento();
-}
-
 void SalvaORB::EsciClick()
 {
     if (!Esci.Enabled())
@@ -919,11 +805,7 @@ void SalvaORB::EsciClick()
     // Before the first clearing write the run stops cleanly: nothing in the ECU has changed.
     ecu::AvvisoEcuNonIntegra();
     PossoProg.setEnabled(false);
-    fase_ = Fase::Scelta;
-    kline::StatoLink &l = kline::stato();
-    l.CodaMessaggi.Fermo();
-    ecu::statoProgrammazione().MappeDaScrivere = false;
-    SoloMantenimento();
+    invio_.Interrompo();
     AproGruppoMenu(CodiceMenu());
     Scarico();
 }
@@ -966,7 +848,7 @@ void SalvaORB::NoFClick()
 {
     if (guidata_ || !NoF.Enabled())
         return;
-    if (shell::edizione().modello93() && ecu::stato().DatiTempoReale[0].Stato[0] > 1)
+    if (!invio_.RifiutoConsentito())
         return;
     ecu::AvvisoEcuNonIntegra();
     PossoProg.setEnabled(false);
@@ -976,66 +858,7 @@ void SalvaORB::NoFClick()
     // Until the reset answer: SALVA would start a save on an ECU that is going away.
     for (platform::CommandButton *t : {&SalvaF, &NoF, &EsciF})
         t->setEnabled(false);
-    stato().SalvataggioRifiutato = true;
-    fase_ = Fase::Rifiuto;
-    inviiRifiuto_ = 0;
-    const QByteArray richiesta = shell::edizione().modello93() ? ecu::RichiestaReset() : QByteArray("\x3B\xCE\x00", 3);
-    // Held in the start list as well: a lost answer sends it again once the link is back.
-    kline::ListaRichieste &lista = kline::stato().SequenzaMessaggi;
-    lista.MessaggioLista[0] = richiesta;
-    lista.CodiceLista[0] = CodiceRifiuto;
-    lista.TimeOutLista[0] = TimeOutAccesso;
-    lista.CodiceLista[1] = -1;
-    lista.PosizioneLista = 0;
-    shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
-    kline::ImpostoMessaggioDifferito(richiesta, CodiceRifiuto, TimeOutAccesso, IntervalloAccesso);
-}
-
-void SalvaORB::FineInvio()
-{
-    kline::StatoLink &l = kline::stato();
-    shell::StatoShell &sh = shell::stato();
-    const int codiceMenu = CodiceMenu();
-    l.CodiceRichiesta = -1;
-    if (codiceMenu == 90 && !guidata_) {
-        fase_ = Fase::Fine;
-        // The switch to offline closes the screen itself: the menu it leaves must be usable.
-        RidoMenu();
-        if (uscite().PassoOffline)
-            uscite().PassoOffline();
-        else
-            shell::ChiudoVideata(*this, false);
-        return;
-    }
-    fase_ = Fase::Fine;
-    setEnabled(true);
-    Segnalazione1.setCaption(QString());
-    for (platform::CommandButton *t : {&Esci, &NoF, &SalvaF, &TastoOK, &IndietroTar, &AvantiTar, &EsciF}) {
-        t->setEnabled(false);
-        t->setVisible(false);
-    }
-    if (guidata_) {
-        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
-        for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
-            t->setEnabled(true);
-            t->setVisible(true);
-        }
-        AvantiTar.setFocus();
-        return;
-    }
-    if (sh.GruppoPrecedente == shell::Gruppo::MessaPunto)
-        sh.VideataModificata.fill(false);
-    AproGruppoMenu(codiceMenu);
-    const QString opzione = OpzMenu.Caption().trimmed();
-    if ((sh.ParametriModificati || sh.MappeModificate)
-        && (codiceMenu > 1 || (codiceMenu == 1 && opzione != QLatin1String("9") && opzione != QLatin1String("10"))))
-        shell::CancelloMappeTemporanee();
-    SoloMantenimento();
-    shell::MostroTesto(Segnalazione, TestoSalvaORB(stato().SalvataggioRifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
-    TastoOK.setEnabled(true);
-    TastoOK.setVisible(true);
-    // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
-    TastoOK.setFocus(Qt::OtherFocusReason);
+    invio_.Rifiuto();
 }
 
 void SalvaORB::TastoOKClick()
@@ -1087,7 +910,7 @@ void SalvaORB::EsciFClick()
     // Leaving without the write-back: the tuning group, whatever the menu code. A run that
     // erased and did not complete is told first: the car is not to be driven so.
     ecu::AvvisoEcuNonIntegra();
-    SoloMantenimento();
+    invio_.SoloMantenimento();
     AproGruppoMenu(shell::Gruppo::MessaPunto);
     // No other screen follows: the menu comes back usable whatever the menu code held.
     Scarico(true);
@@ -1153,13 +976,13 @@ void SalvaORB::Disposizione()
     metto(AvantiTar, 1);
     // Before the run's end OK and AVANTI have no use; once it has ended a resize keeps the
     // buttons of the end.
-    if (fase_ == Fase::Fine)
+    if (FaseCorrente() == Fase::Fine)
         return;
     for (platform::CommandButton *t : {&TastoOK, &AvantiTar}) {
         t->setVisible(false);
         t->setEnabled(false);
     }
-    if (fase_ == Fase::Scelta) {
+    if (FaseCorrente() == Fase::Scelta) {
         IndietroTar.setVisible(guidata_);
         IndietroTar.setEnabled(guidata_);
     }
@@ -1191,22 +1014,10 @@ void RegistroSalvaORB()
 {
     shell::RegistroVideata(QString::fromLatin1(NomeSalvaORB),
                            [](QWidget *parent) { return std::make_unique<SalvaORB>(parent); });
-    kline::PassiVideata passi;
-    // A reconnection: the run at 600 starts over, 626 ends the screen; in the choice phase the
-    // archive may have changed and the tree is filled again.
-    passi.Ripresa = [](int codice) {
-        if (SalvaORB *s = SalvaORBAperto())
-            s->RipresaInvio(codice);
-    };
-    passi.TimeOut = [](int codice) {
+    // The write-back's link steps reach the run of the screen in front.
+    programming::RegistroInvioSalvataggio([]() -> programming::InvioSalvataggio * {
         SalvaORB *s = SalvaORBAperto();
-        if (s && codice >= PrimoCodiceInvio && codice <= UltimoCodiceInvio)
-            s->TimeOutInvio(codice);
-    };
-    kline::RegistroPassiVideata(shell::CodiceVideata::SalvaORB, passi);
-    kline::RegistroBandaNegativa(PrimoCodiceInvio, UltimoCodiceInvio, [](int codice) {
-        if (SalvaORB *s = SalvaORBAperto())
-            s->RinunciaInvio(codice);
+        return s ? &s->Invio() : nullptr;
     });
 }
 

@@ -10,10 +10,12 @@
 // and NO are usable only while the ECU allows a save (on model 93 with the engine state below
 // 2). SALVA checks the choice, files the set (SalvataggioOnline.h) and then writes it back
 // into the ECU: SeInvio locks the choice, the PossoProg tick (200 ms) starts the run under the
-// codes 600 to 699 once the link is up and the ECU ready. The answer handlers of the
-// programming group drive the run and show it here through ecu::VideataProgrammazione. A
-// working file that is not whole files nothing and sends nothing: Segnalazione1 names the file
-// and what is wrong with it until the next SALVA looks again.
+// codes 600 to 699 once the link is up and the ECU ready. The run is programming's
+// InvioSalvataggio: the screen starts it, shows what it tells (AvvisoInvio) and asks the
+// installer; the answer handlers of the programming group carry it and show it here through
+// ecu::VideataProgrammazione. A working file that is not whole files nothing and sends
+// nothing: Segnalazione1 names the file and what is wrong with it until the next SALVA looks
+// again.
 //
 // A write-back that does not complete (an answer lost, a write refused: the screen names which
 // and why) brings the choice buttons back with the set's folder and names kept and locked:
@@ -26,6 +28,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/TreeView.h"
+#include "programming/InvioSalvataggio.h"
 #include "screens/archive/SceltaArchivio.h"
 
 #include <QSize>
@@ -62,14 +65,10 @@ public:
     void Abilito() override;
 
     // The phases of the write-back.
-    enum class Fase { Scelta, Attesa, Corsa, Rifiuto, Fine };
-    Fase FaseCorrente() const { return fase_; }
-    // The PossoProg tick: the start of the run.
-    void AvvioInvio();
-    // The link steps of the band 600 to 699 (time-out, negative answer, resumption).
-    void TimeOutInvio(int codice);
-    void RinunciaInvio(int codice);
-    void RipresaInvio(int codice);
+    using Fase = programming::FaseInvio;
+    Fase FaseCorrente() const { return invio_.FaseCorrente(); }
+    // The write-back run of this screen.
+    programming::InvioSalvataggio &Invio() { return invio_; }
 
     platform::TreeView LMappe;
     platform::TextBox NomeMarca, NomeModello, NomeCentralina, NomeOrbMod;
@@ -104,8 +103,14 @@ private:
     void TastoOKClick();
     void AvantiTarClick();
     void IndietroTarClick();
-    // The end once the link is back after the reset (code 626), by the menu code.
-    void FineInvio();
+    // What the write-back tells, shown.
+    void MostroInvio(const programming::AvvisoInvio &avviso);
+    // The run's end back to the menu group: the end's text and OK.
+    void FineMenu(const programming::AvvisoInvio &avviso);
+    // The buttons of the end hidden, the screen enabled.
+    void NascondoTastiFine();
+    // The run's line emptied, its bar reset and hidden.
+    void SvuotoCorsa();
     // The menu behind the screen shown again; enabled again when asked, or unless the program
     // ends or a tuning option follows.
     void RidoMenu(bool menuAbilitato = false);
@@ -115,11 +120,6 @@ private:
     bool LascioGuidata();
     // The choice buttons back after a failed run (the tree and the names stay locked).
     void TastiScelta();
-    // The refusal's request lost or refused once more: true when it has gone out as often as
-    // it may, the refusal then given up with the reason (the choice buttons back).
-    bool FineRifiuto(const QString &motivo);
-    // The request list off, the keep-alive alone in the periodic list.
-    void SoloMantenimento();
     // The status line of the run; from the date's confirmation on (the clearing writes
     // change the ECU) the way out is locked until the run ends.
     void TestoCorsa(const QString &testo);
@@ -150,10 +150,8 @@ private:
     class Vista;
     friend class Vista;
     std::unique_ptr<Vista> vista_;
-    Fase fase_ = Fase::Scelta;
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
-    int inviiRifiuto_ = 0;     // the refusal's request lost or refused so far
     TestoMotivo motivo_;
     // The reason the save gate's engine text covers, shown again once the ECU allows.
     TestoMotivo motivoSospeso_;
@@ -162,6 +160,7 @@ private:
     bool setArchiviato_ = false;
     int passoCorrente_ = 0;
     bool guidata_ = false;
+    programming::InvioSalvataggio invio_;
     // Last: made once the members above are, gone before them.
     ecu::AperturaVideata<SalvaORB> apertura_;
 };
