@@ -19,6 +19,7 @@
 #include "screens/lambda/Lambda.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ int main(int argc, char **argv)
     ecu::InizializzoParametri();
     screens::RegistroDeformazione();
     // Leaving answers No: the read values go back.
-    shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::No; });
+    shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::No; });
 
     ecusim::EcuSimulata ecu;
     double letture = -1, scritture = -1;

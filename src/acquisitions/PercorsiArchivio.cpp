@@ -1,4 +1,5 @@
 #include "acquisitions/PercorsiArchivio.h"
+#include "acquisitions/Prove.h"
 
 #include "files/NomiArchivio.h"
 #include "platform/WholeFile.h"
@@ -119,7 +120,7 @@ std::function<int()> &GuastoScrittura()
 
 } // namespace
 
-void ImpostoGuastoScrittura(std::function<int()> guasto)
+void prove::ImpostoGuastoScrittura(std::function<int()> guasto)
 {
     GuastoScrittura() = std::move(guasto);
 }

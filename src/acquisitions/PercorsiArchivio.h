@@ -70,10 +70,6 @@ int SpostoDaParte(const QString &file, QString *nuovoNome = nullptr);
 int CopioFileDati(const QString &sorgente, const QString &destinazione);
 // The same copy between any two paths (the export's).
 int CopioFile(const QString &sorgente, const QString &destinazione);
-// A fault of the file layer for tests: while set, each copy asks it after writing its
-// temporary file, and each delete before deleting, and fails with the error number it
-// answers (0 goes on).
-void ImpostoGuastoScrittura(std::function<int()> guasto);
 
 // DIR_DATI itself or a path under it, links resolved.
 bool InRadiceDati(const QString &percorso);

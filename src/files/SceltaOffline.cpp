@@ -5,6 +5,7 @@
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
 #include "files/FileTaratura.h"
+#include "files/Prove.h"
 #include "files/StatoFile.h"
 
 #include "shell/File.h"
@@ -20,9 +21,9 @@ namespace files {
 
 namespace {
 
-SceltaFile &sceltaFile()
+prove::SceltaFile &sceltaFile()
 {
-    static SceltaFile scelta;
+    static prove::SceltaFile scelta;
     return scelta;
 }
 DialogoFile &dialogoFile()
@@ -222,7 +223,7 @@ EsitoApertura AproMembro(const QString &percorso, std::optional<DannoSet> *motiv
     return EsitoApertura::Fallito;
 }
 
-void ImpostoSceltaFile(SceltaFile scelta)
+void prove::ImpostoSceltaFile(SceltaFile scelta)
 {
     sceltaFile() = std::move(scelta);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The offline editors' choice of a member to open or to save, without the dialog that asks for
 // it: the questions the editors ask (ChiedoFileApri, ChiedoFileSalva), the open of a picked
-// member by its kind (AproMembro), and who answers them: a function set in the dialog's place
-// (tests, automation), else the dialog its screens' library sets (ImpostoDialogoFile).
+// member by its kind (AproMembro), and who answers them: a function a test sets in the dialog's
+// place (files/Prove.h), else the dialog its screens' library sets (ImpostoDialogoFile).
 #include "files/FileTaratura.h"
 
 #include <QString>
@@ -50,12 +50,6 @@ struct MembroNonAperto
 QString ChiedoFileApri(const QString &estensione, qint16 sfoglia = 0, qint16 modo = 0,
                        std::optional<MembroNonAperto> *nonAperto = nullptr);
 QString ChiedoFileSalva(const QString &estensione, qint16 ignorato = 0, qint16 modo = -1);
-
-// A function that answers in the dialog's place with a full path ("" for cancel), for tests
-// and automation: an open still treats the member as the dialog's Open does. An empty
-// function brings the dialog back.
-using SceltaFile = std::function<QString(bool salva, const QString &estensione)>;
-void ImpostoSceltaFile(SceltaFile scelta);
 
 // The open/save dialog shown modally for the extension, in the mode of ModoApriSalva; it
 // leaves its answer in FileOffline. Set by the library of the dialog when the program is wired

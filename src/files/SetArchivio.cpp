@@ -2,6 +2,7 @@
 
 #include "files/NomiArchivio.h"
 #include "files/OperazioniArchivio.h"
+#include "files/Prove.h"
 
 #include "platform/Paths.h"
 #include "platform/Storage.h"
@@ -239,9 +240,9 @@ bool CopioUnitaArchivio(const QString &da, const QStringList &membri, const QStr
 
 namespace {
 
-GuastoSet &guasto()
+prove::GuastoSet &guasto()
 {
-    static GuastoSet g;
+    static prove::GuastoSet g;
     return g;
 }
 
@@ -441,7 +442,7 @@ bool ConfermoSostituzioneSet(const QString &base, const QStringList &presenti)
         == shell::Risposta::Si;
 }
 
-void ImpostoGuastoSet(GuastoSet g)
+void prove::ImpostoGuastoSet(GuastoSet g)
 {
     guasto() = std::move(g);
 }

@@ -131,15 +131,9 @@ QStringList SetPresente(const QString &base);
 // files, titled "TITOLO_1", Yes and No with No the default. True for Yes.
 bool ConfermoSostituzioneSet(const QString &base, const QStringList &presenti);
 
-// A test's hand on the disk under a set's replacement or delete: asked before each copy of
-// CopioSetArchivio and each move of SostituiscoSet and CancelloSetArchivio (the putting back
-// after a failure excepted) with its source and its target; a reason returned (the disk's
-// words) fails the step as the disk would, nothing lets it go. An empty function takes the
-// hand away.
-using GuastoSet = std::function<std::optional<QString>(const QString &da, const QString &a)>;
-void ImpostoGuastoSet(GuastoSet guasto);
-// The hand's reason for the step from da to a; nothing without a hand or when it lets the step
-// go. The saves that write a set's members beside their targets ask it before each one.
+// The reason of a test's hand on the disk (files/Prove.h) for the step from da to a; nothing
+// without a hand or when it lets the step go. The saves that write a set's members beside
+// their targets ask it before each one.
 std::optional<QString> GuastoSimulato(const QString &da, const QString &a);
 
 } // namespace files

@@ -1,4 +1,5 @@
 #include "screens/CodaScritture.h"
+#include "screens/Prove.h"
 
 #include "link/Collegamento.h"
 #include "link/Servizi.h"
@@ -70,7 +71,7 @@ kline::ListaRichieste &codaMessaggi()
     return kline::stato().CodaMessaggi;
 }
 
-void ImpostoServiziCoda(ServiziCoda *s)
+void prove::ImpostoServiziCoda(ServiziCoda *s)
 {
     servizi = s;
 }

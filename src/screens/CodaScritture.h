@@ -13,7 +13,7 @@ namespace screens {
 kline::ListaRichieste &codaMessaggi();
 
 // What the builders need of the link: the answer time-out's enabled state and the one
-// pending request. The link's own is used unless a test installs another.
+// pending request. The link's own is used unless a test installs another (screens/Prove.h).
 class ServiziCoda
 {
 public:
@@ -34,7 +34,6 @@ public:
 private:
     int avviate_ = 0;
 };
-void ImpostoServiziCoda(ServiziCoda *servizi);   // nullptr: the link's
 ServiziCoda &serviziCoda();
 
 constexpr int TimeOutScrittura = 2000;

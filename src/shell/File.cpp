@@ -92,10 +92,7 @@ QString LeggoProfilo(const QString &file, const QString &sezione, const QString 
 QString LeggoProfilo(const platform::ProfileFile &file, const QString &sezione, const QString &chiave,
                      const QString &predefinito)
 {
-    StatoShell &s = stato();
-    s.BufferINI = file.readString(sezione, chiave, predefinito);
-    s.EsitoAPI = qint32(s.BufferINI.size());
-    return s.BufferINI;
+    return file.readString(sezione, chiave, predefinito);
 }
 
 bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &chiave, const QString &valore,
@@ -103,7 +100,6 @@ bool ScrivoProfilo(const QString &file, const QString &sezione, const QString &c
 {
     QString perche;
     const bool scritto = platform::ProfileFile(platform::nativePath(file)).writeString(sezione, chiave, valore, &perche);
-    stato().EsitoAPI = scritto ? 1 : 0;
     if (!scritto) {
         RegistroErroreFile(perche);
         if (motivo)

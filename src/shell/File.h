@@ -33,10 +33,10 @@ QString PercorsoMostrato(const QString &percorso);
 // The settings file "VARODEX93.INI" of the program folder.
 platform::ProfileFile FileImpostazioni();
 
-// Profile-string calls as the screens make them: the value read is left in BufferINI and its
-// length in EsitoAPI; a write leaves 1 or 0 in EsitoAPI. At most 254 characters are read. A
-// write that fails leaves the file as it was and gives the disk's reason in motivo, also
-// recorded as the last file error (RegistroErroreFile).
+// Profile-string calls as the screens make them: a read returns the value (the default when
+// the key is missing), at most 254 characters; a write returns whether it went. A write that
+// fails leaves the file as it was and gives the disk's reason in motivo, also recorded as the
+// last file error (RegistroErroreFile).
 QString LeggoProfilo(const QString &file, const QString &sezione, const QString &chiave,
                      const QString &predefinito = QString());
 // The same on a file whose path is already resolved (many reads of one file).

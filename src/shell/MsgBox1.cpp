@@ -1,5 +1,6 @@
 #include "MsgBox1.h"
 
+#include "Prove.h"
 #include "Stato.h"
 #include "Testi.h"
 
@@ -18,9 +19,9 @@ namespace shell {
 
 namespace {
 
-Visualizzatore &visualizzatore()
+prove::Visualizzatore &visualizzatore()
 {
-    static Visualizzatore v;
+    static prove::Visualizzatore v;
     return v;
 }
 
@@ -296,7 +297,7 @@ void ImpostoMotivoAttesa(const QString &motivo)
         scatola->MostroAttesa();
 }
 
-void ImpostoVisualizzatore(Visualizzatore v)
+void prove::ImpostoVisualizzatore(Visualizzatore v)
 {
     visualizzatore() = std::move(v);
 }

@@ -96,9 +96,4 @@ void DopoMessaggi(std::function<void()> passo);
 // again. Empty: no reason.
 void ImpostoMotivoAttesa(const QString &motivo);
 
-// Replaces the box with a function that answers in its place (tests and automation); an
-// empty function brings the box back.
-using Visualizzatore = std::function<int(const QString &testo, int codice, const QString &titolo, int predefinito)>;
-void ImpostoVisualizzatore(Visualizzatore visualizzatore);
-
 } // namespace shell

@@ -121,8 +121,6 @@ struct StatoShell
 
     bool UscitaRichiesta = false;
     int RispostaMessaggio = 0;           // 99 while the own message box is open
-    QString BufferINI;                   // value of the last profile-string read
-    qint32 EsitoAPI = 0;                 // result of the last profile-string or file call
 
     void reset() { *this = StatoShell(); }
 };

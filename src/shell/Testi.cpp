@@ -31,9 +31,6 @@ std::optional<QString> TestoPresente(const QString &sezione, const QString &chia
     std::optional<QString> testo = file.find(sezione, chiave);
     if (testo)
         testo = testo->left(LunghezzaTesto);
-    // Left as the profile-string call leaves them: the value read and its length.
-    stato().BufferINI = testo.value_or(QString());
-    stato().EsitoAPI = qint32(stato().BufferINI.size());
     return testo;
 }
 

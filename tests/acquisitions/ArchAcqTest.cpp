@@ -12,6 +12,8 @@
 #include "support/LimiteFile.h"
 #include "support/PercorsoMostrato.h"
 #include "support/RispostaBox.h"
+#include "acquisitions/Prove.h"
+#include "screens/archive/Prove.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,7 +48,7 @@ protected:
     void TearDown() override
     {
         schermo.reset();
-        A::ImpostoGuastoScrittura({});
+        A::prove::ImpostoGuastoScrittura({});
         ArchAcq::SceltaCartella() = {};
         AmbienteSchede::TearDown();
     }
@@ -323,9 +325,9 @@ TEST_F(SchermoArchAcq, Delete_AFileThatCannotGo_KeepsItsSheet_IsToldByItsSheet_T
     ASSERT_FALSE(riga.isEmpty());
     Spunto(*s, {0, 2});
     int cancellazioni = 0;
-    A::ImpostoGuastoScrittura([&] { return ++cancellazioni == 1 ? EACCES : 0; });
+    A::prove::ImpostoGuastoScrittura([&] { return ++cancellazioni == 1 ? EACCES : 0; });
     s->Cancella.Click();
-    A::ImpostoGuastoScrittura({});
+    A::prove::ImpostoGuastoScrittura({});
     ASSERT_EQ(messaggi.size(), 2);
     EXPECT_EQ(messaggi[0], Domanda({"FIAT PANDA AB12CD", "FORD PUMA X9"}));
     EXPECT_EQ(messaggi[1], Testo("ArchAcq", "REGISTRAZIONERESTA")
@@ -607,7 +609,7 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
     ASSERT_EQ(::chmod(qPrintable(Esportazione("export/X9.ACQ")), 0444), 0);
     scelta = Esportazione("export");
     int copie = 0;
-    A::ImpostoGuastoScrittura([&] { return ++copie == 2 ? ENOSPC : 0; });
+    A::prove::ImpostoGuastoScrittura([&] { return ++copie == 2 ? ENOSPC : 0; });
     s->Esporta.Click();
     EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.61"), Esportazione("export/CD34.ACQ"), ENOSPC));
     EXPECT_EQ(s->Segnalazione.ForeColor(), platform::colour::Red);
@@ -616,7 +618,7 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
     EXPECT_EQ(QDir(Esportazione("export")).entryList(QDir::Files).size(), 3) << "no half file";
     EXPECT_TRUE(s->isEnabled());
 
-    A::ImpostoGuastoScrittura({});
+    A::prove::ImpostoGuastoScrittura({});
     s->Esporta.Click();
     EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.75"), Esportazione("export/X9.ACQ"), EACCES));
     EXPECT_EQ(Letto(Esportazione("export/CD34.ACQ")), QByteArray("second fiat recording"));
@@ -796,7 +798,7 @@ class DialogoEsportaFile : public AmbienteSchede
 protected:
     void TearDown() override
     {
-        files::ImpostoElencoVolumi({});
+        files::prove::ImpostoElencoVolumi({});
         AmbienteSchede::TearDown();
     }
 };
@@ -805,7 +807,7 @@ TEST_F(DialogoEsportaFile, OpensAtTheFolder_PathBoxRules_EsportaAndAnnulla)
 {
     programma.write(QStringLiteral("uno/due/file.txt"), "x");
     const QString radice = QDir::cleanPath(programma.file(QString()));
-    files::ImpostoElencoVolumi([radice] { return std::vector<platform::Volume>{{radice, radice, false}, {QStringLiteral("/nonexistent-volume"), QString(), false}}; });
+    files::prove::ImpostoElencoVolumi([radice] { return std::vector<platform::Volume>{{radice, radice, false}, {QStringLiteral("/nonexistent-volume"), QString(), false}}; });
     A::CartellaEsportazione() = programma.file(QStringLiteral("uno"));
     A::EsportaFile d;
     d.show();

@@ -7,6 +7,7 @@
 #include "screens/DifettiDisposizione.h"
 #include "support/LimiteFile.h"
 #include "support/PercorsoMostrato.h"
+#include "acquisitions/Prove.h"
 
 #include <cerrno>
 
@@ -246,9 +247,9 @@ TEST_F(SchermoMemorfOFF, NewKeyWhoseCopyFails_StoresNoRow)
     ASSERT_NE(s, nullptr);
     s->ElencoEsi.setListIndex(0);
     Digito(*s, A::FILE, QStringLiteral("NEW2"));
-    A::ImpostoGuastoScrittura([] { return ENOSPC; });
+    A::prove::ImpostoGuastoScrittura([] { return ENOSPC; });
     s->Memorizza.Click();
-    A::ImpostoGuastoScrittura({});
+    A::prove::ImpostoGuastoScrittura({});
     EXPECT_EQ(Conferme(), 0);
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_TRUE(messaggi[0].startsWith(Testo("ERRORI_GENERICI", "ERRORE.61"))) << qPrintable(messaggi[0]);

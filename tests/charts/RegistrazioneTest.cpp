@@ -12,6 +12,7 @@
 #include "support/PercorsoMostrato.h"
 #include "support/TestiSenzaChiave.h"
 #include "screens/GuidaUtente.h"
+#include "shell/Prove.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -564,7 +565,7 @@ TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
         // Retry while still read-only asks again; the folder writable, Retry writes.
         std::vector<int> risposte{shell::Risposta::Riprova, shell::Risposta::Riprova};
         QStringList domande;
-        shell::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &, int) {
             domande << testo;
             EXPECT_EQ(codice, shell::Tasti::RiprovaAnnulla);
             // The answers go on while the question waits: none of them is the recording's.
@@ -580,7 +581,7 @@ TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
                                      + testsupport::PercorsoMostrato(charts::statoGrafici().FileRegistrazione)))
                 << d.toStdString() << " (the count stays as asked)";
         ControlloRighe(file, 5);
-        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
+        shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
         if (Schermo())
             Tasto(*g, "Esci");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -589,7 +590,7 @@ TEST_F(RegistrazioneBloccata, StoppingOrLeavingWhileReadOnly_AsksRetryOrCancel)
     // Cancel drops them.
     Grafici *g = RegistroEBlocco();
     ASSERT_NE(g, nullptr);
-    shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
+    shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Annulla; });
     Tasto(*g, "Fine");
     EXPECT_EQ(charts::RigheNonScritte(), 0);
     EXPECT_EQ(statoLive().StatoRegistrazione, R::Ferma);

@@ -22,6 +22,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ protected:
         ecusim::InstalloImpianto(ecu, impianto);
         ecu.guasti().Esempio();
         ponte = std::make_unique<provalink::Ponte>(*ambiente, ecu);
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             domande << testo;
             return risposta;
         });
@@ -82,7 +83,7 @@ protected:
         delete schermo.data();
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         ponte.reset();
         ecu::AzzeroBracci();
         kline::CancelloGestori();

@@ -12,6 +12,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,14 +34,14 @@ protected:
         files::stato().reset();
         kline::stato().reset();
         platform::setClock(&orologio);
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
             return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
         });
     }
     void TearDown() override
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         platform::setClock(nullptr);
     }
 

@@ -6,6 +6,7 @@
 #include "files/FileTaratura.h"
 #include "files/SceltaOffline.h"
 #include "support/LinguaSenzaChiave.h"
+#include "files/Prove.h"
 
 #include <QDirIterator>
 
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        ImpostoSceltaFile({});
+        files::prove::ImpostoSceltaFile({});
         AmbienteFile::TearDown();
     }
     std::map<QString, QByteArray> Archivio() const
@@ -79,7 +80,7 @@ TEST_P(AperturaSenzaChiave, TheMemberIsRefused_NothingMadeFromIt_TheEditorsQuest
     EXPECT_EQ(Archivio(), prima);
 
     // The editors' question answered with the member: no set is open.
-    ImpostoSceltaFile([&](bool, const QString &) { return percorso; });
+    files::prove::ImpostoSceltaFile([&](bool, const QString &) { return percorso; });
     EXPECT_TRUE(ChiedoFileApri(QStringLiteral(".F93")).isEmpty());
     EXPECT_TRUE(files::stato().FileOffline.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(copia));

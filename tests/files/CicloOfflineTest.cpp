@@ -13,6 +13,7 @@
 #include "ecu/SalvataggioMappa.h"
 #include "ecu/images/MappaImmagine.h"
 #include "shell/File.h"
+#include "files/Prove.h"
 
 #include <QDir>
 
@@ -95,15 +96,15 @@ protected:
         CreoSet(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET"), Record(3123, {{RecordProva, 1600}}), true, true);
         set = FileTaratura{programma.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU/SET.F93"))};
         apro = set.Immagine();
-        ImpostoSceltaFile([this](bool salva, const QString &) {
+        files::prove::ImpostoSceltaFile([this](bool salva, const QString &) {
             ++dialoghi;
             return salva ? salvaCome : apro;
         });
     }
     void TearDown() override
     {
-        ImpostoGuastoSet({});
-        ImpostoSceltaFile({});
+        files::prove::ImpostoGuastoSet({});
+        files::prove::ImpostoSceltaFile({});
         AmbienteFile::TearDown();
     }
     std::unique_ptr<EditorFinto> Apro()
@@ -235,7 +236,7 @@ TEST_F(Ciclo, SaveWithAStepRefused_AtEachMember_TheSetThereByteForByte)
     for (const char *destinazione : {"SET", "ALTRO"}) {
         salvaCome = programma.file(ecu + u'/' + QLatin1String(destinazione) + QStringLiteral(".F93"));
         int passi = 0;
-        ImpostoGuastoSet([&passi](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passi](const QString &, const QString &) -> std::optional<QString> {
             ++passi;
             return std::nullopt;
         });
@@ -251,12 +252,12 @@ TEST_F(Ciclo, SaveWithAStepRefused_AtEachMember_TheSetThereByteForByte)
             e->Modifico(1800);
             const auto prima = contenuto();
             int passo = 0;
-            ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+            files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
                 return passo++ == k ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
             });
             e->avvisi.clear();
             EXPECT_FALSE(e->Salva());
-            ImpostoGuastoSet({});
+            files::prove::ImpostoGuastoSet({});
             EXPECT_EQ(contenuto(), prima);
             EXPECT_EQ(e->avvisi, QStringList{"save"});
             EXPECT_TRUE(e->Cambiamenti());

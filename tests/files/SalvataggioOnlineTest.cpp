@@ -15,6 +15,7 @@
 
 #include "ecu/SalvataggioMappa.h"
 #include "support/PercorsoMostrato.h"
+#include "files/Prove.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        ImpostoGuastoSet({});
+        files::prove::ImpostoGuastoSet({});
         AmbienteFile::TearDown();
     }
     // Every file under the ECU folder with its bytes.
@@ -228,7 +229,7 @@ TEST_F(Salvataggio, AStepRefused_AtEachMember_TheOldSetByteForByte)
             // The steps of a save that goes through.
             preparo();
             QStringList passi;
-            ImpostoGuastoSet([&passi](const QString &, const QString &a) -> std::optional<QString> {
+            files::prove::ImpostoGuastoSet([&passi](const QString &, const QString &a) -> std::optional<QString> {
                 passi << a;
                 return std::nullopt;
             });
@@ -242,7 +243,7 @@ TEST_F(Salvataggio, AStepRefused_AtEachMember_TheOldSetByteForByte)
                 preparo();
                 const auto prima = FileCartella();
                 int passo = 0;
-                ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+                files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
                     return passo++ == k ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
                 });
                 shell::AzzeroErroreFile();
@@ -252,7 +253,7 @@ TEST_F(Salvataggio, AStepRefused_AtEachMember_TheOldSetByteForByte)
                 EXPECT_TRUE(VociNascoste().isEmpty()) << VociNascoste().join(u' ').toStdString();
                 EXPECT_TRUE(shell::UltimoErroreFile().contains(QStringLiteral("No space left on device")));
             }
-            ImpostoGuastoSet({});
+            files::prove::ImpostoGuastoSet({});
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "files/SetArchivio.h"
 #include "shell/Stato.h"
+#include "files/Prove.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ class SetArchivio : public ::testing::Test
 {
 protected:
     void SetUp() override { shell::ImpostoEdizione(QStringLiteral("93")); }
-    void TearDown() override { ImpostoGuastoSet({}); }
+    void TearDown() override { files::prove::ImpostoGuastoSet({}); }
     TempFolder cartella;
 };
 
@@ -183,7 +184,7 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
     int passi = 0;
     {
         TempFolder arrivo;
-        ImpostoGuastoSet([&passi](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passi](const QString &, const QString &) -> std::optional<QString> {
             ++passi;
             return std::nullopt;
         });
@@ -200,7 +201,7 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
         arrivo.write(QStringLiteral("ALTRO.F93"), "altro set");
         const auto prima = Contenuto(arrivo);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("No space left on device")) : std::nullopt;
         });
         QString errore, rifiutato;
@@ -209,7 +210,7 @@ TEST_F(SetArchivio, CopyWithAStepRefused_AtEachMember_TheDestinationByteForByte)
         EXPECT_FALSE(rifiutato.isEmpty()) << k;
         EXPECT_EQ(Contenuto(arrivo), prima) << "step " << k;
     }
-    ImpostoGuastoSet({});
+    files::prove::ImpostoGuastoSet({});
 }
 
 // A delete takes the set in one step: every member is moved aside, and they are removed only
@@ -231,7 +232,7 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
         scrivo(qui);
         const auto prima = Contenuto(qui);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         QString errore, rifiutato;
@@ -240,7 +241,7 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
         EXPECT_EQ(rifiutato, membri[k]) << k;
         EXPECT_EQ(Contenuto(qui), prima) << "step " << k;
     }
-    ImpostoGuastoSet({});
+    files::prove::ImpostoGuastoSet({});
     // Deleted: the set's members gone, nothing hidden left; a member already gone counts as
     // deleted.
     {
@@ -252,7 +253,7 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
         shell::stato().Lingua = QStringLiteral("INGLESE");
         scrivo(qui);
         int passo = 0;
-        ImpostoGuastoSet([&passo, &qui](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, &qui](const QString &, const QString &) -> std::optional<QString> {
             if (passo++ != 1)
                 return std::nullopt;
             qui.write(QStringLiteral("SET.F93"), "another file");
@@ -260,7 +261,7 @@ TEST_F(SetArchivio, DeleteTakesEveryMemberOrNone_AStepRefusedAtEachMember)
         });
         QString errore, rifiutato;
         EXPECT_FALSE(CancelloSetArchivio(qui.path(), membri, &errore, &rifiutato));
-        ImpostoGuastoSet({});
+        files::prove::ImpostoGuastoSet({});
         EXPECT_EQ(rifiutato, membri[1]);
         EXPECT_TRUE(errore.startsWith(QStringLiteral("Permission denied; "))) << errore.toStdString();
         EXPECT_TRUE(errore.contains(testsupport::PercorsoMostrato(qui.file(QStringLiteral("SET.F93")))))
@@ -324,7 +325,7 @@ TEST_F(SetArchivio, AUnitCopiedReplacesOnlyTheFilesOfItsKinds)
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         QString errore;
@@ -332,7 +333,7 @@ TEST_F(SetArchivio, AUnitCopiedReplacesOnlyTheFilesOfItsKinds)
         EXPECT_EQ(errore, QStringLiteral("Permission denied"));
         EXPECT_EQ(Contenuto(arrivo), prima);
     }
-    ImpostoGuastoSet({});
+    files::prove::ImpostoGuastoSet({});
     ASSERT_TRUE(CopioUnitaArchivio(cartella.path(), {QStringLiteral("SET.A93")}, arrivo.path(), QStringLiteral("ALTRO")));
     EXPECT_EQ(Contenuto(arrivo), (std::map<QString, QByteArray>{
                                      {"ALTRO.A93", "da .A93"}, {"ALTRO.F93", "altro .F93"}, {"ALTRO.M93", "altro .M93"}}));
@@ -358,7 +359,7 @@ TEST_F(SetArchivio, AUnitRenamedOntoATakenNameReplacesItOrLeavesEverything)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         QString errore, rifiutato;
@@ -367,7 +368,7 @@ TEST_F(SetArchivio, AUnitRenamedOntoATakenNameReplacesItOrLeavesEverything)
         EXPECT_EQ(rifiutato, (QStringList{"ALTRO.F93", "SET.F93", "SET.M93"}[k]));
         EXPECT_EQ(Contenuto(cartella), prima);
     }
-    ImpostoGuastoSet({});
+    files::prove::ImpostoGuastoSet({});
     ASSERT_TRUE(RinominoUnita(cartella.path(), membri, QStringLiteral("ALTRO"), presi));
     EXPECT_EQ(Contenuto(cartella), (std::map<QString, QByteArray>{
                                        {"ALTRO.F93", "immagine"}, {"ALTRO.M93", "parametri"}, {"SET.A93", "mappe"}}));

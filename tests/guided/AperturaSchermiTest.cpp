@@ -29,6 +29,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "ProfiliEcu.h"
+#include "files/Prove.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -149,9 +150,9 @@ void AproOffline(BancoGuidato &b, int gruppo, int opzione, const char *schermo)
     {
         explicit Scelta(const QString &set)
         {
-            files::ImpostoSceltaFile([set](bool salva, const QString &) { return salva ? QString() : set; });
+            files::prove::ImpostoSceltaFile([set](bool salva, const QString &) { return salva ? QString() : set; });
         }
-        ~Scelta() { files::ImpostoSceltaFile({}); }
+        ~Scelta() { files::prove::ImpostoSceltaFile({}); }
     } scelta(cartella + QStringLiteral("/SET.F93"));
     ASSERT_NO_FATAL_FAILURE(AproInFronte(b, gruppo, opzione, schermo, false));
 }

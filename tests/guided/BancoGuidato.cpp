@@ -19,6 +19,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,7 +91,7 @@ BancoGuidato::BancoGuidato(const QString &lingua) : ambiente(QStringLiteral("93 
 
 void BancoGuidato::RispondoDalBanco()
 {
-    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
+    shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
         domande << testo;
         predefiniti << predefinito;
         return risposta ? risposta(testo) : shell::Risposta::Si;
@@ -99,7 +100,7 @@ void BancoGuidato::RispondoDalBanco()
 
 BancoGuidato::~BancoGuidato()
 {
-    shell::ImpostoVisualizzatore({});
+    shell::prove::ImpostoVisualizzatore({});
     kline::ChiudoCollegamento();
     finestra.reset();
     shell::AzzeroRegistroVideate();

@@ -16,6 +16,7 @@
 #include "screens/sensors/PressioneOff.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "files/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,7 +102,7 @@ TEST(TastieraDopoModali, AnOfflineEditorAfterItsSaveDialogIsCancelled_EscLeavesI
     b.Tasto(Qt::Key_F5, Qt::ControlModifier);
     ASSERT_TRUE(b.Avanzo(5000, [] { return shell::stato().ModoOffline; }));
     // The file dialog the editor opens on: the set chosen, Open.
-    files::ImpostoSceltaFile([&](bool salva, const QString &) -> QString {
+    files::prove::ImpostoSceltaFile([&](bool salva, const QString &) -> QString {
         if (salva)
             return QString();   // not reached: the save below shows the real dialog
         return cartella + QStringLiteral("/SET.F93");
@@ -109,7 +110,7 @@ TEST(TastieraDopoModali, AnOfflineEditorAfterItsSaveDialogIsCancelled_EscLeavesI
     b.Tasto(Qt::Key_F2);
     b.Tasto(Qt::Key_F6, Qt::ShiftModifier);
     ASSERT_TRUE(b.Avanzo(5000, [&b] { return b.NomeFronte() == QStringLiteral("MAPOff"); })) << b.NomeFronte().toStdString();
-    files::ImpostoSceltaFile({});
+    files::prove::ImpostoSceltaFile({});
     auto *editor = dynamic_cast<screens::PressioneOff *>(b.Fronte());
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->DatoFis(0).Text().trimmed(), QStringLiteral("222"));

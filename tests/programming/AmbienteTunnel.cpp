@@ -17,6 +17,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -143,7 +144,7 @@ Banco::Banco(const QString &edizione, const ecusim::ProfiloEcu &profilo, const Q
         shell::RegistroVideata(QString::fromLatin1(nome), [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
     programming::RegistroInizioTunnel();
     programming::RegistroFineTunnel();
-    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
         ++domande;
         testi << testo;
         return 6;
@@ -156,7 +157,7 @@ Banco::Banco(const QString &edizione, const ecusim::ProfiloEcu &profilo, const Q
 
 Banco::~Banco()
 {
-    shell::ImpostoVisualizzatore({});
+    shell::prove::ImpostoVisualizzatore({});
     platform::resetPointer();
     shell::AzzeroRegistroVideate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -29,6 +29,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ public:
         Registro();
         // The erase's question answered Yes, as the installer confirms it; a test that
         // answers by the keys shows the real box instead.
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
             domande << testo;
             predefiniti << predefinito;
             return shell::Risposta::Si;
@@ -92,7 +93,7 @@ public:
     }
     ~Schermo()
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         platform::resetPointer();
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -517,7 +518,7 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
     kline::CollegoPorta(&porta);
     kline::AvvioMotoreTimer();
     Registro();
-    shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
+    shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
     kline::AvvioCollegamento();
     ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
 
@@ -537,7 +538,7 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
 
     kline::ChiudoCollegamento();
     kline::CollegoPorta(nullptr);
-    shell::ImpostoVisualizzatore({});
+    shell::prove::ImpostoVisualizzatore({});
     shell::AzzeroRegistroVideate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kline::agganci().reset();

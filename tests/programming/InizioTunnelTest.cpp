@@ -21,6 +21,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 #include "support/PercorsoMostrato.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ public:
     }
     ~Programma()
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kline::agganci().reset();
@@ -436,7 +437,7 @@ public:
                                [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
         RegistroInizioTunnel();
         RegistroFineTunnel();
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             domande << testo;
             return risposta;
         });

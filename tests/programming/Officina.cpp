@@ -36,6 +36,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ Officina::Officina(const ecusim::ProfiloEcu &profilo)
     charts::PreparoGrafici();
     const shell::Avvio avvio = shell::Main(cartella.path(), QStringLiteral("93 KPW"));
     EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
-    shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
         messaggi << testo;
         return shell::Risposta::Si;
     });
@@ -100,7 +101,7 @@ Officina::~Officina()
 {
     finestra.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::ImpostoVisualizzatore({});
+    shell::prove::ImpostoVisualizzatore({});
     shell::ImpostoLettoreParole({});
     screens::ImpostoFineProgramma({});
     programming::ImpostoFineProgramma(nullptr);

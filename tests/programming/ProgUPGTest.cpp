@@ -38,6 +38,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 #include "support/PercorsoMostrato.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -1276,7 +1277,7 @@ TEST(ProgUPGBackup, AnErasedEcuAfterARestartIsOfferedTheKeptBackup)
         const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, 0x100);
         s.ecu.flash().Cancello(0xE0000, 0xE1865);
         QStringList testi;
-        shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
             testi << testo;
             return testi.size() > 1 && si ? shell::Risposta::Si : shell::Risposta::No;
         });
@@ -1295,7 +1296,7 @@ TEST(ProgUPGBackup, AnErasedEcuAfterARestartIsOfferedTheKeptBackup)
             EXPECT_TRUE(QFile::exists(s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine));
             EXPECT_TRUE(p.Aggiorna.isEnabled());
         }
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
     }
 }
 

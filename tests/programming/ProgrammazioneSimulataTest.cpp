@@ -51,6 +51,7 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -153,7 +154,7 @@ public:
         screens::AzzeroVociMenu();
         // The erase's question and the one over a loader ending before its area answered Yes,
         // as the installer confirms them; every other box OK.
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
             const bool si = testo == shell::LeggoTesto(QStringLiteral("CancECU"), QStringLiteral("DOMANDA.0"))
                             || (!testo.isEmpty() && testo == DomandaCaricatoreCorto());
@@ -181,7 +182,7 @@ public:
         delete c.data();
         finestra.reset();
         kline::ChiudoCollegamento();
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         screens::AzzeroVociMenu();
         ImpostoFineProgramma(nullptr);
         shell::AzzeroRegistroVideate();
@@ -1820,7 +1821,7 @@ TEST(ProgrammazioneSimulata, AMapFileCopiedAndRenamedInTheArchiveGoesWithAnother
     Scrivo(b.ambiente.cartella, altro + "OTHER.A93", FileMappa("V93AA024001", 0, 4321));
     Scrivo(b.ambiente.cartella, "ORIGINALE\\SET.A93", supporto::Righe(b.ambiente.cartella.read(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.A93"))));
     QStringList domande;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         domande << testo;
         return shell::Risposta::Si;
     });
@@ -1868,7 +1869,7 @@ TEST(ProgrammazioneSimulata, AMapFileCopiedAndRenamedInTheArchiveGoesWithAnother
               (QStringList{"OTHER.A93", "PAIRED.F93", "PAIRED.M93"}));
     EXPECT_EQ(QDir(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1"))).entryList(QDir::Files, QDir::Name),
               (QStringList{"SET.A93", "SET.F93"}));
-    shell::ImpostoVisualizzatore([&b](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&b](const QString &testo, int, const QString &, int) {
         b.messaggi << testo;
         return shell::Risposta::OK;
     });

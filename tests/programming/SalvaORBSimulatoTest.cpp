@@ -40,6 +40,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,7 +120,7 @@ protected:
         kline::agganci().reset();
         ecu::statoProgrammazione().reset();
         ecu::statoLettura().reset();
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         shell::stato().ProceduraGuidataAttiva = false;
     }
 
@@ -498,7 +499,7 @@ TEST_P(SalvaORBSimulato, NoAccessKey_EveryWayIn_SaveTellsWhereItIsSet_NothingIsF
     ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU\\"))));
     ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/CLIENTE") + shell::edizione().EstImmagine, "S0\r\n");
     int domande = 0;
-    shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
         ++domande;
         return int(shell::Risposta::Si);
     });
@@ -542,7 +543,7 @@ TEST_P(SalvaORBSimulato, KeyGoneBeforeTheStart_ToldAndNothingSent_SaveWithTheKey
     ASSERT_TRUE(schermo->SalvaF.Enabled());
     ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
     int domande = 0;
-    shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
         ++domande;
         return int(shell::Risposta::Si);
     });
@@ -625,7 +626,7 @@ TEST_P(SalvaORBSimulato, AWorkingFileNotWhole_NamedWithItsReason_NothingFiled_Th
     const auto cartellaSet = [this] { return QDir(ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU"))).entryList(QDir::Files); };
     const QStringList primaDelSalva = cartellaSet();
     QStringList domande;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         domande << testo;
         return int(shell::Risposta::Si);
     });
@@ -1014,7 +1015,7 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
     // ANNULLA leaves without the write-back, for the tuning group, saying that the erased ECU
     // holds no whole calibration.
     QStringList detti;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         detti << testo;
         return int(shell::Risposta::OK);
     });
@@ -1135,7 +1136,7 @@ TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceBut
 TEST_P(SalvaORBSimulato, OfflineFromTheSaveScreen_LeavesTheOfflineMenuWorking)
 {
     QStringList messaggi;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         messaggi << testo;
         return int(shell::Risposta::OK);
     });
@@ -1467,7 +1468,7 @@ TEST_P(CorsaInterrotta, SaveWritesTheSameSetAgain_TheEcuHoldsIt)
     EXPECT_TRUE(schermo->EsciF.Enabled());
 
     int domande = 0;
-    shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
         ++domande;
         return int(shell::Risposta::No);
     });
@@ -1574,7 +1575,7 @@ TEST_P(SalvaORBSimulato, CancelAfterAHalfDoneWriteBack_TellsTheEcuHoldsNoWholeCa
     ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && schermo->EsciF.Enabled(); }, 30000))
         << "code " << l.CodiceRichiesta;
     QStringList detti;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         detti << testo;
         return int(shell::Risposta::OK);
     });
@@ -1678,7 +1679,7 @@ TEST_P(FineSalvaORB, TheRunEndsByTheMenuCode_ThenItsWayOut)
         ASSERT_FALSE(schermo.isNull());
         EXPECT_TRUE(schermo->isVisible());
         int domande = 0;
-        shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
             ++domande;
             EXPECT_EQ(testo, Testo("SEGNALAZIONI", "SEGNALAZIONE_54"));
             return int(shell::Risposta::Si);

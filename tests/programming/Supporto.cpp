@@ -9,6 +9,7 @@
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "shell/MsgBox1.h"
+#include "shell/Prove.h"
 
 #include <algorithm>
 
@@ -232,7 +233,7 @@ SoftwareTagliato MetaSoftware(const QStringList &intero)
 
 Domande::Domande(bool si)
 {
-    shell::ImpostoVisualizzatore([this, si](const QString &testo, int, const QString &, int tasto) {
+    shell::prove::ImpostoVisualizzatore([this, si](const QString &testo, int, const QString &, int tasto) {
         testi << testo;
         predefinito = tasto;
         return si ? shell::Risposta::Si : shell::Risposta::No;
@@ -241,7 +242,7 @@ Domande::Domande(bool si)
 
 Domande::~Domande()
 {
-    shell::ImpostoVisualizzatore({});
+    shell::prove::ImpostoVisualizzatore({});
 }
 
 QByteArray Testo(const QStringList &righe)

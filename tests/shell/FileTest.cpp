@@ -116,21 +116,19 @@ TEST_F(FileHelper, PercorsoProgramma_JoinsProgramFolderAndToolPath)
     EXPECT_EQ(PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\")), programma.path() + QStringLiteral("/USER_MAPS/LPG/"));
 }
 
-TEST_F(FileHelper, Profilo_LeavesValueInBufferAndResultInEsitoAPI)
+TEST_F(FileHelper, Profilo_ReturnsTheValueReadAndTheWritesResult)
 {
     const QString file = programma.path() + QStringLiteral("\\MESSAGGIOPROVA.INI");
     EXPECT_TRUE(ScrivoProfilo(file, QStringLiteral("PROVA"), QStringLiteral("TESTO"), QStringLiteral("abc")));
-    EXPECT_EQ(stato().EsitoAPI, 1);
-    EXPECT_EQ(LeggoProfilo(file, QStringLiteral("prova"), QStringLiteral("testo")), QStringLiteral("abc"));
-    EXPECT_EQ(stato().BufferINI, QStringLiteral("abc"));
-    EXPECT_EQ(stato().EsitoAPI, 3);
+    const QString letto = LeggoProfilo(file, QStringLiteral("prova"), QStringLiteral("testo"));
+    EXPECT_EQ(letto, QStringLiteral("abc"));
+    EXPECT_EQ(letto.size(), 3);
     EXPECT_EQ(LeggoProfilo(file, QStringLiteral("PROVA"), QStringLiteral("NONE"), QStringLiteral("-1")), QStringLiteral("-1"));
     // A write that fails gives the disk's reason, kept as the last file error too.
     AzzeroErroreFile();
     QString motivo;
     EXPECT_FALSE(ScrivoProfilo(programma.path() + QStringLiteral("\\NO\\SUCH\\DIR\\X.INI"), QStringLiteral("A"),
                                QStringLiteral("B"), QStringLiteral("C"), &motivo));
-    EXPECT_EQ(stato().EsitoAPI, 0);
     EXPECT_EQ(motivo, QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(UltimoErroreFile(), motivo);
 }

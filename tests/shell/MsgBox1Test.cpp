@@ -3,6 +3,7 @@
 #include "VideateShell.h"
 
 #include "shell/SceltaMappa.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         VideateShellTest::SetUp();
-        ImpostoVisualizzatore({});   // the real box
+        shell::prove::ImpostoVisualizzatore({});   // the real box
     }
 };
 

@@ -6,6 +6,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/SequenzaGuidata.h"
+#include "shell/Prove.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,7 +31,7 @@ protected:
         shell::stato().Lingua = QStringLiteral("INGLESE");
         shell::AzzeroRegistroVideate();
         shell::ImpostoLettoreParole({});
-        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int predefinito) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int predefinito) {
             messaggi << testo;
             codici << codice;
             predefiniti << predefinito;
@@ -39,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         shell::ImpostoLettoreParole({});
         shell::AzzeroRegistroVideate();
         ShellTest::TearDown();

@@ -6,6 +6,7 @@
 //
 // Header only: every test executable that shows a box links the shell library already.
 #include "shell/MsgBox1.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ public:
     // One list of keys for each box, in order; a box beyond the lists gets Enter.
     explicit RispostaBox(QList<QList<Tasto>> tasti = {}) : tasti_(std::move(tasti))
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         tempo_.start();
         osservatore_.setInterval(10);
         QObject::connect(&osservatore_, &QTimer::timeout, [this] { Osservo(); });

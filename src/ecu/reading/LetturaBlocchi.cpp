@@ -2,6 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
+#include "ecu/Prove.h"
 #include "ecu/Risposta.h"
 #include "ecu/Stato.h"
 #include "link/Avvisi.h"
@@ -555,7 +556,7 @@ StatoLettura &statoLettura()
     return s;
 }
 
-void ImpostoCanaleBlocchi(CanaleBlocchi *canale)
+void prove::ImpostoCanaleBlocchi(CanaleBlocchi *canale)
 {
     canaleInUso = canale;
 }

@@ -79,7 +79,7 @@ struct StatoLettura
 StatoLettura &statoLettura();
 
 // What the reads need of the link besides ServiziRichieste. The link's own implementation is
-// used unless a test installs another.
+// used unless a test installs another (ecu/Prove.h).
 class CanaleBlocchi
 {
 public:
@@ -104,7 +104,6 @@ public:
     virtual int TimeOutCoda0() const = 0;
     virtual void ImpostoIntervalloTimeOut(int ms) = 0;
 };
-void ImpostoCanaleBlocchi(CanaleBlocchi *canale);
 CanaleBlocchi &canaleBlocchi();
 
 // The screen showing an operation: each screen registers itself while it is loaded. Without

@@ -1,4 +1,5 @@
 #include "screens/archive/VideataUtilita.h"
+#include "screens/archive/Prove.h"
 
 #include "ecu/StatoCentralina.h"
 #include "link/Servizi.h"
@@ -18,9 +19,9 @@ namespace files {
 
 namespace {
 
-ElencoVolumi &elencoVolumi()
+prove::ElencoVolumi &elencoVolumi()
 {
-    static ElencoVolumi elenco;
+    static prove::ElencoVolumi elenco;
     return elenco;
 }
 
@@ -101,7 +102,7 @@ void ImpostoLetturaStato(int timeOutMs)
     s.CodaMessaggi.Fermo();
 }
 
-void ImpostoElencoVolumi(ElencoVolumi elenco)
+void prove::ImpostoElencoVolumi(ElencoVolumi elenco)
 {
     elencoVolumi() = std::move(elenco);
 }

@@ -48,10 +48,6 @@ void ImpostoUscitaUtilita(platform::Form &videata, platform::CommandButton &esci
 // time-out given, and both request lists stopped: the archive screens that work on the
 // connected ECU poll its state so.
 void ImpostoLetturaStato(int timeOutMs);
-// The volumes the folder pickers show: the system's mount list unless replaced (tests); an
-// empty function brings the system's list back.
-using ElencoVolumi = std::function<std::vector<platform::Volume>()>;
-void ImpostoElencoVolumi(ElencoVolumi elenco);
 
 // A folder picker over the mounted volumes, removable ones first, and with fileSystem the
 // file system's root after them (media mounted read-only are reached there): the volume

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include "support/Hex.h"
+#include "ecu/Prove.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ protected:
         shell::stato().OpzioneScelta = 0;
         ecu::statoLettura().reset();
         ecu::RegistroBracciBlocchi();
-        ecu::ImpostoCanaleBlocchi(&canale);
+        ecu::prove::ImpostoCanaleBlocchi(&canale);
         ecu::ImpostoVideataLettura(ecu::Operazione::LeggoOrb, &schermo);
         ecu::ImpostoAperturaScelta([this](int g, int o) { aperte.emplace_back(g, o); });
         ecu::ImpostoChiusuraLeggoOrb([this] { ++chiusure; });
@@ -124,7 +125,7 @@ protected:
         for (auto op : {ecu::Operazione::LeggoOrb, ecu::Operazione::InizioTunnel, ecu::Operazione::UpLoad,
                         ecu::Operazione::ProgUPG})
             ecu::ImpostoVideataLettura(op, nullptr);
-        ecu::ImpostoCanaleBlocchi(nullptr);
+        ecu::prove::ImpostoCanaleBlocchi(nullptr);
         AmbienteEcu::TearDown();
     }
 

@@ -18,6 +18,7 @@
 #include "link/ListeSeguite.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "shell/GestioneVideate.h"
+#include "screens/Prove.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         AmbienteSensori::SetUp();
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

@@ -10,6 +10,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "link/Collegamento.h"
 #include "shell/Conversioni.h"
+#include "screens/Prove.h"
 
 #include <algorithm>
 #include <memory>
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         AmbienteArricchim::SetUp();
-        screens::ImpostoServiziCoda(nullptr);     // the link's write queue
+        screens::prove::ImpostoServiziCoda(nullptr);     // the link's write queue
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

@@ -17,6 +17,7 @@
 #include "shell/File.h"
 #include "shell/Videate.h"
 #include "support/TestiSenzaChiave.h"
+#include "files/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -854,11 +855,11 @@ protected:
         RegistroArricchimOff();
         set = SetArchivio({{162, 1}, {163, 0x11}});
         ScrivoFileMappe(set.Mappe(), 15);
-        files::ImpostoSceltaFile([this](bool, const QString &) { return set.Mappe(); });
+        files::prove::ImpostoSceltaFile([this](bool, const QString &) { return set.Mappe(); });
     }
     void TearDown() override
     {
-        files::ImpostoSceltaFile({});
+        files::prove::ImpostoSceltaFile({});
         statoArricchim().reset();
         AmbienteMenu::TearDown();
     }

@@ -21,6 +21,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QTest>
 
@@ -167,7 +168,7 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     const double valore = shell::ConvertoTestoInNumero(nuovo);
     qsizetype da = ecu.richieste.size();
     QStringList domande;
-    shell::ImpostoVisualizzatore([&domande](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&domande](const QString &testo, int, const QString &, int) {
         domande << testo;
         return shell::Risposta::Si;
     });

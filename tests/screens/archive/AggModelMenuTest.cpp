@@ -10,6 +10,7 @@
 #include "screens/archive/VideataUtilita.h"
 #include "shell/Testi.h"
 #include "support/TempFolder.h"
+#include "screens/archive/Prove.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,11 +28,11 @@ protected:
         AmbienteMenu::SetUp();
         files::PreparoFile();
         files::PreparoVideateArchivio();
-        files::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
+        files::prove::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
     }
     void TearDown() override
     {
-        files::ImpostoElencoVolumi({});
+        files::prove::ImpostoElencoVolumi({});
         AmbienteMenu::TearDown();
     }
     static QString Testo(const char *chiave) { return shell::LeggoTesto(QStringLiteral("AggModel"), QLatin1String(chiave)); }

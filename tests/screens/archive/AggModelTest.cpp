@@ -8,6 +8,8 @@
 #include "platform/forms/Pointer.h"
 #include "screens/GuidaUtente.h"
 #include "screens/archive/AggModel.h"
+#include "screens/archive/Prove.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,13 +27,13 @@ protected:
     void SetUp() override
     {
         AmbienteFile::SetUp();
-        ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
+        files::prove::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
         QDir().mkpath(supporto.file(QStringLiteral("CONSEGNA")));
         consegna = supporto.file(QStringLiteral("CONSEGNA"));
     }
     void TearDown() override
     {
-        ImpostoElencoVolumi({});
+        files::prove::ImpostoElencoVolumi({});
         AmbienteFile::TearDown();
     }
     std::unique_ptr<AggModel> Apro()
@@ -224,7 +226,7 @@ TEST_F(Aggiornamento, WhileUpdating_TheScreenIsLockedAndTheQuestionHasNoFocused)
     auto d = Apro();
     ASSERT_TRUE(d->Treefolder1.setPath(consegna));
     bool chiesto = false;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int predefinito) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int predefinito) {
         chiesto = true;
         EXPECT_EQ(testo, Messaggio("SEGNALAZIONE.6"));
         EXPECT_EQ(tasti, shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda);

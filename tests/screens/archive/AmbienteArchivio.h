@@ -10,6 +10,7 @@
 #include "link/Collegamento.h"
 #include "platform/forms/TreeView.h"
 #include "shell/GestioneVideate.h"
+#include "screens/Prove.h"
 
 namespace provaarchivio {
 
@@ -20,7 +21,7 @@ protected:
     {
         AmbienteSensori::SetUp();
         files::stato().reset();
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

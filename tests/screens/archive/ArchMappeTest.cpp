@@ -15,6 +15,8 @@
 #include "shell/File.h"
 #include "support/PercorsoMostrato.h"
 #include "screens/GuidaUtente.h"
+#include "files/Prove.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QImage>
@@ -286,7 +288,7 @@ TEST_F(Archivio, FilePasteTakesTheFileAndItsParameters_NamesAsksAndLandsWherever
     // what is copied, No the default; No copies nothing, Yes puts the image and its parameters
     // there; both end the paste mode.
     int predefinito = -1;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
         messaggi << testo;
         predefinito = bottone;
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
@@ -522,7 +524,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
     programma.write(QStringLiteral("USER_MAPS/LPG/LANCIA/ALTRO.F93"), "a");
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\LANCIA"));
     int predefinito = -1;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
         messaggi << testo;
         predefinito = bottone;
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
@@ -577,7 +579,7 @@ TEST_F(Archivio, DeleteAsksThenRemovesTheFolderOrTheWholeSet)
 // go, and the map file of the set stays.
 TEST_F(Archivio, DeleteRefusedAtAnyFile_NothingGoesAndTheFileIsNamed)
 {
-    const auto senzaGuasto = qScopeGuard([] { ImpostoGuastoSet({}); });
+    const auto senzaGuasto = qScopeGuard([] { files::prove::ImpostoGuastoSet({}); });
     auto d = Apro();
     Clicco(*d, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
     const QStringList prima = Contenuto(Ecu1), elenco = Elenco(*d);
@@ -588,7 +590,7 @@ TEST_F(Archivio, DeleteRefusedAtAnyFile_NothingGoesAndTheFileIsNamed)
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
@@ -602,7 +604,7 @@ TEST_F(Archivio, DeleteRefusedAtAnyFile_NothingGoesAndTheFileIsNamed)
         EXPECT_EQ(programma.read(Ecu1 + QStringLiteral("/ABC.M93")), "parametri abc");
         EXPECT_EQ(Elenco(*d), elenco) << "the file stays on the list";
     }
-    ImpostoGuastoSet({});
+    files::prove::ImpostoGuastoSet({});
     ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
     messaggi.clear();
     risposte = {shell::Risposta::Si};
@@ -662,7 +664,7 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndAsksBeforeATakenName)
     // its place, No the default. No renames nothing; Yes replaces it, the parameters going
     // along with their image.
     int predefinito = -1;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int bottone) {
         messaggi << testo;
         predefinito = bottone;
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
@@ -683,7 +685,7 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndAsksBeforeATakenName)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         int passo = 0;
-        ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&passo, k](const QString &, const QString &) -> std::optional<QString> {
             return passo++ == k ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt;
         });
         messaggi.clear();
@@ -691,7 +693,7 @@ TEST_F(Archivio, RenameByLabelEditKeepsTheExtensionAndAsksBeforeATakenName)
         ScelgoFile(*d, QStringLiteral("ABC"), QStringLiteral("F93"));
         d->RinominaClick(1);
         provafile::ScrivoEtichetta(d->ListaFile, QStringLiteral("ABC_1"));
-        ImpostoGuastoSet({});
+        files::prove::ImpostoGuastoSet({});
         ASSERT_EQ(messaggi.size(), 2);
         EXPECT_TRUE(messaggi[1].startsWith(Testo("ArchMappe", "SEGNALAZIONE1.10"))) << messaggi[1].toStdString();
         EXPECT_EQ(Contenuto(ecu), (QStringList{"ABC.F93", "ABC.M93", "ABC_1.F93", "XYZ.A93"}));

@@ -13,6 +13,8 @@
 #include "screens/archive/Preparazione.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
+#include "screens/archive/Prove.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -40,11 +42,11 @@ protected:
         programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/altro.m93"), "parametri di un altro set, piu lunghi");
         programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/NOTE.TXT"), "non e un file di taratura");
         Cartella(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2"));
-        ImpostoElencoVolumi([this] { return volumi; });
+        files::prove::ImpostoElencoVolumi([this] { return volumi; });
     }
     void TearDown() override
     {
-        ImpostoElencoVolumi({});
+        files::prove::ImpostoElencoVolumi({});
         AmbienteFile::TearDown();
     }
     std::unique_ptr<CreaDisco> Apro()
@@ -199,7 +201,7 @@ TEST_F(Copia, ASetAtTheDestinationIsReplacedWholeOnlyOnYes_OneQuestionForTheSet_
     bool disabilitata = true;
     risposte = {shell::Risposta::Si, shell::Risposta::No};
     QList<int> predefiniti;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int predefinito) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int tasti, const QString &titolo, int predefinito) {
         messaggi << testo;
         if ((tasti & 0xF) == shell::Tasti::SiNo) {
             predefiniti << predefinito;

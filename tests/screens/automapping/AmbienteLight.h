@@ -12,6 +12,7 @@
 #include "screens/automapping/VisteLight.h"
 #include "screens/CodaScritture.h"
 #include "VisteLightFinte.h"
+#include "screens/Prove.h"
 
 #include <string>
 #include <vector>
@@ -29,12 +30,12 @@ protected:
         ecu::ImpostoLimiti(p, true);
         ecu::statoLight().reset();
         screens::codaMessaggi().Svuoto();
-        screens::ImpostoServiziCoda(&coda);
+        screens::prove::ImpostoServiziCoda(&coda);
         screens::RegistroBracciLight();
     }
     void TearDown() override
     {
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         ecu::statoLight().reset();
         kline::stato().reset();
         AmbienteEcu::TearDown();

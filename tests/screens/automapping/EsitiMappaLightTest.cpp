@@ -9,6 +9,7 @@
 
 #include "screens/ScrittureVideata.h"
 #include "screens/automapping/MappaLight.h"
+#include "shell/Prove.h"
 
 using namespace screens;
 using namespace provalight;
@@ -244,7 +245,7 @@ TEST_F(EsitiMappaLight, LineRefusedDuringTheExitQuestions_ToldOnceWhereTrue)
         const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta, [&] {
             quando.emplace_back(inDomanda, !Chiusa());
         });
-        shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
             messaggi << testo;
             const int r = c.risposte[std::min(domanda, c.risposte.size() - 1)];
             if (domanda++ == 0) {
@@ -280,7 +281,7 @@ TEST_F(EsitiMappaLight, LineRefusedDuringTheExitQuestions_ToldOnceWhereTrue)
         }
         EXPECT_EQ(light.M(), c.lineaEcu);
         risposta = shell::Risposta::No;
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
             return risposta;
         });

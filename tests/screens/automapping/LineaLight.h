@@ -14,6 +14,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "link/Collegamento.h"
 #include "link/Trama.h"
+#include "screens/Prove.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         AmbienteLight::SetUp();
-        screens::ImpostoServiziCoda(nullptr);     // the link's write queue
+        screens::prove::ImpostoServiziCoda(nullptr);     // the link's write queue
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

@@ -14,6 +14,7 @@
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -39,7 +40,7 @@ protected:
             shell::stato().RispostaMessaggio = sceltaMappa;
             return sceltaMappa;
         });
-        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
             messaggi << testo;
             codici << codice;
             return risposta;
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         delete schermo.data();
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

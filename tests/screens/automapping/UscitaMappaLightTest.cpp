@@ -10,6 +10,7 @@
 #include "shell/SceltaMappa.h"
 #include "shell/SequenzaGuidata.h"
 #include "support/RispostaBox.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -191,7 +192,7 @@ TEST_F(UscitaMappaLight, EscMidRun_AsksFirst_EnterKeepsTheRunAndItsPoints_YesLea
         ASSERT_TRUE(Avanzo([this] { return Chiusa(); })) << Ultime();
         EXPECT_FALSE(sh.ProceduraGuidataAttiva);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
             messaggi << testo;
             codici << codice;
             return risposta;
@@ -232,7 +233,7 @@ TEST_F(UscitaMappaLight, TheMapQuestionAnsweredByKeys_TheScreenTakesEscAtOnce)
         EXPECT_EQ(box.domande.size(), 1) << "Esc reached the screen";
     }
     EXPECT_FALSE(Chiusa());
-    shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
         messaggi << testo;
         codici << codice;
         return risposta;

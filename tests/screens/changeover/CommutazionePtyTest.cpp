@@ -12,6 +12,7 @@
 #include "ecu/changeover/SetCommutazione.h"
 #include "screens/changeover/Commutazione.h"
 #include "shell/GestioneVideate.h"
+#include "screens/Prove.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -31,7 +32,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         Edizione(QStringLiteral("93 KPW"));
         ecu::commutazione().reset();
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

@@ -15,6 +15,7 @@
 #include "screens/installation/VisualizzoImpianto.h"
 #include "link/StatoLink.h"
 #include "shell/Stato.h"
+#include "screens/Prove.h"
 
 #include <QFile>
 #include <QStringList>
@@ -170,7 +171,7 @@ protected:
         screens::diagnosiImpianto().reset();
         screens::ImpostoCodiceLeggibile({});
         screens::codaMessaggi().Svuoto();
-        screens::ImpostoServiziCoda(&coda);
+        screens::prove::ImpostoServiziCoda(&coda);
         shell::stato().PercorsoApp = cartella.path();
         // The screens' texts: the delivered English language file.
         QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), cartella.file(QStringLiteral("INGLESE.L93")));
@@ -183,7 +184,7 @@ protected:
     }
     void TearDown() override
     {
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         catalog::ChiudoDBSensori();
         catalog::AzzeroStatoCatalogo();
         AmbienteEcu::TearDown();

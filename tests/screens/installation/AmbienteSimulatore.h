@@ -20,6 +20,8 @@
 #include "platform/SerialPort.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
+#include "screens/Prove.h"
+#include "shell/Prove.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -42,7 +44,7 @@ protected:
             return live.Rispondo(r);
         });
         sim.ImpostoIniettori(sim.Iniettori() + ecusim::ImpiantoSimulato::Parola(123));   // Phi
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
         kline::stato().Parametri = kline::ParametriPredefiniti();
@@ -50,7 +52,7 @@ protected:
         ecu::RegistroBracciImpianto(ecu::BracciLettura());
         screens::RegistroT_Impianto();
         shell::stato().VideataAttiva = 0;
-        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
+        shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::Si; });
         auto &a = kline::avvisi();
         connessioni << QObject::connect(&a, &kline::Avvisi::operazioneInterrotta,
                                         [this](const QString &t) { avvisi << t; });
@@ -61,7 +63,7 @@ protected:
     {
         for (const auto &c : connessioni)
             QObject::disconnect(c);
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         delete schermo.data();
         kline::ChiudoCollegamento();
         kline::CollegoPorta(nullptr);

@@ -15,6 +15,8 @@
 #include "screens/installation/ImpiantoOff.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
+#include "files/Prove.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,8 +41,8 @@ protected:
         QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/MARCA")));
         set = files::FileTaratura{cartella.file(QStringLiteral("USER_MAPS/MARCA/SET.F93"))};
         CreoSet(set);
-        files::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? salvaCome : apro; });
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        files::prove::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? salvaCome : apro; });
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
             return risposta;
         });
@@ -49,8 +51,8 @@ protected:
     void TearDown() override
     {
         shell::stato().SeparatoreDecimale = u'.';
-        files::ImpostoSceltaFile({});
-        shell::ImpostoVisualizzatore({});
+        files::prove::ImpostoSceltaFile({});
+        shell::prove::ImpostoVisualizzatore({});
         AmbienteImpianto::TearDown();
     }
     // A set that passes every check: 1600 cm3, rising breakpoints, injector values in range.
@@ -312,7 +314,7 @@ TEST_P(CicloImpianto, FailuresKeepTheSetAndTheEditPending)
     ASSERT_TRUE(e->FileCaricato());
     ImpiantoInProva prova(*e);
     QList<int> risposte;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         messaggi << testo;
         return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
     });

@@ -8,6 +8,7 @@
 
 #include "link/ListeSeguite.h"
 #include "link/Trama.h"
+#include "shell/Prove.h"
 
 #include <functional>
 #include <memory>
@@ -260,7 +261,7 @@ TEST_F(T_ImpiantoGuasti, ExitQuestionAnsweredEachWay_ARefusedWriteToldOnceAfterT
         std::vector<std::pair<bool, bool>> quando;   // told during the question, with the screen
         const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
                                                   [&] { quando.emplace_back(inDomanda, !Chiuso()); });
-        shell::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([&](const QString &, int, const QString &, int) {
             inDomanda = true;
             ponte->avanzo(1000);
             inDomanda = false;
@@ -285,7 +286,7 @@ TEST_F(T_ImpiantoGuasti, ExitQuestionAnsweredEachWay_ARefusedWriteToldOnceAfterT
         }
         EXPECT_EQ(sim.Impianto().mid(5, 2), ImpiantoSimulato::Parola(1598));
         EXPECT_EQ(LeggoRecord(Parametri(), RecordImpianto::CilindrataMotore), QByteArray("001598"));
-        shell::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::No; });
+        shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return shell::Risposta::No; });
         if (!Chiuso()) {
             EXPECT_TRUE(schermo->Uscita());
         }

@@ -19,6 +19,8 @@
 #include "link/Collegamento.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
+#include "screens/Prove.h"
+#include "shell/Prove.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -47,7 +49,7 @@ protected:
         AmbienteImpianto::SetUp();
         Edizione(QStringLiteral("V93M KPW"));
         sim.ImpostoIniettori(sim.Iniettori() + ImpiantoSimulato::Parola(123));   // Phi
-        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        screens::prove::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();
@@ -58,14 +60,14 @@ protected:
         kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("QN231004000001");
         profilo.codiceHardware = "QN231004000001";
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
-        shell::ImpostoVisualizzatore([this](const QString &, int codice, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &, int codice, const QString &, int) {
             domande.push_back(codice);
             return shell::Risposta::Si;
         });
     }
     void TearDown() override
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         delete schermo.data();
         linea.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

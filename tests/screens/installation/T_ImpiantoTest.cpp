@@ -7,6 +7,7 @@
 #include "screens/GuidaUtente.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         delete schermo.data();
         AmbienteImpianto::TearDown();
     }
@@ -56,7 +57,7 @@ protected:
     }
     void Risposta(int risposta)
     {
-        shell::ImpostoVisualizzatore([this, risposta](const QString &, int codice, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this, risposta](const QString &, int codice, const QString &, int) {
             codiciDomanda.push_back(codice);
             return risposta;
         });

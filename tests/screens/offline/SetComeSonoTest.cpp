@@ -27,6 +27,7 @@
 #include "screens/sensors/TPSOff.h"
 #include "screens/transients/TranRilOff.h"
 #include "support/PercorsoMostrato.h"
+#include "files/Prove.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -272,7 +273,7 @@ protected:
                                                  provaimpianto::RigheCatalogo(), &errore, catalog::PasswordImpostazioni(QString::fromLatin1(catalog::ChiavePassword))))
             << errore.toStdString();
         CreoSet(set);
-        files::ImpostoSceltaFile([this](bool salva, const QString &) {
+        files::prove::ImpostoSceltaFile([this](bool salva, const QString &) {
             ++dialoghi;
             if (!salva)
                 return apro;
@@ -820,14 +821,14 @@ TEST_F(SetComeSono, MapMemberThatCannotBeWritten_TheSaveRefusedNamingItAndTheRea
         const Aperto a = AproPerSalvare(e);
         ASSERT_EQ(files::fileOffline(), apro) << messaggi.join(u'|').toStdString();
         const QString mappe = QFileInfo(set.Mappe()).absoluteFilePath();
-        files::ImpostoGuastoSet([&mappe, &pieno](const QString &, const QString &verso) -> std::optional<QString> {
+        files::prove::ImpostoGuastoSet([&mappe, &pieno](const QString &, const QString &verso) -> std::optional<QString> {
             return QFileInfo(verso).absoluteFilePath() == mappe ? std::optional<QString>(pieno) : std::nullopt;
         });
         const auto prima = Fotografia(Archivio());
         salvaCome = SalvaCome(e, set);
         messaggi.clear();
         EXPECT_FALSE(a.videata->TastoSalvaClick());
-        files::ImpostoGuastoSet({});
+        files::prove::ImpostoGuastoSet({});
         ASSERT_FALSE(messaggi.isEmpty());
         const QString &m = messaggi.last();
         EXPECT_TRUE(m.contains(provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, set.Mappe()) + pieno))

@@ -10,6 +10,8 @@
 #include "files/SceltaOffline.h"
 #include "files/StatoFile.h"
 #include "screens/VideataOffline.h"
+#include "files/Prove.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,11 +33,11 @@ protected:
         files::stato().reset();
         QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU")));
         set = Set(QStringLiteral("SET"));
-        files::ImpostoSceltaFile([this](bool salva, const QString &) {
+        files::prove::ImpostoSceltaFile([this](bool salva, const QString &) {
             ++dialoghi;
             return salva ? salvaCome : apro;
         });
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             messaggi << testo;
             return risposte.isEmpty() ? shell::Risposta::OK : risposte.takeFirst();
         });
@@ -45,7 +47,7 @@ protected:
     {
         for (const QPointer<screens::VideataOffline> &e : aperti)
             delete e.data();
-        files::ImpostoSceltaFile({});
+        files::prove::ImpostoSceltaFile({});
         AmbienteSensori::TearDown();
     }
     files::FileTaratura Set(const QString &nome) const

@@ -16,6 +16,7 @@
 #include "link/Collegamento.h"
 #include "screens/reading/LeggoOrb.h"
 #include "shell/GestioneVideate.h"
+#include "screens/Prove.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,7 @@ protected:
         AmbienteSensori::SetUp();
         QFile::remove(Parametri());
         QFile::remove(cartella.file(QStringLiteral("MAPPA.TMP")));
-        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        screens::prove::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         diagnostics::stato().reset();
         ecu::statoLettura().reset();
         kline::agganci().reset();

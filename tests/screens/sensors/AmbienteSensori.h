@@ -12,6 +12,8 @@
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
+#include "screens/Prove.h"
+#include "shell/Prove.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,7 +41,7 @@ protected:
         QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), cartella.file(QStringLiteral("INGLESE.L93")));
         shell::stato().Lingua = QStringLiteral("INGLESE");
         screens::codaMessaggi().Svuoto();
-        screens::ImpostoServiziCoda(&coda);
+        screens::prove::ImpostoServiziCoda(&coda);
         Rispondo(shell::Risposta::Si);
         // The notices the link and the screens hand to the main window (writes not taken).
         avvisoInterrotto = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
@@ -48,8 +50,8 @@ protected:
     void TearDown() override
     {
         QObject::disconnect(avvisoInterrotto);
-        shell::ImpostoVisualizzatore({});
-        screens::ImpostoServiziCoda(nullptr);
+        shell::prove::ImpostoVisualizzatore({});
+        screens::prove::ImpostoServiziCoda(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kline::stato().reset();
         AmbienteEcu::TearDown();
@@ -64,7 +66,7 @@ protected:
     // waits for the answer (what the link does meanwhile).
     void Rispondo(int risposta, std::function<void()> mentre = {})
     {
-        shell::ImpostoVisualizzatore([this, risposta, mentre](const QString &testo, int codice, const QString &titolo,
+        shell::prove::ImpostoVisualizzatore([this, risposta, mentre](const QString &testo, int codice, const QString &titolo,
                                                               int predefinito) {
             domande.push_back({testo, codice, titolo, predefinito});
             if (mentre)

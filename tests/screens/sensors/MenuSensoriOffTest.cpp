@@ -15,6 +15,7 @@
 #include "screens/sensors/TPSOff.h"
 #include "screens/shell/Preparazione.h"
 #include "screens/transients/TranRilOff.h"
+#include "files/Prove.h"
 
 #include <QDir>
 
@@ -40,7 +41,7 @@ protected:
         set = SetArchivio({{137, 1600}, {138, 4864}, {139, 5600}, {163, 0x11}, {408, 200}, {410, 350}, {412, 100}, {264, 600}});
         ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
         QFile::remove(set.Parametri());
-        files::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? QString() : set.Immagine(); });
+        files::prove::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? QString() : set.Immagine(); });
         // The diagnostics database as delivered, which the editors' fault-code table reads.
         QDir().mkpath(programma.file(QStringLiteral("SENSORI")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_SENSORI_FORNITI "/DIAGNOSTICA_93.MDB"),
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        files::ImpostoSceltaFile({});
+        files::prove::ImpostoSceltaFile({});
         AmbienteMenu::TearDown();
     }
     // Offline (Ctrl+F5) and the tuning group (F2).
@@ -160,7 +161,7 @@ TEST_F(MenuSensoriOff, TuningOption12OfflineOnlyTellsWhy_TheDeformationEditorSta
 {
     GruppoOffline();
     int dialoghi = 0;
-    files::ImpostoSceltaFile([&dialoghi](bool, const QString &) {
+    files::prove::ImpostoSceltaFile([&dialoghi](bool, const QString &) {
         ++dialoghi;
         return QString();
     });

@@ -20,6 +20,7 @@
 #include "screens/sensors/T_Giri.h"
 #include "link/ListeSeguite.h"
 #include "link/RisposteNegative.h"
+#include "screens/Prove.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         AmbienteGiri::SetUp();
-        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        screens::prove::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

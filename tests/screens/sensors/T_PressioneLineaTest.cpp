@@ -16,6 +16,7 @@
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/Prove.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -77,7 +78,7 @@ protected:
     void SetUp() override
     {
         AmbienteSensori::SetUp();
-        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        screens::prove::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

@@ -20,6 +20,7 @@
 #include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 #include "support/PercorsoMostrato.h"
+#include "screens/Prove.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         AmbienteSensori::SetUp();
-        screens::ImpostoServiziCoda(nullptr);     // the real write queue of the link
+        screens::prove::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         ecu::statoTPS().reset();
         diagnosiImpianto().reset();
         kline::agganci().reset();

@@ -17,6 +17,7 @@
 #include "shell/SequenzaGuidata.h"
 #include "shell/Stato.h"
 #include "shell/ShellFixture.h"
+#include "shell/Prove.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +46,7 @@ protected:
         shell::stato().Lingua = QStringLiteral("INGLESE");
         shell::AzzeroRegistroVideate();
         screens::AzzeroVociMenu();
-        shell::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int predefinito) {
             messaggi << testo;
             predefiniti << predefinito;
             return risposta;
@@ -61,7 +62,7 @@ protected:
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         screens::ImpostoFineProgramma({});
-        shell::ImpostoVisualizzatore({});
+        shell::prove::ImpostoVisualizzatore({});
         screens::AzzeroVociMenu();
         catalog::ChiudoDBSensori();
         kline::stato().reset();

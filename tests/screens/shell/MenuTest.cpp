@@ -5,6 +5,7 @@
 #include "link/Richieste.h"
 #include "screens/shell/Preparazione.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -391,7 +392,7 @@ TEST_F(MenuTest, NoticeGivenWhileAQuestionIsOpen_WaitsForItsAnswer)
     AproFinestra();
     QStringList ordine;
     int aperte = 0, sovrapposte = 0;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         sovrapposte += aperte > 0 ? 1 : 0;
         ++aperte;
         ordine << testo;
@@ -420,7 +421,7 @@ TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_SaysWhyItCannotBeAnsweredUnti
     finestra->activateWindow();
     QApplication::setActiveWindow(finestra.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
-    shell::ImpostoVisualizzatore({});
+    shell::prove::ImpostoVisualizzatore({});
     const QString motivo = shell::LeggoTesto(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"));
     ASSERT_FALSE(motivo.isEmpty());
     bool controllato = false;

@@ -14,6 +14,7 @@
 #include "support/RispostaBox.h"
 #include "platform/Clock.h"
 #include "shell/Testi.h"
+#include "shell/Prove.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,7 +39,7 @@ protected:
         platform::setClock(&orologio);
         kline::CancelloGestori();
         kline::agganci().reset();
-        shell::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
+        shell::prove::ImpostoVisualizzatore([this](const QString &testo, int codice, const QString &, int) {
             return Dialogo(testo, codice);
         });
     }
@@ -272,7 +273,7 @@ TEST_F(OutAgganciLinea, TheBoxUnderTheLinkLostBox_TakesTheKeysBackOnceTheLinkIsB
     AproFinestra();
     finestra->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
-    shell::ImpostoVisualizzatore({});   // the program's own boxes, answered by keys
+    shell::prove::ImpostoVisualizzatore({});   // the program's own boxes, answered by keys
     const QString interruzione = QStringLiteral("The reading of the ECU data was interrupted.");
     // The interruption box in front of the modal windows, and taking the keys.
     const auto interruzioneInFronte = [&] {

@@ -7,6 +7,7 @@
 #include "link/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/shell/MDISeqF.h"
+#include "shell/Prove.h"
 
 using namespace screens;
 using namespace provatranril;
@@ -118,7 +119,7 @@ TEST_F(FreddoRitornoLinea, WriteOfTheBoxLeftByTheClickOnExitRefusedDuringTheQues
     const QString domanda = Testo("SEGNALAZIONI", "SEGNALAZIONE_55");
     QStringList mostrati;
     int aperti = 0, sovrapposti = 0;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &titolo, int predefinito) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int codice, const QString &titolo, int predefinito) {
         domande.push_back({testo, codice, titolo, predefinito});
         sovrapposti += aperti > 0 ? 1 : 0;
         ++aperti;

@@ -16,6 +16,7 @@
 #include "screens/transients/Transitori.h"
 #include "shell/GestioneVideate.h"
 #include "support/RispostaBox.h"
+#include "screens/Prove.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -42,7 +43,7 @@ protected:
         Edizione(edizione_);
         shell::stato().OpzioneScelta = 8;
         ecu::statoTransitori().reset();
-        screens::ImpostoServiziCoda(nullptr);
+        screens::prove::ImpostoServiziCoda(nullptr);
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();
