@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 
 #include <cmath>
 #include <utility>
@@ -750,18 +749,7 @@ bool T_Impianto::Uscita()
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
             return true;
         }
-        const char *chiave = "SEGNALAZIONE_55";
-        if (QFile::exists(FileParametri())) {
-            try {
-                ecu::FileRecord file(FileParametri(), ecu::FileRecord::Apertura::Lettura);
-                for (int r = RecordImpianto::DiagnosiPrimo; r <= RecordImpianto::DiagnosiUltimo; ++r) {
-                    if (file.Valore(r).value_or(0.0) != 0.0)
-                        chiave = "SEGNALAZIONE_85";
-                }
-            } catch (const std::exception &) {
-                // An unreadable file asks the plain question.
-            }
-        }
+        const char *chiave = ecu::DiagnosiAbilitateInFile(FileParametri()) ? "SEGNALAZIONE_85" : "SEGNALAZIONE_55";
         const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni(chiave), 35,
                                                         TestoSegnalazioni("TITOLO_1"), 0);
         if (risposta == shell::Risposta::No) {
