@@ -1,6 +1,7 @@
 #include "screens/installation/T_Impianto.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/installation/StatoGuidato.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
@@ -19,7 +20,6 @@
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
-#include "screens/installation/StatoGuidato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -488,7 +488,7 @@ void T_Impianto::Apertura()
     // The diagnosis flags follow the table built at link-up.
     avvisoDatabase_.Segnalo();
     PrendoDatiFileImpianto(FileParametri(), FileMappe());
-    AggiornoStatoGuidato();
+    ecu::AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());
     StatoAbilVideata(true, -1);
     Disposizione();
@@ -566,7 +566,7 @@ void T_Impianto::VisualizzoDati()
                       });
         valoriInstallatore_.reset();
     }
-    AggiornoStatoGuidato();
+    ecu::AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());
     Disposizione();
 }
