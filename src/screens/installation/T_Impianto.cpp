@@ -1,6 +1,7 @@
 #include "screens/installation/T_Impianto.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/installation/StatoGuidato.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
@@ -20,7 +21,6 @@
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "shell/Conversioni.h"
-#include "screens/installation/StatoGuidato.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 
 #include <cmath>
 #include <utility>
@@ -490,7 +489,7 @@ void T_Impianto::Apertura()
     // The diagnosis flags follow the table built at link-up.
     avvisoDatabase_.Segnalo();
     PrendoDatiFileImpianto(FileParametri(), FileMappe());
-    AggiornoStatoGuidato();
+    ecu::AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());
     StatoAbilVideata(true, -1);
     Disposizione();
@@ -568,7 +567,7 @@ void T_Impianto::VisualizzoDati()
                       });
         valoriInstallatore_.reset();
     }
-    AggiornoStatoGuidato();
+    ecu::AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());
     Disposizione();
 }
@@ -751,18 +750,7 @@ bool T_Impianto::Uscita()
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
             return true;
         }
-        const char *chiave = "SEGNALAZIONE_55";
-        if (QFile::exists(FileParametri())) {
-            try {
-                ecu::FileRecord file(FileParametri(), ecu::FileRecord::Apertura::Lettura);
-                for (int r = RecordImpianto::DiagnosiPrimo; r <= RecordImpianto::DiagnosiUltimo; ++r) {
-                    if (file.Valore(r).value_or(0.0) != 0.0)
-                        chiave = "SEGNALAZIONE_85";
-                }
-            } catch (const std::exception &) {
-                // An unreadable file asks the plain question.
-            }
-        }
+        const char *chiave = ecu::DiagnosiAbilitateInFile(FileParametri()) ? "SEGNALAZIONE_85" : "SEGNALAZIONE_55";
         const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni(chiave), 35,
                                                         TestoSegnalazioni("TITOLO_1"), 0);
         if (risposta == shell::Risposta::No) {

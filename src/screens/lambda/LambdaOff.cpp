@@ -5,6 +5,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/ErroreValore.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
@@ -14,7 +15,6 @@
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
-#include "screens/installation/Impianto.h"
 #include "screens/lambda/LambdaComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -446,7 +446,7 @@ void LambdaOff::Leggo(const QString &percorso)
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table is built again for the set; offline only its foreseen codes
     // decide which diagnosis boxes are shown.
-    versioneSet_ = kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri()));
+    versioneSet_ = kline::VersioneSoftwareDa(ecu::LeggoSoftwareImmagine(set.Parametri()));
     diagnostics::InitCodiciDiagnostica(versioneSet_);
     avvisoDatabase_.Segnalo();
     ImpostoSetValido(PrendoDatiFileLambda(set.Parametri()));

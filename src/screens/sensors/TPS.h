@@ -1,13 +1,8 @@
 #pragma once
-// The throttle-position (TPS) calibration set (ecu/sensors/TaraturaTPS.h) as the throttle
-// screens use it: loading it from a parameter file, showing it, the change test, saving it and
-// queueing its write to the ECU. The online screen works on "ORBMAPPA.TMP", the offline
-// editor on the parameter file of its set; the routines follow both rules.
-//
-// Beside the set, the diagnosis of fault code P1120 (TPS) is bit 2 of record 481; the screen's
-// flag and its saved copy are DiagnosiTPS and DiagnosiTPSSalvata of diagnosiImpianto(), the
-// same the installation reader loads.
-#include "ecu/sensors/TaraturaTPS.h"
+// The throttle-position (TPS) calibration set as the throttle screens use it: its file
+// (ecu/sensors/SetTPS.h) with the fault-code module's rule and writer for P1120's enable,
+// showing it and queueing its write to the ECU.
+#include "ecu/sensors/SetTPS.h"
 
 #include <QString>
 
@@ -31,12 +26,8 @@ public:
     virtual void MostroPannello(bool visibile) = 0;
 };
 
-// Reads records 137..139 (then the minimum and maximum derived), 163 and 164 (their low
-// bytes) into Valore and ValoreSalvato, and the diagnosis flag and its copy from bit 2 of 481:
-// offline always, online when P1120 is foreseen and the ECU's software reaches its minimum
-// version, else 0. A record that is not a whole number reads as 0. Everything is taken only
-// when the whole file was read: false, with nothing changed, when the file is missing or
-// cannot be read.
+// ecu::PrendoDatiFileTPS, online the diagnosis flag read when P1120 is foreseen and the ECU's
+// software reaches its minimum version.
 bool PrendoDatiFileTPS(const QString &percorso);
 
 // The minimum and maximum ("#0"); then the sensor option of bit 0 of the sensor byte (offline,
@@ -46,21 +37,11 @@ bool PrendoDatiFileTPS(const QString &percorso);
 // nothing: in the guided step the read's end writes the set (EnableTaratura).
 void VisualizzoTaraturaTPS(VistaTaraturaTPS &vista);
 
-// Writes records 137, 138, 139, 163 and 164 from Valore: the diagnosis flag cleared first when
-// bit 0 of the sensor byte is 0 or differs from its saved copy, then P1120's enable written by
-// diagnostics::SalvoDiagnosiTPS (the code's defaults too when it has just been switched on).
-// The file is written through a copy that takes its place only when complete; then every
-// ValoreSalvato follows Valore, and online ParametriModificati := not ProceduraGuidataAttiva.
-// False, with neither the file nor any copy or flag changed, when the file is missing, a value
-// does not fit its ECU word, or a read or write fails; the caller tells the installer.
+// ecu::SalvoTaratureTPS, P1120's enable written by diagnostics::SalvoDiagnosiTPS.
 bool SalvoTaratureTPS(const QString &percorso);
 
-// True when offset, gain, constant or the sensor byte differs from its saved copy (the
-// configuration byte and the diagnosis flag do not count).
-bool ControlloCambiamentiTPS();
-// True when the sensor byte says not fitted while its saved copy said fitted: keeping the
-// change takes the sensor away.
-bool SensoreTolto();
+using ecu::ControlloCambiamentiTPS;
+using ecu::SensoreTolto;
 
 // The write 0x3B 0xCC of the chosen copy (0 Valore, 1 ValoreSalvato; another number sends the
 // LID alone) into entry indice (0..119) of the write queue with the answer code and a 2000 ms

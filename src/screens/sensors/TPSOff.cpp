@@ -8,13 +8,13 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/live/DatiLive.h"
 #include "files/FileTaratura.h"
 #include "link/Identificazione.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
-#include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
@@ -243,7 +243,7 @@ void TPSOff::OpzioneSensore(int indice)
     const qint64 byte = std::llround(sensore.Valore);
     sensore.Valore = double(montato ? byte | 1 : byte & ~qint64(1));
     // The diagnosis is shown as the set holds it; it is never edited here.
-    AbilDiagnosi.setValue(diagnosiImpianto().DiagnosiTPS ? 1 : 0);
+    AbilDiagnosi.setValue(ecu::diagnosiImpianto().DiagnosiTPS ? 1 : 0);
     AbilDiagnosi.setVisible(montato && diagnostics::stato().TabellaDiagnosi[CodiceP1120].Previsto);
 }
 
@@ -426,7 +426,7 @@ void TPSOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     // The fault-code table of the set's software decides whether P1120 is shown.
-    diagnostics::InitCodiciDiagnostica(kline::VersioneSoftwareDa(LeggoSoftwareImmagine(set.Parametri())));
+    diagnostics::InitCodiciDiagnostica(kline::VersioneSoftwareDa(ecu::LeggoSoftwareImmagine(set.Parametri())));
     avvisoDatabase_.Segnalo();
     ImpostoSetValido(PrendoDatiFileTPS(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
@@ -456,9 +456,9 @@ bool TPSOff::Scrivo(const files::FileTaratura &set)
 
 std::function<void()> TPSOff::ConservoCopie()
 {
-    return [parametri = VideataOffline::ConservoCopie(), diagnosi = diagnosiImpianto()] {
+    return [parametri = VideataOffline::ConservoCopie(), diagnosi = ecu::diagnosiImpianto()] {
         parametri();
-        diagnosiImpianto() = diagnosi;
+        ecu::diagnosiImpianto() = diagnosi;
     };
 }
 

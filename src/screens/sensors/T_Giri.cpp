@@ -5,6 +5,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/ErroreValore.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/StatoCentralina.h"
 #include "ecu/live/DatiGiri.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
@@ -18,7 +19,6 @@
 #include "screens/Disposizione.h"
 #include "screens/FuocoScelta.h"
 #include "screens/FiltroCaselle.h"
-#include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/RicercheGiri.h"
@@ -84,7 +84,7 @@ InsiemeScritto InsiemeGiri(std::function<void()> mostro)
         Valori v;
         for (const auto &record : ecu::parametri().ParametriGiri)
             v.push_back(record.Valore);
-        v.push_back(diagnosiImpianto().DiagnosiGiri);
+        v.push_back(ecu::diagnosiImpianto().DiagnosiGiri);
         return v;
     };
     return Insieme<Valori>(
@@ -94,7 +94,7 @@ InsiemeScritto InsiemeGiri(std::function<void()> mostro)
             for (std::size_t i = 0; i < g.size() && i < v.size(); ++i)
                 g[i].Valore = v[i];
             if (v.size() > g.size())
-                diagnosiImpianto().DiagnosiGiri = int(v[g.size()]);
+                ecu::diagnosiImpianto().DiagnosiGiri = int(v[g.size()]);
             mostro();
         },
         [leggo](const Valori &v) {
@@ -405,7 +405,7 @@ void T_Giri::ImpostoDiagnosi()
     const int sorgente = Sorgente();
     const bool previsto = P1335().Previsto;
     const bool offerta = DiagnosiOfferta(sorgente);
-    AbilDiagnosi.setValue(diagnosiImpianto().DiagnosiGiri != 0 ? 1 : 0);
+    AbilDiagnosi.setValue(ecu::diagnosiImpianto().DiagnosiGiri != 0 ? 1 : 0);
     AbilDiagnosi.setEnabled(previsto && shell::edizione().EdizioneKPW && offerta);
     AbilDiagnosi.setVisible(previsto && offerta);
 }
@@ -422,7 +422,7 @@ void T_Giri::RegolaDiagnosi()
         AbilDiagnosi.setEnabled(shell::edizione().EdizioneKPW);
         AbilDiagnosi.setFocus();
     }
-    diagnosiImpianto().DiagnosiGiri = AbilDiagnosi.Value() == 1 ? 1 : 0;
+    ecu::diagnosiImpianto().DiagnosiGiri = AbilDiagnosi.Value() == 1 ? 1 : 0;
 }
 
 void T_Giri::SceltaSorgente(int i)
@@ -438,7 +438,7 @@ void T_Giri::SceltaSorgente(int i)
     }
     Segnalazione.setCaption(QString());
     g[C::SegnaleGiri].Valore = i;
-    auto &d = diagnosiImpianto();
+    auto &d = ecu::diagnosiImpianto();
     d.DiagnosiGiri = i != int(g[C::SegnaleGiri].ValoreSalvato) ? 0 : d.DiagnosiGiriSalvata;
     ImpostoDiagnosi();
     if (!PrendoParametriGiri(g[C::TipoImpianto].Valore, i))

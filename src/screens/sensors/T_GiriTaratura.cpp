@@ -3,11 +3,11 @@
 // on the screen.
 #include "screens/sensors/T_Giri.h"
 
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/live/DatiGiri.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"
-#include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/RicercheGiri.h"
 #include "screens/sensors/T_GiriComune.h"
@@ -637,7 +637,7 @@ bool T_Giri::Annullo(int pannello)
         }
     } else {
         SelezionoSorgente(Sorgente(), true);
-        auto &d = diagnosiImpianto();
+        auto &d = ecu::diagnosiImpianto();
         d.DiagnosiGiri = Sorgente() != int(g[C::SegnaleGiri].ValoreSalvato) ? 0 : d.DiagnosiGiriSalvata;
         AbilDiagnosi.setValue(d.DiagnosiGiri != 0 ? 1 : 0);
     }

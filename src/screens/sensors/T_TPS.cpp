@@ -5,6 +5,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/ErroreValore.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DatiTPS.h"
@@ -19,7 +20,6 @@
 #include "screens/Disposizione.h"
 #include "screens/FuocoScelta.h"
 #include "screens/UscitaTaratura.h"
-#include "screens/installation/Impianto.h"
 #include "screens/sensors/SensoriComune.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -305,7 +305,7 @@ void T_TPS::OpzioneSensore(int indice)
                          && kline::stato().IdentificazioneECU.FlagIdentita;
     const bool prevista = P1120().Previsto;
     AbilDiagnosi.setEnabled(false);
-    AbilDiagnosi.setValue(diagnosiImpianto().DiagnosiTPS ? 1 : 0);
+    AbilDiagnosi.setValue(ecu::diagnosiImpianto().DiagnosiTPS ? 1 : 0);
     AbilDiagnosi.setEnabled(prevista && shell::edizione().EdizioneKPW && offerta);
     AbilDiagnosi.setVisible(prevista && offerta);
     // Set from code the option is disabled meanwhile: only the installer's choice is written.
@@ -329,7 +329,7 @@ void T_TPS::ClicDiagnosi()
         AbilDiagnosi.setEnabled(shell::edizione().EdizioneKPW);
         AbilDiagnosi.setFocus();
     }
-    diagnosiImpianto().DiagnosiTPS = AbilDiagnosi.Value() == 1 ? 1 : 0;
+    ecu::diagnosiImpianto().DiagnosiTPS = AbilDiagnosi.Value() == 1 ? 1 : 0;
 }
 
 void T_TPS::EnableTaratura()

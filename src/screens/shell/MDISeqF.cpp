@@ -5,12 +5,12 @@
 #include "VisInf.h"
 
 #include "catalog/Catalogo.h"
+#include "ecu/installation/StatoGuidato.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
-#include "screens/installation/StatoGuidato.h"
 #include "screens/link/ParametriCollegamento.h"
 #include "shell/Avvio.h"
 #include "shell/GestioneVideate.h"
@@ -402,7 +402,7 @@ QString TestoOutAgganci()
 void PreparoVideateShell()
 {
     shell::agganciVideate().ChiudoCatalogo = [] { catalog::ChiudoDBSensori(); };
-    shell::ImpostoLettoreParole(ParoleDaFileLavoro);
+    shell::ImpostoLettoreParole(ecu::ParoleDaFileLavoro);
     if (!shell::VideataRegistrata(QString::fromLatin1(shell::NomeMenuPrincipale)))
         shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                                [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });

@@ -3,11 +3,11 @@
 #include "ecu/Decodifica.h"
 #include "ecu/ErroreValore.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/transients/SetTransitori.h"
 #include "link/Identificazione.h"
 #include "link/StatoLink.h"
 #include "screens/CodaScritture.h"
-#include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -319,7 +319,7 @@ bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMapp
     if (conParametri) {
         ecu::Parametri p = ecu::parametri();
         ecu::StatoTransitori s = ecu::statoTransitori();
-        s.Versione = shell::stato().ModoOffline ? kline::VersioneSoftwareDa(LeggoSoftwareImmagine(fileParametri))
+        s.Versione = shell::stato().ModoOffline ? kline::VersioneSoftwareDa(ecu::LeggoSoftwareImmagine(fileParametri))
                                                 : kline::stato().VersioneSoftware;
         const bool letto = ecu::LeggoInFile(fileParametri, [&p, &s](ecu::FileRecord &file) {
             LetturaFile f(file, p, s);

@@ -7,9 +7,9 @@
 #include "catalog/Fornito.h"
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/sensors/ParametriGiri.h"
 #include "link/StatoLink.h"
-#include "screens/installation/Impianto.h"
 
 namespace provasensori {
 
@@ -46,7 +46,7 @@ protected:
     {
         AmbienteSensori::SetUp();
         ecu::statoGiri().reset();
-        screens::diagnosiImpianto().reset();
+        ecu::diagnosiImpianto().reset();
         diagnostics::stato().reset();
         catalog::AzzeroStatoCatalogo();
         Catalogo();

@@ -5,9 +5,9 @@
 #include "AmbienteLinea.h"
 
 #include "diagnostics/CodiciPredefiniti.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/Videata.h"
 #include "ecu/sensors/ParametriGiri.h"
-#include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
 
 #include <string>
@@ -36,7 +36,7 @@ protected:
     {
         AmbienteLinea::SetUp();
         ecu::statoGiri().reset();
-        diagnosiImpianto().reset();
+        ecu::diagnosiImpianto().reset();
         ecu::RegistroBracciGiri(ecu::BracciLettura());
         ecu::ImpostoVideataInFronte(&schermo);
     }
@@ -90,7 +90,7 @@ TEST_F(LineaGiri, ReadUnder520FillsTheThreeCopies_WriteIsStoredByteExact_SaveTou
     kline::stato().IdentificazioneECU.FlagIdentita = true;
     const QList<QByteArray> prima = Records();
     const int bit = (prima[482].toInt() >> 2) & 1;
-    diagnosiImpianto().DiagnosiGiri = diagnosiImpianto().DiagnosiGiriSalvata = 1 - bit;
+    ecu::diagnosiImpianto().DiagnosiGiri = ecu::diagnosiImpianto().DiagnosiGiriSalvata = 1 - bit;
     ASSERT_TRUE(SalvoParametriGiri(Parametri()));
     const QList<QByteArray> dopo = Records();
     ASSERT_EQ(dopo.size(), prima.size());

@@ -4,8 +4,8 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/sensors/ParametriGiri.h"
-#include "screens/installation/Impianto.h"
 #include "screens/sensors/Giri.h"
 
 #include <ostream>
@@ -25,7 +25,7 @@ protected:
     {
         AmbienteSensori::SetUp();
         ecu::statoGiri().reset();
-        diagnosiImpianto().reset();
+        ecu::diagnosiImpianto().reset();
         diagnostics::stato().reset();
         // A stored set: Varodex option, RPM signal, 2 pulses, time-out 500, DP step 4,
         // 230 ticks, TON 64, period 4359, safety exponent 2, reserved 7, 8, 9, 10.
@@ -59,8 +59,8 @@ TEST_F(FileGiri, ReadsEveryFieldIntoTheThreeCopiesInUserUnits)
         EXPECT_EQ(g[std::size_t(campo)].ValoreSalvato, attesi[campo]) << campo;
         EXPECT_EQ(g[std::size_t(campo)].ValoreFile, attesi[campo]) << campo;
     }
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 1);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiriSalvata, 1);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiri, 1);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiriSalvata, 1);
     EXPECT_FALSE(ControlloCambiamentiGiri());
 }
 
@@ -78,13 +78,13 @@ TEST_F(FileGiri, RecordsThatAreNoWholeNumbersReadAs0_WithTheFallbacksOf372_375_3
 TEST_F(FileGiri, MissingOrShortFile_ReturnsFalseAndChangesNothing)
 {
     g[C::TOut_Safety].Valore = 42;
-    diagnosiImpianto().DiagnosiGiri = 1;
+    ecu::diagnosiImpianto().DiagnosiGiri = 1;
     EXPECT_FALSE(PrendoDatiFileGiri(cartella.file(QStringLiteral("NESSUNO.TMP"))));
     QFile::resize(Parametri(), 8 * 376);   // records 377..380 and 483 missing
     EXPECT_FALSE(PrendoDatiFileGiri(Parametri()));
     EXPECT_EQ(g[C::TOut_Safety].Valore, 42);
     EXPECT_EQ(g[C::TipoImpianto].Valore, 0);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 1);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiri, 1);
     EXPECT_FALSE(ecu::statoGiri().PeriodoLetto.periodo.has_value());
 }
 
@@ -111,8 +111,8 @@ TEST_P(FlagGiri, DiagnosisBitReadOfflineAlways_OnlineWhenForeseenAndTheVersionRe
     P1335Online(GetParam().previsto, GetParam().versione);
     kline::stato().IdentificazioneECU.FlagIdentita = false;   // not part of this reader's test
     ASSERT_TRUE(PrendoDatiFileGiri(Parametri()));
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, GetParam().atteso);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiriSalvata, GetParam().atteso);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiri, GetParam().atteso);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiriSalvata, GetParam().atteso);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, FlagGiri,
@@ -209,11 +209,11 @@ TEST_P(SorgenteGiri, SourceOffOrChangedClearsTheDiagnosisBeforeItsBitIsWritten)
     ASSERT_TRUE(PrendoDatiFileGiri(Parametri()));
     g[C::SegnaleGiri].Valore = c.sorgente;
     g[C::SegnaleGiri].ValoreSalvato = c.sorgenteSalvata;
-    diagnosiImpianto().DiagnosiGiri = c.diagnosi;
+    ecu::diagnosiImpianto().DiagnosiGiri = c.diagnosi;
     ASSERT_TRUE(SalvoParametriGiri(Parametri()));
     EXPECT_EQ(Record(483), ecu::FormaStandard(0x0100 | (c.bit483 << 2)));
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, c.diagnosiDopo);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiriSalvata, c.diagnosiDopo);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiri, c.diagnosiDopo);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiriSalvata, c.diagnosiDopo);
     EXPECT_FALSE(ControlloCambiamentiGiri());
 }
 
@@ -237,7 +237,7 @@ TEST_F(FileGiri, SaveThatFailsHalfWay_LeavesTheFileTheCopiesAndTheFlag)
     EXPECT_FALSE(QFile::exists(Parametri() + QStringLiteral(".SAV")));
     EXPECT_EQ(g[C::TOut_Safety].ValoreSalvato, 500);
     EXPECT_EQ(g[C::SegnaleGiri].ValoreSalvato, 1);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 1);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiGiri, 1);
     EXPECT_FALSE(shell::stato().ParametriModificati);
     EXPECT_FALSE(SalvoParametriGiri(cartella.file(QStringLiteral("NESSUNO.TMP"))));
 }
@@ -262,7 +262,7 @@ TEST_F(FileGiri, ChangeTestSeesEveryFieldAndTheDiagnosisFlag)
         r.Valore = r.ValoreSalvato;
     }
     EXPECT_FALSE(ControlloCambiamentiGiri());
-    diagnosiImpianto().DiagnosiGiri = 1 - diagnosiImpianto().DiagnosiGiriSalvata;
+    ecu::diagnosiImpianto().DiagnosiGiri = 1 - ecu::diagnosiImpianto().DiagnosiGiriSalvata;
     EXPECT_TRUE(ControlloCambiamentiGiri());
 }
 

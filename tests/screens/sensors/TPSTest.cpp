@@ -5,7 +5,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
-#include "screens/installation/Impianto.h"
+#include "ecu/installation/SetImpianto.h"
 #include "screens/sensors/TPS.h"
 
 #include <ostream>
@@ -40,7 +40,7 @@ protected:
     {
         AmbienteSensori::SetUp();
         ecu::statoTPS().reset();
-        diagnosiImpianto().reset();
+        ecu::diagnosiImpianto().reset();
         diagnostics::stato().reset();
         // Calibrated from 200 to 1000 counts, the sensor fitted, its diagnosis on.
         for (auto [n, v] : std::initializer_list<std::pair<int, double>>{
@@ -70,7 +70,7 @@ TEST_F(FileTPS, ReadsTheSetIntoBothCopiesAndDerivesMinimumAndMaximum)
     EXPECT_EQ(p.ConfigSensoriTPS.ValoreSalvato, 0x22);
     EXPECT_DOUBLE_EQ(ecu::statoTPS().MinElTPS, 200);
     EXPECT_DOUBLE_EQ(ecu::statoTPS().MaxElTPS, 1000);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 1);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPS, 1);
     EXPECT_FALSE(ControlloCambiamentiTPS());
 }
 
@@ -112,8 +112,8 @@ TEST_P(FlagTPS, DiagnosisBitReadOfflineAlways_OnlineWhenForeseenAndTheVersionRea
     P1120Online(GetParam().previsto, GetParam().versione);
     kline::stato().IdentificazioneECU.FlagIdentita = false;   // not part of this reader's test
     ASSERT_TRUE(PrendoDatiFileTPS(Parametri()));
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, GetParam().atteso);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPSSalvata, GetParam().atteso);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPS, GetParam().atteso);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPSSalvata, GetParam().atteso);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, FlagTPS,
@@ -215,11 +215,11 @@ TEST_P(SensoreTPS, SensorOffOrChangedClearsTheDiagnosisBeforeItsBitIsWritten)
     ASSERT_TRUE(PrendoDatiFileTPS(Parametri()));
     p.AbilSensoriTPS.Valore = c.sensore;
     p.AbilSensoriTPS.ValoreSalvato = c.sensoreSalvato;
-    diagnosiImpianto().DiagnosiTPS = c.diagnosi;
+    ecu::diagnosiImpianto().DiagnosiTPS = c.diagnosi;
     ASSERT_TRUE(SalvoTaratureTPS(Parametri()));
     EXPECT_EQ(Record(481), ecu::FormaStandard(0x0100 | (c.bit481 << 2)));
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, c.bit481);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPSSalvata, c.bit481);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPS, c.bit481);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPSSalvata, c.bit481);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,7 +277,7 @@ TEST_F(FileTPS, ChangeTestSeesTheCalibrationAndTheSensorByte_NotTheConfiguration
         r->Valore = r->ValoreSalvato;
     }
     p.ConfigSensoriTPS.Valore = 0;
-    diagnosiImpianto().DiagnosiTPS = 1 - diagnosiImpianto().DiagnosiTPSSalvata;
+    ecu::diagnosiImpianto().DiagnosiTPS = 1 - ecu::diagnosiImpianto().DiagnosiTPSSalvata;
     EXPECT_FALSE(ControlloCambiamentiTPS());
 }
 

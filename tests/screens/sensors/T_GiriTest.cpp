@@ -242,7 +242,7 @@ TEST_F(SchermoGiri, DiagnosisBoxFollowsTheSourceAndItsCode)
     FileGiri(0, 1, true);
     Record(483, 4);   // P1335 enabled in the file
     auto &v = Apro();
-    auto &d = diagnosiImpianto();
+    auto &d = ecu::diagnosiImpianto();
     ASSERT_EQ(d.DiagnosiGiriSalvata, 1);
     EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
     EXPECT_TRUE(v.AbilDiagnosi.Enabled());

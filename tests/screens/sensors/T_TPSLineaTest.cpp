@@ -10,6 +10,7 @@
 
 #include "ecu/Apprendimento.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/sensors/TaraturaTPS.h"
 #include "link/Collegamento.h"
@@ -17,7 +18,6 @@
 #include "screens/GuastiSalvataggio.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/sensors/ScrittureNonPrese.h"
-#include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 #include "support/PercorsoMostrato.h"
 #include "screens/Prove.h"
@@ -50,7 +50,7 @@ protected:
         AmbienteSensori::SetUp();
         screens::prove::ImpostoServiziCoda(nullptr);     // the real write queue of the link
         ecu::statoTPS().reset();
-        diagnosiImpianto().reset();
+        ecu::diagnosiImpianto().reset();
         kline::agganci().reset();
         kline::CancelloGestori();
         ecu::CollegoAlLink();

@@ -6,13 +6,13 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/installation/SetImpianto.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/sensors/TaraturaTPS.h"
 #include "link/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/GuidaUtente.h"
-#include "screens/installation/Impianto.h"
 #include "screens/sensors/T_TPS.h"
 #include "support/PercorsoMostrato.h"
 
@@ -39,7 +39,7 @@ protected:
     {
         AmbienteSensori::SetUp();
         ecu::statoTPS().reset();
-        diagnosiImpianto().reset();
+        ecu::diagnosiImpianto().reset();
         diagnostics::stato().reset();
         ecu::RegistroBracciTPS(ecu::BracciLettura());
         // Calibrated from 100 to 900 counts, the sensor fitted.
@@ -175,11 +175,11 @@ TEST_F(SchermoTPS, DiagnosisBoxOfferedByTheEcu_EnabledOnlyInKpw_ANonModifiableCo
     EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
     v.AbilDiagnosi.setValue(0);
     EXPECT_EQ(v.AbilDiagnosi.Value(), 1);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 1);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPS, 1);
 
     diagnostics::stato().TabellaDiagnosi[P1120].Modificabile = true;
     v.AbilDiagnosi.setValue(0);
-    EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 0);
+    EXPECT_EQ(ecu::diagnosiImpianto().DiagnosiTPS, 0);
 
     // Without diagnostics declared by the ECU the box is not offered.
     kline::stato().IdentificazioneECU.FlagIdentita = false;

@@ -1,7 +1,7 @@
 // The guided installation against the ECU records and the working parameter file.
 #include "AmbienteMenu.h"
 
-#include "screens/installation/StatoGuidato.h"
+#include "ecu/installation/StatoGuidato.h"
 
 #include "ecu/Parametri.h"
 
@@ -34,24 +34,24 @@ TEST_F(StatoGuidatoTest, AggiornoStatoGuidato_SetsOrClearsThePetrolPressureBitsB
         shell::stato().ProceduraGuidataAttiva = caso.guidata;
         shell::stato().DirezioneAvanti = caso.avanti;
         ecu::parametri().AbilSensori.Valore = caso.prima;
-        AggiornoStatoGuidato();
+        ecu::AggiornoStatoGuidato();
         EXPECT_EQ(ecu::parametri().AbilSensori.Valore, caso.dopo) << caso.edizione << " " << caso.guidata << caso.avanti;
     }
 }
 
 TEST_F(StatoGuidatoTest, InstallationWords_AreRecords163And164OfTheWorkingFile)
 {
-    EXPECT_EQ(ParoleDaFileLavoro().AbilSensori, 0);   // no working file yet
+    EXPECT_EQ(ecu::ParoleDaFileLavoro().AbilSensori, 0);   // no working file yet
     QByteArray contenuto;
     for (int n = 1; n <= 170; ++n)
         contenuto += n == 163 ? "000049\r\n" : n == 164 ? "000034\r\n" : "000000\r\n";
     programma.write(QStringLiteral("ORBMAPPA.TMP"), contenuto);
-    const shell::ParoleInstallazione parole = ParoleDaFileLavoro();
+    const shell::ParoleInstallazione parole = ecu::ParoleDaFileLavoro();
     EXPECT_EQ(parole.AbilSensori, 49);
     EXPECT_EQ(parole.ConfigSensori, 34);
     EXPECT_EQ(shell::ContoPassi(parole), 10);
     programma.write(QStringLiteral("ORBMAPPA.TMP"), "000001\r\n");   // a short file
-    EXPECT_EQ(ParoleDaFileLavoro().ConfigSensori, 0);
+    EXPECT_EQ(ecu::ParoleDaFileLavoro().ConfigSensori, 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "screens/installation/StatoGuidato.h"
+#include "ecu/installation/StatoGuidato.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
@@ -6,11 +6,11 @@
 
 #include <QFile>
 
-namespace screens {
+namespace ecu {
 
 namespace {
 
-int Parola(ecu::FileRecord &file, int record)
+int ParolaGuidata(ecu::FileRecord &file, int record)
 {
     if (record > file.NumeroRecord())
         return 0;
@@ -27,8 +27,8 @@ shell::ParoleInstallazione ParoleDaFileLavoro()
         return parole;
     try {
         ecu::FileRecord file(percorso, ecu::FileRecord::Apertura::Lettura);
-        parole.AbilSensori = Parola(file, RecordAbilSensori);
-        parole.ConfigSensori = Parola(file, RecordConfigSensori);
+        parole.AbilSensori = ParolaGuidata(file, RecordImpianto::AbilSensori);
+        parole.ConfigSensori = ParolaGuidata(file, RecordImpianto::ConfigSensori);
     } catch (const ecu::ErroreFile &) {
         return {};
     }
@@ -49,4 +49,4 @@ void AggiornoStatoGuidato()
         valore = parola & ~0x0C;
 }
 
-} // namespace screens
+} // namespace ecu
