@@ -8,6 +8,8 @@
 #include "ecu/automapping/StatoLight.h"
 #include "ecu/changeover/SetSerbatoio.h"
 #include "ecu/Parametri.h"
+#include "ecu/lambda/FileLambda.h"
+#include "ecu/transients/FileTransitori.h"
 #include "screens/GuastiSalvataggio.h"
 #include "screens/installation/Impianto.h"
 #include "screens/lambda/Lambda.h"
@@ -45,8 +47,8 @@ const Salvataggio Salvataggi[] = {
     {"MAP sensor", [](const QString &f) { return SalvoTarature(SensorePressione::MAP, f, true); }},
     {"petrol pressure", &SalvoTaraturePressBenz},
     {"lambda probes", &SalvoTaratureLambda},
-    {"deformation maps", &SalvoTaratureDeformazione},
-    {"transients", &SalvoTaratureTranRil},
+    {"deformation maps", &ecu::SalvoTaratureDeformazione},
+    {"transients", &ecu::SalvoTaratureTranRil},
     {"changeover", &ecu::SalvoParametriCommutazione},
     {"tank", &ecu::SalvoParametriSerbatoio},
     {"installation", [](const QString &f) { return SalvoParametriImpianto(f, ecu::FileMappe::PercorsoLavoro()); }},
@@ -122,13 +124,13 @@ TEST_F(SalvataggiLavoro, AValueOutsideItsField_NamesTheFileTheLineAndTheRange_An
         {"a deformation configuration",
          [](const QString &f) {
              ecu::parametri().DeformazioneSonda[1].Config.Valore = -1;
-             return SalvoTaratureDeformazione(f);
+             return ecu::SalvoTaratureDeformazione(f);
          },
          266, "-1", "0", "255"},
         {"a deformation cell",
          [](const QString &f) {
              ecu::parametri().DeformazioneSonda[0].MappaRit[2][3].Valore = 70000;
-             return SalvoTaratureDeformazione(f);
+             return ecu::SalvoTaratureDeformazione(f);
          },
          1318, "70000", "-32768", "65535"},
         {"a changeover word",
@@ -206,7 +208,7 @@ TEST_F(SalvataggiLavoro, ATransientWriteShorterThanItsWords_TheFileIsNotChangedA
     const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
     shell::AzzeroErroreFile();
     bool cambiato = true;
-    EXPECT_FALSE(RiportoScritturaTransitori(Parametri(), QByteArray("\x3B\xB0\x01", 3), cambiato));
+    EXPECT_FALSE(ecu::RiportoScritturaTransitori(Parametri(), QByteArray("\x3B\xB0\x01", 3), cambiato));
     EXPECT_FALSE(cambiato);
     const QString testo = shell::TestoSegnalazioni("SCRITTURA_CORTA");
     EXPECT_TRUE(shell::UltimoErroreFile().startsWith(

@@ -2,6 +2,7 @@
 
 #include "charts/Disegno.h"
 #include "ecu/ErroreValore.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
@@ -98,8 +99,8 @@ Deformazione::Deformazione(QWidget *parent)
       graficoUscita_(GraficoUscita, Cancella1, ScrollGrafico, CampioniGrafico),
       scritture_(*this, CodiceDeformazione, Insiemi()),
       uscita_(*this, [this] {
-          UscitaTaratura::Set set{Sezione, &ControlloCambiamentiDeformazione,
-                                  [] { return SalvoTaratureDeformazione(FileParametriLavoro()); },
+          UscitaTaratura::Set set{Sezione, &ecu::ControlloCambiamentiDeformazione,
+                                  [] { return ecu::SalvoTaratureDeformazione(FileParametriLavoro()); },
                                   [](int copia) {
                                       // The probes' settings, then the 64 rows behind them.
                                       MandoParametriLambda(copia, 0, true, C::UscitaDeformazione);
@@ -265,7 +266,7 @@ void Deformazione::Apertura()
 
     SondaInMem(2).setEnabled(false);
     SondaInMem(2).setVisible(false);
-    PrendoDatiFileDeformazione(FileParametriLavoro());
+    ecu::PrendoDatiFileDeformazione(FileParametriLavoro());
     {
         kline::SospendoTimeOut tenuto;
         VisualizzoDatiDeformazione(*this, -1);
@@ -466,7 +467,7 @@ void Deformazione::RiportoIntestazione(platform::Grid &griglia, bool righe)
 
 bool Deformazione::Uscita()
 {
-    shell::stato().ModificheVideata = ControlloCambiamentiDeformazione();
+    shell::stato().ModificheVideata = ecu::ControlloCambiamentiDeformazione();
     return uscita_.Chiedo(shell::stato().PassoGuidato);
 }
 

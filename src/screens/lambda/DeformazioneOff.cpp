@@ -1,5 +1,6 @@
 #include "screens/lambda/DeformazioneOff.h"
 
+#include "ecu/lambda/FileLambda.h"
 #include "files/StatoFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
@@ -545,7 +546,7 @@ QString DeformazioneOff::TestoRifiuto() const
 void DeformazioneOff::Leggo(const QString &percorso)
 {
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
-    ImpostoSetValido(PrendoDatiFileDeformazione(set.Parametri()) && PrendoOpzioneDeformazione(set.Parametri()));
+    ImpostoSetValido(ecu::PrendoDatiFileDeformazione(set.Parametri()) && ecu::PrendoOpzioneDeformazione(set.Parametri()));
     NomeFileSelezionato.setCaption(percorso);
     if (SetValido())
         MostroSonda();
@@ -565,7 +566,7 @@ void DeformazioneOff::NessunSet()
 bool DeformazioneOff::Scrivo(const files::FileTaratura &set)
 {
     PortoNellaSonda();
-    if (!SalvoTaratureDeformazione(set.Parametri()))
+    if (!ecu::SalvoTaratureDeformazione(set.Parametri()))
         return false;
     CopieDallaSonda();
     return true;

@@ -6,7 +6,7 @@
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/Decodifica.h"
 #include "ecu/ErroreValore.h"
-#include "ecu/FileLavoro.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "screens/CodaScritture.h"
@@ -31,46 +31,12 @@ namespace {
 
 using ecu::MappaSonda;
 
-constexpr int RecordSegnaleGiri = 162;
-constexpr int RecordAbilSensori = 163;
-constexpr int RecordConfigSensori = 164;
-constexpr int RecordAsseGiri = 993;
-constexpr int RecordAsseMAP = 1010;
-constexpr int RecordDiagnosi = 481;
 constexpr int RigheInviate = 2 * 2 * LatoMappa;     // both maps of both probes
 constexpr int BitEmulazione = 0x04;
-
-constexpr int BitDiagnosi[ecu::NumeroSonde] = {3, 5};
-
-constexpr int RecordConfigSonda(int sonda) { return 260 + 6 * sonda; }
 
 bool Bit(double parola, int bit)
 {
     return (ParolaIntera(parola) >> bit) & 1;
-}
-
-// The fitted bit of probe p in AbilSensoriLambda.
-bool Montata(double parola, int sonda)
-{
-    return Bit(parola, 4 + sonda);
-}
-
-// The probe's levels in record order (261..264 + 6p).
-std::array<ecu::ParametroCentralina *, 4> Livelli(ecu::ParametriSonda &s)
-{
-    return {&s.LambdaMin, &s.LambdaMax, &s.SogliaLL, &s.SogliaLH};
-}
-
-// A record of the reading rule: not a whole number reads 0.
-double Leggo(ecu::FileRecord &file, int record)
-{
-    return file.Valore(record).value_or(0.0);
-}
-
-template <class R>
-void Letto(R &record, double valore)
-{
-    record.Valore = record.ValoreSalvato = valore;
 }
 
 // Online a probe's enable bit is read when its code is foreseen and the ECU's software
@@ -81,25 +47,6 @@ bool DiagnosiLeggibile(int sonda)
         return true;
     const int k = CodiciSonda[sonda];
     return diagnostics::stato().TabellaDiagnosi[std::size_t(k)].Previsto && diagnostics::CodiceSupportato(k);
-}
-
-void SegnoModifiche()
-{
-    shell::StatoShell &s = shell::stato();
-    if (!s.ModoOffline)
-        s.ParametriModificati = !s.ProceduraGuidataAttiva;
-}
-
-// Reads the whole file into a copy of the records; the records take it only on success (the
-// reason of a failure recorded, naming the file: ecu::LeggoInFile).
-template <class Lettura>
-bool LeggoInCopia(const QString &percorso, Lettura lettura)
-{
-    ecu::Parametri p = ecu::parametri();
-    if (!ecu::LeggoInFile(percorso, [&lettura, &p](ecu::FileRecord &file) { lettura(file, p); }))
-        return false;
-    ecu::parametri() = p;
-    return true;
 }
 
 const QColor SondaInAllarme = platform::toQColor(platform::colour::Red);
@@ -131,51 +78,6 @@ void Accodo(const QList<QByteArray> &messaggi, int primo, bool nonAvvio, int cod
         AccodoScrittura(messaggi[i], primo + i, nonAvvio || i + 1 < messaggi.size(), codice);
 }
 
-// A field of the probes' writes with the record that keeps it and its width on the wire.
-struct CampoSonde
-{
-    int record;
-    double valore;
-    int numByte;
-};
-
-// The fields of both probes' writes in record order of each probe: the three installation
-// copies, then each probe's configuration and its four levels.
-std::vector<CampoSonde> CampiSonde(ecu::Parametri &p)
-{
-    std::vector<CampoSonde> campi = {{RecordSegnaleGiri, p.SegnaleGiriLambda.Valore, 1},
-                                     {RecordAbilSensori, p.AbilSensoriLambda.Valore, 1},
-                                     {RecordConfigSensori, p.ConfigSensoriLambda.Valore, 1}};
-    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-        ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
-        int record = RecordConfigSonda(sonda);
-        campi.push_back({record, s.ConfigSonda.Valore, 1});
-        for (const ecu::ParametroCentralina *livello : Livelli(s))
-            campi.push_back({++record, livello->Valore, 2});
-    }
-    return campi;
-}
-
-// The first value of a probe's deformation that its ECU field does not hold, with its record
-// and range: the configuration a byte, each cell a 16-bit word read either way.
-std::optional<ecu::ErroreValore> FuoriCampo(const ecu::Parametri &p, int sonda)
-{
-    const double config = p.DeformazioneSonda[std::size_t(sonda)].Config.Valore;
-    if (!ecu::EntraNelCampo(config, 1))
-        return ecu::ErroreValore(RecordConfigSonda(sonda), config, 0, 255);
-    for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
-        const auto &m = ecu::MappaDi(p, sonda, mappa);
-        for (int a = 0; a < LatoMappa; ++a)
-            for (int b = 0; b < LatoMappa; ++b) {
-                const double v = m[std::size_t(a)][std::size_t(b)].Valore;
-                if (!ecu::EntraNellaParola(v))
-                    return ecu::ErroreValore(ecu::FileParametri::RecordDeformazione(sonda, int(mappa), a, b), v, -32768,
-                                             65535);
-            }
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QString TestoLivello(const ecu::ParametroCentralina &r, int lunghezza)
@@ -197,7 +99,7 @@ int BitCoppia(OpzioneLambda coppia)
 
 bool SondaMontata(int sonda)
 {
-    return Montata(ecu::parametri().AbilSensoriLambda.Valore, sonda);
+    return ecu::SondaMontataIn(ecu::parametri().AbilSensoriLambda.Valore, sonda);
 }
 
 bool EmulazioneDisponibile()
@@ -225,72 +127,12 @@ void NascondoSonda(VistaLambda &vista, int sonda)
 
 bool PrendoDatiFileLambda(const QString &percorso)
 {
-    return LeggoInCopia(percorso, [](ecu::FileRecord &file, ecu::Parametri &p) {
-        Letto(p.AbilSensoriLambda, Leggo(file, RecordAbilSensori));
-        Letto(p.ConfigSensoriLambda, Leggo(file, RecordConfigSensori));
-        Letto(p.SegnaleGiriLambda, Leggo(file, RecordSegnaleGiri));
-        const int diagnosi = ParolaIntera(Leggo(file, RecordDiagnosi));
-        for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-            ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
-            Letto(s.ConfigSonda, Leggo(file, RecordConfigSonda(sonda)));
-            int record = RecordConfigSonda(sonda);
-            for (ecu::ParametroCentralina *livello : Livelli(s))
-                Letto(*livello, Leggo(file, ++record));
-            s.Diagnosi = s.DiagnosiSalvata = DiagnosiLeggibile(sonda) && ((diagnosi >> BitDiagnosi[sonda]) & 1);
-        }
-    });
+    return ecu::PrendoDatiFileLambda(percorso, {DiagnosiLeggibile(0), DiagnosiLeggibile(1)});
 }
 
 bool SalvoTaratureLambda(const QString &percorso)
 {
-    ecu::Parametri &p = ecu::parametri();
-    // Every field must fit its ECU field, as the probes' writes carry them: the first that does
-    // not is named with its line and range, and nothing is saved.
-    for (const CampoSonde &c : CampiSonde(p)) {
-        if (!ecu::EntraNelCampo(c.valore, c.numByte)) {
-            ecu::RegistroFuoriCampo(percorso, c.record, c.valore, c.numByte);
-            return false;
-        }
-    }
-    const auto prima = p.SondaLambda;
-    // A probe taken off or put on since the last save loses its diagnosis. Record 481 holds
-    // the enable bits of every fault code: the screen writes a probe's bit only where the
-    // installer changed the probe's flag or its fitted bit; every other bit, that of a probe
-    // left as it was read included, stays as the file holds it.
-    std::array<bool, ecu::NumeroSonde> scrivoDiagnosi{};
-    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-        ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
-        const bool cambiata =
-            Montata(p.AbilSensoriLambda.Valore, sonda) != Montata(p.AbilSensoriLambda.ValoreSalvato, sonda);
-        if (cambiata)
-            s.Diagnosi = false;
-        scrivoDiagnosi[std::size_t(sonda)] = cambiata || s.Diagnosi != s.DiagnosiSalvata;
-    }
-    const bool scritto = ecu::SalvoInCopia(percorso, [&p, &scrivoDiagnosi](ecu::FileRecord &file) {
-        file.ScrivoValore(RecordAbilSensori, shell::Arrotondo(p.AbilSensoriLambda.Valore, 0));
-        for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-            ecu::ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
-            int record = RecordConfigSonda(sonda);
-            file.ScrivoValore(record, shell::Arrotondo(s.ConfigSonda.Valore, 0));
-            for (ecu::ParametroCentralina *livello : Livelli(s))
-                file.ScrivoValore(++record, shell::Arrotondo(livello->Valore, 0));
-            if (scrivoDiagnosi[std::size_t(sonda)])
-                diagnostics::SalvoDiagnosiLambda(file, sonda);
-        }
-    });
-    if (!scritto) {
-        p.SondaLambda = prima;   // the flags the writer moved go back with the file
-        return false;
-    }
-    p.AbilSensoriLambda.Valore = double(ParolaIntera(p.AbilSensoriLambda.Valore) & ~0x40);
-    p.AbilSensoriLambda.ValoreSalvato = p.AbilSensoriLambda.Valore;
-    for (ecu::ParametriSonda &s : p.SondaLambda) {
-        s.ConfigSonda.ValoreSalvato = s.ConfigSonda.Valore;
-        for (ecu::ParametroCentralina *livello : Livelli(s))
-            livello->ValoreSalvato = livello->Valore;
-    }
-    SegnoModifiche();
-    return true;
+    return ecu::SalvoTaratureLambda(percorso, &diagnostics::SalvoDiagnosiLambda);
 }
 
 void MandoParametriLambda(int copia, int primo, bool nonAvvio, int codice)
@@ -301,20 +143,6 @@ void MandoParametriLambda(int copia, int primo, bool nonAvvio, int codice)
             messaggi << ecu::PayloadSondaLambda(ecu::parametri(), sonda, copia);
     }
     Accodo(messaggi, primo, nonAvvio, codice);
-}
-
-bool ControlloCambiamentiLambda()
-{
-    const ecu::Parametri &p = ecu::parametri();
-    auto diverso = [](const auto &r) { return r.Valore != r.ValoreSalvato; };
-    const int ignorati = shell::edizione().EdizioneKPW ? 0 : BitEmulazione;
-    for (const ecu::ParametriSonda &s : p.SondaLambda) {
-        if (((ParolaIntera(s.ConfigSonda.Valore) ^ ParolaIntera(s.ConfigSonda.ValoreSalvato)) & ~ignorati) != 0)
-            return true;
-        if (diverso(s.LambdaMin) || diverso(s.LambdaMax) || diverso(s.SogliaLH) || diverso(s.SogliaLL))
-            return true;
-    }
-    return diverso(p.AbilSensoriLambda) || diverso(p.ConfigSensoriLambda);
 }
 
 void VisualizzoDatiLambda(VistaLambda &vista, int q)
@@ -334,7 +162,7 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
         vista.SelezionoOpzione(OpzioneLambda::CorrTens, sonda, Bit(w, 0));
         vista.SelezionoOpzione(OpzioneLambda::Emulazione, sonda, Bit(w, 2));
         vista.SelezionoOpzione(OpzioneLambda::Differenziale, sonda, Bit(w, 1));
-        const bool montata = Montata(abil, sonda);
+        const bool montata = ecu::SondaMontataIn(abil, sonda);
         if (guidataOnline) {
             vista.AzzeroOpzione(OpzioneLambda::AbilSens, sonda);
             if (montata)
@@ -368,7 +196,7 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
     }
 
     DidascalieSonda(vista, q);
-    const bool montataQ = Montata(abil, q);
+    const bool montataQ = ecu::SondaMontataIn(abil, q);
     const bool conGrafico = montataQ && !st.ProceduraGuidataAttiva;
     vista.Abilito(ControlloLambda::BoxLambda, 0, conGrafico);
     vista.Mostro(ControlloLambda::BoxLambda, 0, conGrafico);
@@ -379,8 +207,8 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
     if (guidataOnline) {
         // The installation's own word decides which probe buttons are usable.
         const double impianto = p.AbilSensori.Valore;
-        const bool prima = Montata(impianto, 0);
-        const bool seconda = Montata(impianto, 1);
+        const bool prima = ecu::SondaMontataIn(impianto, 0);
+        const bool seconda = ecu::SondaMontataIn(impianto, 1);
         vista.Abilito(ControlloLambda::Sonda, 0, prima);
         vista.ColoroSonda(0, prima ? SondaInAllarme : SondaNormale);
         if (prima) {
@@ -402,94 +230,12 @@ void VisualizzoDatiLambda(VistaLambda &vista, int q)
     vista.Abilito(ControlloLambda::BoxSonda, 0, true);
 }
 
-bool PrendoDatiFileDeformazione(const QString &percorso)
-{
-    return LeggoInCopia(percorso, [](ecu::FileRecord &file, ecu::Parametri &p) {
-        for (int i = 0; i <= LatoMappa; ++i) {
-            Letto(p.AsseGiriDeformazione[std::size_t(i)], Leggo(file, RecordAsseGiri + i));
-            Letto(p.AsseMAPDeformazione[std::size_t(i)], Leggo(file, RecordAsseMAP + i));
-        }
-        for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-            const double parola = Leggo(file, RecordConfigSonda(sonda));
-            ecu::ConfigDeformazione &c = p.DeformazioneSonda[std::size_t(sonda)].Config;
-            c.Valore = c.ValoreSalvato = c.ValoreFile = parola;
-            Letto(p.SondaLambda[std::size_t(sonda)].ConfigSonda, parola);
-            for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
-                auto &m = ecu::MappaDi(p, sonda, mappa);
-                for (int a = 0; a < LatoMappa; ++a)
-                    for (int b = 0; b < LatoMappa; ++b)
-                        Letto(m[std::size_t(a)][std::size_t(b)],
-                              Leggo(file, ecu::FileParametri::RecordDeformazione(sonda, int(mappa), a, b)));
-            }
-        }
-    });
-}
-
-bool PrendoOpzioneDeformazione(const QString &percorso)
-{
-    return LeggoInCopia(percorso, [](ecu::FileRecord &file, ecu::Parametri &p) {
-        Letto(p.SegnaleGiriLambda, Leggo(file, RecordSegnaleGiri));
-        Letto(p.AbilSensoriLambda, Leggo(file, RecordAbilSensori));
-    });
-}
-
-bool SalvoTaratureDeformazione(const QString &percorso)
-{
-    ecu::Parametri &p = ecu::parametri();
-    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-        if (const std::optional<ecu::ErroreValore> fuori = FuoriCampo(p, sonda)) {
-            ecu::RegistroValore(percorso, *fuori);
-            return false;
-        }
-    }
-    const bool scritto = ecu::SalvoInCopia(percorso, [&p](ecu::FileRecord &file) {
-        for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-            file.ScrivoValore(RecordConfigSonda(sonda), shell::Arrotondo(p.DeformazioneSonda[std::size_t(sonda)].Config.Valore, 0));
-            for (MappaSonda mappa : {MappaSonda::Ant, MappaSonda::Rit}) {
-                const auto &m = ecu::MappaDi(p, sonda, mappa);
-                for (int a = 0; a < LatoMappa; ++a)
-                    for (int b = 0; b < LatoMappa; ++b)
-                        file.ScrivoValore(ecu::FileParametri::RecordDeformazione(sonda, int(mappa), a, b),
-                                          shell::Arrotondo(m[std::size_t(a)][std::size_t(b)].Valore, 0));
-            }
-        }
-    });
-    if (!scritto)
-        return false;
-    for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
-        ecu::DeformazioneLambda &d = p.DeformazioneSonda[std::size_t(sonda)];
-        d.Config.ValoreSalvato = d.Config.ValoreFile = d.Config.Valore;
-        auto &config = p.SondaLambda[std::size_t(sonda)].ConfigSonda;
-        config.ValoreSalvato = config.Valore;
-        for (auto *m : {&d.MappaAnt, &d.MappaRit})
-            for (auto &riga : *m)
-                for (ecu::CellaDeformazione &c : riga)
-                    c.ValoreSalvato = c.Valore;
-    }
-    SegnoModifiche();
-    return true;
-}
-
-bool ControlloCambiamentiDeformazione()
-{
-    for (const ecu::DeformazioneLambda &d : ecu::parametri().DeformazioneSonda) {
-        if (d.Config.Valore != d.Config.ValoreSalvato)
-            return true;
-        for (const auto *m : {&d.MappaAnt, &d.MappaRit})
-            for (const auto &riga : *m)
-                for (const ecu::CellaDeformazione &c : riga)
-                    if (c.Valore != c.ValoreSalvato)
-                        return true;
-    }
-    return false;
-}
-
 void VisualizzoDatiDeformazione(ecu::VistaDeformazione &vista, int sonda)
 {
     using G = ecu::GrigliaDeformazione;
     const ecu::Parametri &p = ecu::parametri();
     const double abil = p.AbilSensoriLambda.Valore;
-    auto montata = [abil](int k) { return Montata(abil, k); };
+    auto montata = [abil](int k) { return ecu::SondaMontataIn(abil, k); };
     const bool opzione = p.SegnaleGiriLambda.Valore == 1;
 
     if (sonda < 0 || sonda >= ecu::NumeroSonde) {

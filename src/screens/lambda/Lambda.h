@@ -1,20 +1,7 @@
 #pragma once
 // The lambda-probe settings and the deformation maps (ecu/lambda/SetLambda.h) as the lambda
-// screens use them: loading them from a parameter file, showing them, the change tests,
-// saving them back and queueing their writes to the ECU. The online screens work on
-// "ORBMAPPA.TMP", the offline editors on the chosen set's parameter file.
-//
-// Parameter-file records: 162 (SegnaleGiriLambda), 163 (AbilSensoriLambda: bit 4 probe 1
-// fitted, bit 5 probe 2), 164 (ConfigSensoriLambda); per probe p 260 + 6p the configuration
-// word (bit 0 current signal / first map unused, 1 single-ended, 2 emulated / deformation
-// on, 3 inverted), 261..264 + 6p LambdaMin, LambdaMax, SogliaLL, SogliaLH; bit 3 (probe 1,
-// code P1130) and bit 5 (probe 2, code P1150) of record 481 the fault-code enables; the
-// deformation axes 993..1009 (engine speed) and 1010..1026 (MAP); the maps from 1027
-// (FileParametri::RecordDeformazione).
-//
-// The readers read into copies and take them only when the whole file was read; the savers
-// write through a copy of the file that takes its place only when complete, and return
-// false with neither the file nor any record copy changed when anything fails.
+// screens use them: showing them and queueing their writes to the ECU, the probe settings
+// loaded and saved (ecu/lambda/FileLambda.h) with the fault-code enables the diagnostics keep.
 #include "ecu/lambda/SetLambda.h"
 
 #include <QColor>
@@ -74,21 +61,12 @@ void DidascalieSonda(VistaLambda &vista, int sonda);
 // A probe's option frames BoxS(4p .. 4p + 2) and its enable panel disabled and hidden.
 void NascondoSonda(VistaLambda &vista, int sonda);
 
-// Reads 162..164, 260..264 and 266..270 into Valore and ValoreSalvato (a record that is not
-// a whole number reads 0), and each probe's Diagnosi and DiagnosiSalvata from record 481:
-// offline always, online when the probe's code is foreseen and the ECU's software reaches
-// its minimum version, else 0. False, with nothing changed, when the file is missing or
-// cannot be read.
+// ecu::PrendoDatiFileLambda with each probe's bit of record 481 read offline always, online
+// when the probe's code is foreseen and the ECU's software reaches its minimum version.
 bool PrendoDatiFileLambda(const QString &percorso);
 
-// Writes AbilSensoriLambda into 163 and both probes' fields into 260..264 and 266..270 from
-// Valore; a probe whose fitted bit changed since the last save loses its Diagnosi first; then
-// the fault-code enable, by diagnostics::SalvoDiagnosiLambda (its defaults too when just
-// switched on), of each probe whose Diagnosi or fitted bit changed: every other bit of
-// record 481 stays as the file holds it. Afterwards bit 6 of AbilSensoriLambda is cleared,
-// every ValoreSalvato follows Valore, and online ParametriModificati := not guided. 162 and
-// 164 are never written. False, changing nothing, when the file is missing, a value does not
-// fit its ECU field, or a read or write fails.
+// ecu::SalvoTaratureLambda, each probe's fault-code enable written by
+// diagnostics::SalvoDiagnosiLambda.
 bool SalvoTaratureLambda(const QString &percorso);
 
 // One write 0x3B 0xBA per probe from copy 0 (Valore) or 1 (ValoreSalvato) into entries primo
@@ -99,37 +77,11 @@ bool SalvoTaratureLambda(const QString &percorso);
 // std::out_of_range for entries outside the queue.
 void MandoParametriLambda(int copia, int primo, bool nonAvvio, int codice);
 
-// True when AbilSensoriLambda, ConfigSensoriLambda or a probe's level differs from its saved
-// copy, or a probe's configuration word does (outside the KPW edition a change of the
-// emulation bit 2 alone does not count).
-bool ControlloCambiamentiLambda();
-
 // Shows the records for probe q (0 or 1; any other number shows probe 1): every probe's options, the fitted pairs, the shown
 // probe's frames and levels (the emulation frame enabled only in the KPW edition with the
 // deformation option available, SegnaleGiriLambda 1), the probe caption and chart title, and
 // during the guided installation online the probe buttons by the installation word 163.
 void VisualizzoDatiLambda(VistaLambda &vista, int sonda);
-
-// Reads the axes 993..1026 into Valore and ValoreSalvato, each probe's word 260 + 6p into
-// its Config (all three copies) and its ConfigSonda (Valore, ValoreSalvato), and both maps of
-// both probes (Valore, ValoreSalvato). False, with nothing changed, when the file is missing
-// or cannot be read.
-bool PrendoDatiFileDeformazione(const QString &percorso);
-
-// Reads 162 (SegnaleGiriLambda, the deformation option) and 163 (AbilSensoriLambda) into
-// Valore and ValoreSalvato: the offline editor takes the option from the set it shows. False,
-// with nothing changed, when the file is missing or cannot be read.
-bool PrendoOpzioneDeformazione(const QString &percorso);
-
-// Writes each probe's Config into 260 + 6p and both its maps from Valore (the axes are not
-// written); then Config's ValoreSalvato and ValoreFile, ConfigSonda's ValoreSalvato and every
-// cell's ValoreSalvato follow Valore; online ParametriModificati := not guided. False,
-// changing nothing, when the file is missing, a word or cell does not fit, or a read or write
-// fails.
-bool SalvoTaratureDeformazione(const QString &percorso);
-
-// True when a probe's Config or a cell of its maps differs from its saved copy.
-bool ControlloCambiamentiDeformazione();
 
 // Shows probe p's deformation (0 or 1) or, with -1 (or any other number), empties the maps:
 // the enable box, the probe buttons of the two probes, the tabs and both maps; then always

@@ -6,6 +6,7 @@
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/ErroreValore.h"
 #include "ecu/installation/SetImpianto.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
@@ -433,7 +434,7 @@ void LambdaOff::ControlloFallito()
 
 bool LambdaOff::Cambiamenti() const
 {
-    return SetValido() && ControlloCambiamentiLambda();
+    return SetValido() && ecu::ControlloCambiamentiLambda();
 }
 
 QString LambdaOff::TestoRifiuto() const

@@ -5,6 +5,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/ErroreValore.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
@@ -126,7 +127,7 @@ T_Lambda::T_Lambda(QWidget *parent)
     : platform::Form(parent), TelaioLambda(*this, QStringLiteral("T_Lambda")),
       scritture_(*this, CodiceT_Lambda, InsiemiSonde([this] { VisualizzoDatiLambda(*this, SondaCorrente()); })),
       uscita_(*this, [this] {
-          UscitaTaratura::Set set{QStringLiteral("T_Lambda"), &ControlloCambiamentiLambda,
+          UscitaTaratura::Set set{QStringLiteral("T_Lambda"), &ecu::ControlloCambiamentiLambda,
                                   [] { return SalvoTaratureLambda(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }};
           set.scritture = &scritture_;

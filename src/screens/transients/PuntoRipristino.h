@@ -3,12 +3,8 @@
 // family's groups (ValoreMemorizzato), RIPRISTINA makes them current again and shows them. The
 // restore point lives in memory only; writing the restored values is the online screen's.
 //
-//   classic       the four grids, SoglieTranRil 0, 2, 3, 4 and 5, 7, 8, 9 (not 1 and 6);
-//   film model    ParametriTR, and online AbilStrategiaOL, ParametriOL, DeltaOL (the offline
-//                 twin has no open-loop editor);
-//   both          DatiRitorno while the changeover is in use (SegnaleGiriTranRil 1); the cold
-//                 start and SoglieTranRil(10) offline always, online above software 8 or in the
-//                 film model (below, the ECU holds no cold start).
+// The values it holds are ecu/transients/RipristinoTransitori.h's, the open-loop strategy's
+// online only (the offline twin has no open-loop editor).
 #include "screens/transients/TelaioTranRil.h"
 
 #include <functional>

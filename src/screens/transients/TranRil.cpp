@@ -8,6 +8,7 @@
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/PassoGraficoVideata.h"
 #include "ecu/live/TestiLive.h"
+#include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
@@ -95,7 +96,7 @@ void RiportoInFileLavoro(const QByteArray &scrittura)
     shell::AzzeroErroreFile();
     const QString file = FileParametriLavoro();
     bool cambiato = false;
-    if (!RiportoScritturaTransitori(file, scrittura, cambiato)) {
+    if (!ecu::RiportoScritturaTransitori(file, scrittura, cambiato)) {
         kline::AvvisoInterruzione(kline::TestoInterruzione(
             "FILENONAGGIORNATO", {kline::NomeInsieme(scrittura.left(2)), ecu::MotivoNonScritto(file, shell::UltimoErroreFile())}));
         return;
@@ -193,8 +194,8 @@ TranRil::TranRil(QWidget *parent)
       anelloAperto_(*this, *this, {[] { MandoModifica(&MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }}),
       scritture_(*this, CodiceTranRil, Insiemi()),
       uscita_(*this, [this] {
-          UscitaTaratura::Set set{QStringLiteral("TranRil"), &ControlloCambiamentiTranRil,
-                                  [] { return SalvoTaratureTranRil(FileParametriLavoro()); }, &MandoUscita};
+          UscitaTaratura::Set set{QStringLiteral("TranRil"), &ecu::ControlloCambiamentiTranRil,
+                                  [] { return ecu::SalvoTaratureTranRil(FileParametriLavoro()); }, &MandoUscita};
           set.siSalvaSoltanto = true;
           set.Controllo = [this] { return ControlloDati(); };
           set.scritture = &scritture_;

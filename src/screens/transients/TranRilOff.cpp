@@ -1,6 +1,7 @@
 #include "screens/transients/TranRilOff.h"
 
 #include "ecu/Parametri.h"
+#include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
@@ -175,7 +176,7 @@ void TranRilOff::ControlloFallito()
 
 bool TranRilOff::Cambiamenti() const
 {
-    return SetValido() && ControlloCambiamentiTranRil();
+    return SetValido() && ecu::ControlloCambiamentiTranRil();
 }
 
 QString TranRilOff::TestoRifiuto() const
@@ -191,7 +192,7 @@ void TranRilOff::Leggo(const QString &percorso)
     if (SetValido()) {
         VisualizzoDatiTranRil(*this);
         // Up to software 8 the throttle maximum is not written: its box is read-only.
-        Soglia(10).setEnabled(SogliaTPSScrivibile());
+        Soglia(10).setEnabled(ecu::SogliaTPSScrivibile());
     } else {
         Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
     }
@@ -214,7 +215,7 @@ void TranRilOff::NessunSet()
 
 bool TranRilOff::Scrivo(const files::FileTaratura &set)
 {
-    return SalvoTaratureTranRil(set.Parametri());
+    return ecu::SalvoTaratureTranRil(set.Parametri());
 }
 
 std::function<void()> TranRilOff::ConservoCopie()

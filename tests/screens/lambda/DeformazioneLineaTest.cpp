@@ -7,6 +7,7 @@
 
 #include "simulator/LambdaSimulata.h"
 
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/FileLavoro.h"
 #include "link/Trama.h"
@@ -204,7 +205,7 @@ TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_ThenTheFirstFit
     schermo->VettMAPA.setCol(1);
     EXPECT_EQ(schermo->VettMAPA.Col(), 9);
     EXPECT_EQ(Richieste("\x3B"), 0);
-    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+    EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
 }
 
 TEST_F(LineaDeformazione, TheGridBlockIsCentredInTheTabs_TheChartsSitInTheBottomCorners)
@@ -254,7 +255,7 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     }
     EXPECT_EQ(abilitatoDurante, QList<bool>({false, false, false}));
     EXPECT_EQ(codici.mid(codici.size() - 8).count(235), 3);
-    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    EXPECT_TRUE(ecu::ControlloCambiamentiDeformazione());
     // "-" does nothing on the first map.
     Blocco(ant, 0, 0, 0, 0);
     Tasti(ant, " -");
@@ -316,7 +317,7 @@ TEST_F(LineaDeformazione, ABlockWhoseThirdRowHoldsANonNumber_StoresAndSendsNothi
     for (int a = 2; a <= 4; ++a)
         for (int b = 3; b <= 5; ++b)
             EXPECT_NE(p.DeformazioneSonda[0].MappaAnt[a][b].Valore, 75);
-    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+    EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
     EXPECT_EQ(ant.TextMatrix(2, 3), QStringLiteral("75"));
 }
 
@@ -339,7 +340,7 @@ TEST_F(LineaDeformazione, TheEnableBoxWritesBothProbes_TheTabsFollowTheNextLiveW
     EXPECT_EQ(codici.count(236), 2);
     ASSERT_TRUE(Avanzo([this] { return schermo->Cartelle.Enabled(); })) << Traccia();
     EXPECT_TRUE(schermo->Cartelle.TabEnabled(0));
-    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    EXPECT_TRUE(ecu::ControlloCambiamentiDeformazione());
     // Without a link the box goes back and nothing changes.
     kline::stato().Collegato = false;
     schermo->AbilDef.setValue(0);
@@ -435,7 +436,7 @@ TEST_F(LineaDeformazione, ALateAnswerToARowWrite_TheReReadKeepsTheSavedCopies_Th
     EXPECT_EQ(p.DeformazioneSonda[0].MappaAnt[3][0].Valore, 66);
     EXPECT_NE(p.DeformazioneSonda[0].MappaAnt[3][0].ValoreSalvato, 66);
     EXPECT_TRUE(schermo->Esci.Enabled());
-    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    EXPECT_TRUE(ecu::ControlloCambiamentiDeformazione());
     Rispondo(shell::Risposta::Annulla);
     EXPECT_FALSE(schermo->Uscita());
     EXPECT_EQ(domande.size(), 1u);

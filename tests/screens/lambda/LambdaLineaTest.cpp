@@ -9,6 +9,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "ecu/Videata.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "screens/lambda/Lambda.h"
 
@@ -106,7 +107,7 @@ TEST_F(LineaLambda, StartReadsFillTheRecords_ExitWritesStoredByteExact_SaveTouch
 {
     LeggoImmagine();
     ASSERT_TRUE(PrendoDatiFileLambda(Parametri()));
-    ASSERT_TRUE(PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     const QList<QByteArray> prima = Records();
     const double asse16 = p.AsseGiriDeformazione[16].Valore;
 
@@ -152,7 +153,7 @@ TEST_F(LineaLambda, StartReadsFillTheRecords_ExitWritesStoredByteExact_SaveTouch
     // The ECU's word read back, saved into the block-read file.
     d[1].MappaRit[3][5].Valore = -25536;
     ASSERT_TRUE(SalvoTaratureLambda(Parametri()));
-    ASSERT_TRUE(SalvoTaratureDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::SalvoTaratureDeformazione(Parametri()));
     const QList<QByteArray> dopo = Records();
     ASSERT_EQ(dopo.size(), prima.size());
     std::set<int> scritti = {163, 481};
@@ -175,8 +176,8 @@ TEST_F(LineaLambda, StartReadsFillTheRecords_ExitWritesStoredByteExact_SaveTouch
     EXPECT_EQ(dopo[1847], "-25536");
     for (int n : {267, 266, 1848, 1027 + 39})
         EXPECT_NE(dopo[n - 1], prima[n - 1]) << "record " << n;
-    EXPECT_FALSE(ControlloCambiamentiLambda());
-    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // and in another letter case, the file cycle's failure table, the other editions and the
 // layout in both languages.
 #include "ecu/images/ImmagineS19.h"
+#include "ecu/lambda/FileLambda.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/sensors/AmbienteEditoriOff.h"
 
@@ -188,7 +189,7 @@ TEST_F(EditorLambdaOff, SetOpened_ShowsProbe1WithTheSetsSoftwareVersionAndNothin
     EXPECT_TRUE(e->BoxInfLambda.Visible());
     EXPECT_TRUE(Sonda(0).Diagnosi);
     EXPECT_FALSE(e->Cambiamenti());
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
 }
 
 TEST_F(EditorLambdaOff, SetNotRead_IsToldWithTheProbeAreaHiddenAndNothingToSave)
@@ -229,7 +230,7 @@ TEST_F(EditorLambdaOff, OnlyProbe2Fitted_OptionsChangeTheRecordsAndWriteNothing)
     // "Inverted" of PRECAT1 sets 0x08 of probe 1's word whatever is shown; "straight" clears it.
     e->DirInvPre1(1).setValue(true);
     EXPECT_EQ(Sonda(0).ConfigSonda.Valore, 0x09);
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
     e->DirInvPre1(0).setValue(true);
     EXPECT_EQ(Sonda(0).ConfigSonda.Valore, 0x01);
     EXPECT_EQ(Sonda(1).ConfigSonda.Valore, 0x08);
@@ -405,7 +406,7 @@ TEST_F(EditorLambdaOff, ManualCalibration_LinesAtTheLevels_TypedValueMovesItsLin
     EXPECT_TRUE(e->Esci.Enabled() && e->TastoFile.Enabled() && e->TastoSalva.Enabled());
     EXPECT_TRUE(e->Sonda(1).Enabled() && e->AbilSensLambda(0).Enabled() && e->BoxS(0).Enabled());
     EXPECT_TRUE(e->Sonda(0).hasFocus());
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
     risposte = {shell::Risposta::Annulla};
     EXPECT_FALSE(e->EsciClick());
     ASSERT_EQ(messaggi.size(), 1);
@@ -433,7 +434,7 @@ TEST_F(EditorLambdaOff, ManualCalibration_LinesAtTheLevels_TypedValueMovesItsLin
     EXPECT_TRUE(e->SogliaLL.Locked());
     EXPECT_FALSE(e->SogliaLambda(1).Visible());
     EXPECT_TRUE(e->Esci.Enabled());
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
     EXPECT_EQ(platform::beepCount(), beep);
 
     // Leaving the locked lower threshold outside a calibration draws the lines as they stand.
@@ -442,7 +443,7 @@ TEST_F(EditorLambdaOff, ManualCalibration_LinesAtTheLevels_TypedValueMovesItsLin
     EXPECT_TRUE(e->SogliaLambda(0).Visible());
     EXPECT_EQ(e->SogliaLambda(0).Y1(), 400);
     EXPECT_EQ(e->Msg_Lambda.Caption(), Testo("SEGNALAZIONI", "SEGNALAZIONE_38"));
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
 }
 
 TEST_F(EditorLambdaOff, SaveUnderANewName_WritesTheProbeRecordsOnly_ThenTheSetReopensWithTheValues)
@@ -669,7 +670,7 @@ TEST_F(EditorLambdaOff, OutsideKPW_NoSaveNoQuestionNoCalibrationAndTheSetsOwnFil
         e->IniTarLambdaClick();
         EXPECT_EQ(e->Fase(), FaseTaraturaLambda::Nessuna);
         e->DirInvPre1(1).setValue(true);
-        EXPECT_TRUE(ControlloCambiamentiLambda());
+        EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
         EXPECT_FALSE(e->TastoSalvaClick());
         // A set opened from its image alone: the open makes its parameter file into the working
         // copy, never beside the image, and leaving the set drops the copy.

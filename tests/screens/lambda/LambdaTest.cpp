@@ -5,6 +5,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
+#include "ecu/lambda/FileLambda.h"
 #include "screens/lambda/Lambda.h"
 
 #include <map>
@@ -81,7 +82,7 @@ TEST_F(FileLambda, ReadsBothProbesIntoBothCopies_NotAWholeNumberReads0)
     EXPECT_EQ(s1.SogliaLH.Valore, 350);
     EXPECT_TRUE(s0.Diagnosi);           // bit 3 of 481
     EXPECT_FALSE(s1.Diagnosi);
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
 
     EXPECT_FALSE(PrendoDatiFileLambda(cartella.file(QStringLiteral("NESSUNO.M93"))));
     EXPECT_EQ(s1.SogliaLH.Valore, 350);
@@ -127,7 +128,7 @@ TEST_F(FileLambda, SaveWritesItsRecordsKeepingCharacters7And8_ClearsBit6_CopiesF
     EXPECT_EQ(RecordPiccolo(265), "012345ab");
     EXPECT_EQ(RecordPiccolo(481), "000008ab");   // probe 1 still enabled, probe 2 not
     EXPECT_EQ(s0.SogliaLL.ValoreSalvato, 412.4);
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
     EXPECT_FALSE(shell::stato().ParametriModificati);   // offline
 
     shell::stato().ModoOffline = false;
@@ -203,19 +204,19 @@ TEST_F(FileLambda, EmulationBitAloneCountsAsAChangeOnlyInTheKPWEdition)
 {
     ASSERT_TRUE(PrendoDatiFileLambda(Piccolo()));
     s1.ConfigSonda.Valore = 4 ^ 4;
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
     shell::edizione().EdizioneKPW = true;
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
     shell::edizione().EdizioneKPW = false;
     s1.ConfigSonda.Valore = 4 ^ 8;
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
     s1.ConfigSonda.Valore = 4;
     p.ConfigSensoriLambda.Valore = 1;
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
     p.ConfigSensoriLambda.Valore = 34;
     p.SegnaleGiriLambda.Valore = 0;   // not compared
     s0.Diagnosi = !s0.Diagnosi;
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
 }
 
 struct CasoVista
@@ -356,7 +357,7 @@ protected:
 
 TEST_F(FileDeformazione, ReadsAxesWordsAndMapsByRecord_ChangeTestFalseAfterReadAndSave)
 {
-    ASSERT_TRUE(PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     EXPECT_EQ(p.AsseGiriDeformazione[16].Valore, 8800);
     EXPECT_EQ(p.AsseMAPDeformazione[0].ValoreSalvato, 200);
     EXPECT_EQ(d0.Config.ValoreFile, 5);
@@ -365,42 +366,42 @@ TEST_F(FileDeformazione, ReadsAxesWordsAndMapsByRecord_ChangeTestFalseAfterReadA
     EXPECT_EQ(d0.MappaAnt[0][0].ValoreSalvato, 77);
     EXPECT_EQ(d1.MappaRit[15][15].Valore, 65);
     EXPECT_EQ(d1.MappaAnt[0][0].Valore, 0);   // "12a456"
-    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+    EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
 
     p.DeformazioneSonda[1].MappaRit[3][5].Valore = 40000;
-    EXPECT_TRUE(ControlloCambiamentiDeformazione());
+    EXPECT_TRUE(ecu::ControlloCambiamentiDeformazione());
     EXPECT_EQ(ecu::PayloadRigaDeformazione(p, 0x53, 0).mid(13, 2), QByteArray("\x40\x9C", 2));
     p.DeformazioneSonda[1].MappaRit[3][5].Valore = -25536;   // as the ECU gives it back
     p.DeformazioneSonda[0].MappaAnt[2][1].Valore = 12;
     p.DeformazioneSonda[1].Config.Valore = 0x05;
     p.SondaLambda[1].ConfigSonda.Valore = 0x05;
-    ASSERT_TRUE(SalvoTaratureDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::SalvoTaratureDeformazione(Parametri()));
     EXPECT_EQ(Record(1848), "-25536");
     EXPECT_EQ(Record(1027 + 33), "000012");
     EXPECT_EQ(Record(266), "000005");
     EXPECT_EQ(Record(1539), "000000");   // written from the value read
     EXPECT_EQ(Record(993), "000800");     // the axes are not written
-    EXPECT_FALSE(ControlloCambiamentiDeformazione());
+    EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
     EXPECT_EQ(d1.Config.ValoreFile, 5);
     EXPECT_EQ(p.SondaLambda[1].ConfigSonda.ValoreSalvato, 5);
 }
 
 TEST_F(FileDeformazione, MissingFileOrACellOutsideAWord_NothingChanged)
 {
-    EXPECT_FALSE(PrendoDatiFileDeformazione(cartella.file(QStringLiteral("NESSUNO.TMP"))));
+    EXPECT_FALSE(ecu::PrendoDatiFileDeformazione(cartella.file(QStringLiteral("NESSUNO.TMP"))));
     EXPECT_EQ(p.AsseGiriDeformazione[16].Valore, 0);
-    ASSERT_TRUE(PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
     p.DeformazioneSonda[0].MappaRit[0][0].Valore = 65536;
-    EXPECT_FALSE(SalvoTaratureDeformazione(Parametri()));
+    EXPECT_FALSE(ecu::SalvoTaratureDeformazione(Parametri()));
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
-    EXPECT_TRUE(ControlloCambiamentiDeformazione());
-    EXPECT_FALSE(SalvoTaratureDeformazione(cartella.file(QStringLiteral("NESSUNO.TMP"))));
+    EXPECT_TRUE(ecu::ControlloCambiamentiDeformazione());
+    EXPECT_FALSE(ecu::SalvoTaratureDeformazione(cartella.file(QStringLiteral("NESSUNO.TMP"))));
 }
 
 TEST_F(FileDeformazione, SixtyFourRowWritesInProbeAndMapOrderBehindTheProbeSettings)
 {
-    ASSERT_TRUE(PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     MandoParametriDeformazione(0, 2, false, ecu::CodiceLambda::UscitaDeformazione);
     auto &q = codaMessaggi();
     for (int i = 0; i < 64; ++i) {
@@ -418,7 +419,7 @@ TEST_F(FileDeformazione, SixtyFourRowWritesInProbeAndMapOrderBehindTheProbeSetti
 
 TEST_F(FileDeformazione, DisplayOfAProbe_TabsByItsWord_HeadersFromTheAxes)
 {
-    ASSERT_TRUE(PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     p.AbilSensoriLambda.Valore = 0x20;
     p.SegnaleGiriLambda.Valore = 1;
     using G = ecu::GrigliaDeformazione;
@@ -456,7 +457,7 @@ TEST_F(FileDeformazione, DisplayOfAProbe_TabsByItsWord_HeadersFromTheAxes)
 
 TEST_F(FileDeformazione, DisplayOfNoProbeEmptiesTheMapsAndStillFillsTheHeaders)
 {
-    ASSERT_TRUE(PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     p.AbilSensoriLambda.Valore = 0x10;
     using G = ecu::GrigliaDeformazione;
     VistaDeformazioneFinta v;

@@ -8,6 +8,7 @@
 #include "simulator/LiveData.h"
 
 #include "diagnostics/CodiciPredefiniti.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "link/ListeSeguite.h"
@@ -176,7 +177,7 @@ TEST_F(LineaT_Lambda, OpenedOutsideTheGuidedInstallation_ReadsBothProbesBeforeAn
     EXPECT_TRUE(schermo->BoxInfLambda.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->BoxLambda.isVisibleTo(schermo));
     EXPECT_EQ(p.SondaLambda[0].SogliaLH.ValoreSalvato, 555);
-    EXPECT_FALSE(ControlloCambiamentiLambda());
+    EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
     // The live engine speed and probe 1's signal.
     ASSERT_TRUE(Avanzo([this] { return !schermo->DatiTarLambda(0).Caption().isEmpty(); }));
     EXPECT_EQ(schermo->DatiTarLambda(0).Caption(), QStringLiteral("2500"));
@@ -202,7 +203,7 @@ TEST_F(LineaT_Lambda, AnOptionChangeWritesBothProbesByteForByte_TheScreenDisable
     EXPECT_TRUE(schermo->isEnabled());
     EXPECT_FALSE(Chiuso());
     // Not saved: leaving asks.
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
 
     // A level typed sends nothing; a letter is not taken.
     lambda.scritture.clear();
@@ -573,7 +574,7 @@ TEST_F(LineaT_Lambda, SelfLearningOnTheScriptedRun_LearnsTheFourValuesSendingNot
     EXPECT_TRUE(schermo->IniTarLambda.isVisibleTo(schermo));
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_TRUE(lambda.scritture.isEmpty());
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
 
     // Leaving with Yes: the learned values written byte for byte and saved.
     ASSERT_TRUE(schermo->Uscita());

@@ -9,6 +9,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "ecu/Apprendimento.h"
+#include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
@@ -231,7 +232,7 @@ TEST_F(SchermoLambda, LevelBoxes_SpaceEmpties_EmptyKeepsTheValue_AboveAWordIsHel
     v.LambdaM(1).GotFocus();
     EXPECT_EQ(v.LambdaM(1).Text(), QStringLiteral("32767"));
     EXPECT_EQ(coda.avvii.size(), 1u);   // the start read alone
-    EXPECT_TRUE(ControlloCambiamentiLambda());
+    EXPECT_TRUE(ecu::ControlloCambiamentiLambda());
 }
 
 TEST_F(SchermoLambda, Keys_PageUpOnlyInTheGuidedInstallation_EscAsksThere)

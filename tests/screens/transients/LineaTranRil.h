@@ -12,6 +12,7 @@
 
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
+#include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
 #include "screens/transients/TranRil.h"
 #include "screens/transients/Transitori.h"

@@ -31,7 +31,7 @@ TEST_F(LineaTranRil, ReadListsAndPolls_ByEditionAndVersion)
                                         : QStringList{"21 a3", "21 a3", "21 a3", "21 a3"};
         EXPECT_EQ(poi, attesi) << c.edizione << " " << c.versione;
         EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
-        EXPECT_FALSE(ControlloCambiamentiTranRil());
+        EXPECT_FALSE(ecu::ControlloCambiamentiTranRil());
         // The screen shows its first tab shown and enabled.
         int primaScheda = -1;
         for (int i = 0; i < schermo->Cartelle.Tabs() && primaScheda < 0; ++i)
@@ -79,7 +79,7 @@ TEST_F(LineaTranRil, Version8WithTheTrailingThrottleWord_ReadOnceWithoutIt)
     EXPECT_EQ(schermo->Transit.TextMatrix(1, 2), QStringLiteral("90"));
     EXPECT_EQ(schermo->Soglia(0).Text().trimmed(), QStringLiteral("-20"));
     EXPECT_FALSE(schermo->Soglia(10).Enabled());
-    EXPECT_FALSE(ControlloCambiamentiTranRil());
+    EXPECT_FALSE(ecu::ControlloCambiamentiTranRil());
 }
 
 TEST_F(LineaTranRil, LiveData_ArrowsLampsAndStatesMove)

@@ -11,6 +11,7 @@
 
 #include "ecu/Videata.h"
 #include "ecu/lambda/SetLambda.h"
+#include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
 #include "screens/transients/Transitori.h"
 
@@ -173,7 +174,7 @@ protected:
             EXPECT_EQ(p.ParametriOL[0].Valore, 88);
             EXPECT_EQ(p.SondaLambda[0].LambdaMin.Valore, 100);
         }
-        EXPECT_FALSE(ControlloCambiamentiTranRil());
+        EXPECT_FALSE(ecu::ControlloCambiamentiTranRil());
         ScrittureUgualiAllaCentralina();
 
         // Saved into the block-read working file and read back: the file unchanged, the same
@@ -181,7 +182,7 @@ protected:
         // same words.
         const std::vector<double> prima = Valori();
         const QList<QByteArray> file = Records();
-        ASSERT_TRUE(SalvoTaratureTranRil(Parametri()));
+        ASSERT_TRUE(ecu::SalvoTaratureTranRil(Parametri()));
         EXPECT_EQ(Records(), file);
         ecu::statoTransitori().reset();
         const QString mappe = cartella.file(QStringLiteral("MAPPA.TMP"));

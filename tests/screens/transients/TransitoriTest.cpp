@@ -4,6 +4,7 @@
 #include "screens/sensors/AmbienteSensori.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
 #include "link/StatoLink.h"
 #include "screens/transients/Transitori.h"
@@ -143,7 +144,7 @@ TEST_F(Transitori, Reader_ThrottleMaximumByVersion_OfflineTheSetsOwn)
         kline::stato().VersioneSoftware = versione;
         ASSERT_TRUE(Leggo());
         EXPECT_EQ(p.SoglieTranRil[10].Valore, atteso);
-        EXPECT_EQ(SogliaTPSScrivibile(), versione > 8);
+        EXPECT_EQ(ecu::SogliaTPSScrivibile(), versione > 8);
     }
     // Offline the version is the image's: "V93AA007A01" in records 3..8.
     shell::stato().ModoOffline = true;
@@ -152,7 +153,7 @@ TEST_F(Transitori, Reader_ThrottleMaximumByVersion_OfflineTheSetsOwn)
     for (int n = 3; n <= 8; ++n)
         Record(n, (software[2 * (n - 3)] << 8) | (n < 8 ? software[2 * (n - 3) + 1] : 0));
     ASSERT_TRUE(Leggo());
-    EXPECT_EQ(VersioneTranRil(), 7);
+    EXPECT_EQ(ecu::VersioneTranRil(), 7);
     EXPECT_EQ(p.SoglieTranRil[10].Valore, 100);
 }
 
@@ -224,7 +225,7 @@ TEST_F(Transitori, Writer_ClassicByteForByte_UntouchedWordsAsRead_RecordEndsKept
     p.DatiRitorno[7].Valore = 100;
     p.DatiFreddo.Valore[1] = 20;
     shell::stato().ProceduraGuidataAttiva = false;
-    ASSERT_TRUE(SalvoTaratureTranRil(Parametri()));
+    ASSERT_TRUE(ecu::SalvoTaratureTranRil(Parametri()));
 
     const std::map<int, QByteArray> scritti = {
         {417, "000040"}, {418, "000002"}, {419, "032767"}, {432, "001500"}, {450, "-00002"}, {465, "001152"},
@@ -239,7 +240,7 @@ TEST_F(Transitori, Writer_ClassicByteForByte_UntouchedWordsAsRead_RecordEndsKept
     }
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")).mid(416 * 8 + 6, 2), "#*");
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")).size(), 3123 * 8);
-    EXPECT_FALSE(ControlloCambiamentiTranRil());
+    EXPECT_FALSE(ecu::ControlloCambiamentiTranRil());
     EXPECT_TRUE(shell::stato().ParametriModificati);
     EXPECT_EQ(p.SoglieTransitori[2].ValoreFile, 1000);
     EXPECT_EQ(p.DatiRitorno[7].ValoreFile, 300);
@@ -253,11 +254,11 @@ TEST_F(Transitori, Writer_Conditions_Version8_ChangeoverNotInUse_FilmTypeOnlyKpw
     ASSERT_TRUE(Leggo());
     p.SoglieTranRil[10].Valore = 80;
     p.DatiRitorno[0].Valore = 999;
-    ASSERT_TRUE(SalvoTaratureTranRil(Parametri()));
+    ASSERT_TRUE(ecu::SalvoTaratureTranRil(Parametri()));
     EXPECT_EQ(Intero(199), 2601);
     EXPECT_EQ(Intero(225), 1200);
     // Neither is written, neither counts: the exit asks nothing again.
-    EXPECT_FALSE(ControlloCambiamentiTranRil());
+    EXPECT_FALSE(ecu::ControlloCambiamentiTranRil());
 
     for (bool kpw : {false, true}) {
         SCOPED_TRACE(kpw ? "KPW" : "other edition");
@@ -266,11 +267,11 @@ TEST_F(Transitori, Writer_Conditions_Version8_ChangeoverNotInUse_FilmTypeOnlyKpw
         ASSERT_TRUE(Leggo());
         p.ParametriTR[7].Valore = 1;
         p.ParametriTR[6].Valore = 7000;
-        EXPECT_TRUE(ControlloCambiamentiTranRil());
-        ASSERT_TRUE(SalvoTaratureTranRil(Parametri()));
+        EXPECT_TRUE(ecu::ControlloCambiamentiTranRil());
+        ASSERT_TRUE(ecu::SalvoTaratureTranRil(Parametri()));
         EXPECT_EQ(Intero(187), kpw ? 1 : 0);
         EXPECT_EQ(Intero(184), 7000);
-        EXPECT_EQ(ControlloCambiamentiTranRil(), false);
+        EXPECT_EQ(ecu::ControlloCambiamentiTranRil(), false);
         EXPECT_EQ(p.ParametriTR[7].ValoreSalvato, kpw ? 1 : 0);
     }
 }
@@ -280,13 +281,13 @@ TEST_F(Transitori, Writer_MissingFileOrValueOutOfItsWord_FalseNothingChanged)
     ScrivoRecords(Classica());
     ASSERT_TRUE(Leggo());
     p.SoglieTransitori[0].Valore = 100;
-    EXPECT_FALSE(SalvoTaratureTranRil(cartella.file(QStringLiteral("NESSUNO.TMP"))));
+    EXPECT_FALSE(ecu::SalvoTaratureTranRil(cartella.file(QStringLiteral("NESSUNO.TMP"))));
     const QByteArray prima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
     p.DatiRitorno[3].Valore = 70000;
-    EXPECT_FALSE(SalvoTaratureTranRil(Parametri()));
+    EXPECT_FALSE(ecu::SalvoTaratureTranRil(Parametri()));
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
     EXPECT_EQ(p.SoglieTransitori[0].ValoreSalvato, 40);
-    EXPECT_TRUE(ControlloCambiamentiTranRil());
+    EXPECT_TRUE(ecu::ControlloCambiamentiTranRil());
 }
 
 TEST_F(Transitori, ChangeTest_ComparesWhatTheScreenCanChange)
@@ -315,9 +316,9 @@ TEST_F(Transitori, ChangeTest_ComparesWhatTheScreenCanChange)
         SCOPED_TRACE(c.nome);
         p.AbilSensoriTranRil.Valore = c.abilSensori;
         p.SegnaleGiriTranRil.Valore = c.segnaleGiri;
-        EXPECT_FALSE(ControlloCambiamentiTranRil());
+        EXPECT_FALSE(ecu::ControlloCambiamentiTranRil());
         c.modifica(p);
-        EXPECT_EQ(ControlloCambiamentiTranRil(), c.atteso);
+        EXPECT_EQ(ecu::ControlloCambiamentiTranRil(), c.atteso);
         p.reset();
         ecu::ImpostoLimiti(p, true);
     }
