@@ -111,9 +111,11 @@ std::optional<std::uint16_t> ParolaDelTesto(const QByteArray &testo)
 FileRecord::FileRecord(const QString &percorso, Apertura apertura) : file_(percorso)
 {
     if (apertura != Apertura::Creo && !file_.exists())
-        throw ErroreFile("record file missing: " + percorso.toStdString(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        throw ErroreFile("record file missing: " + percorso.toStdString(), QString::fromLocal8Bit(std::strerror(ENOENT)),
+                         shell::CausaFile::FileMancante(percorso));
     if (!file_.open(apertura == Apertura::Lettura ? QIODevice::ReadOnly : QIODevice::ReadWrite))
-        throw ErroreFile("record file cannot be opened: " + percorso.toStdString(), file_.errorString());
+        throw ErroreFile("record file cannot be opened: " + percorso.toStdString(), file_.errorString(),
+                         shell::CausaFile::FileIlleggibile(percorso, file_.errorString()));
 }
 
 FileRecord::~FileRecord() = default;
@@ -126,7 +128,8 @@ int FileRecord::NumeroRecord() const
 void FileRecord::Posiziono(int n)
 {
     if (n < 1 || n > NumeroRecord())
-        throw ErroreFile("record number out of the file");
+        throw ErroreFile("record number out of the file", QString(),
+                         shell::CausaFile::FileFinitoPrima(file_.fileName(), n, NumeroRecord()));
     if (!file_.seek(qint64(n - 1) * LunghezzaRecord))
         throw ErroreFile("record file seek failed", file_.errorString());
 }
@@ -136,7 +139,8 @@ QByteArray FileRecord::Testo(int n)
     Posiziono(n);
     const QByteArray testo = file_.read(LunghezzaValore);
     if (testo.isEmpty())
-        throw ErroreFile("record cannot be read", file_.errorString());
+        throw ErroreFile("record cannot be read", file_.errorString(),
+                         shell::CausaFile::FileIlleggibile(file_.fileName(), file_.errorString()));
     return testo;
 }
 
@@ -146,7 +150,8 @@ QByteArray FileRecord::Tutto()
         throw ErroreFile("record file seek failed", file_.errorString());
     const QByteArray tutto = file_.readAll();
     if (file_.error() != QFileDevice::NoError)
-        throw ErroreFile("record file cannot be read", file_.errorString());
+        throw ErroreFile("record file cannot be read", file_.errorString(),
+                         shell::CausaFile::FileIlleggibile(file_.fileName(), file_.errorString()));
     return tutto;
 }
 
@@ -165,9 +170,15 @@ std::uint16_t FileRecord::ParolaRichiesta(int n)
     const QByteArray testo = Testo(n);
     if (const std::optional<std::uint16_t> parola = ParolaDelTesto(testo))
         return *parola;
-    throw ErroreFile("record " + std::to_string(n) + " holds no word",
-                     shell::TestoSegnalazioni("RIGA_NON_PAROLA",
-                                              {shell::PercorsoMostrato(file_.fileName()), QString::number(n), QString::fromLatin1(testo)}));
+    const shell::CausaFile causa = shell::CausaFile::RigaNonParola(file_.fileName(), n, QString::fromLatin1(testo));
+    throw ErroreFile("record " + std::to_string(n) + " holds no word", shell::TestoCausaFile(causa), causa);
+}
+
+ErroreFile FileRecord::NonScritto(const std::string &descrizione) const
+{
+    const QString motivo = shell::MotivoFile(file_);
+    return ErroreFile(descrizione, motivo,
+                      shell::CausaFile::FileNonScritto(file_.fileName(), motivo));
 }
 
 void FileRecord::RichiedoScrittura() const
@@ -193,7 +204,7 @@ void FileRecord::Scrivo(int n, const QByteArray &seiCaratteri)
     // A medium that takes no more gives its reason in errno only: Qt's own text has none.
     errno = 0;
     if (file_.write(seiCaratteri) != LunghezzaValore || !file_.flush())
-        throw ErroreFile("record cannot be written", shell::MotivoFile(file_));
+        throw NonScritto("record cannot be written");
 }
 
 void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
@@ -204,7 +215,7 @@ void FileRecord::Aggiungo(const QByteArray &seiCaratteri)
     errno = 0;
     if (!file_.seek(file_.size()) || file_.write(seiCaratteri + FineRiga) != LunghezzaRecord
         || !file_.flush())
-        throw ErroreFile("record cannot be appended", shell::MotivoFile(file_));
+        throw NonScritto("record cannot be appended");
 }
 
 CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)
@@ -212,7 +223,8 @@ CopiaDiLavoro::CopiaDiLavoro(const QString &percorso)
 {
     QFile::remove(copia_);
     if (const platform::WholeFileResult copiata = platform::copyWholeFile(originale_, copia_); !copiata)
-        throw ErroreFile("cannot copy " + originale_.toStdString(), copiata.reason);
+        throw ErroreFile("cannot copy " + originale_.toStdString(), copiata.reason,
+                         shell::CausaFile::FileNonScritto(originale_, copiata.reason));
 }
 
 CopiaDiLavoro::~CopiaDiLavoro()
@@ -226,7 +238,7 @@ bool CopiaDiLavoro::sostituisco()
     // place): the file is never left with half of them.
     const platform::WholeFileResult scritto = platform::copyWholeFile(copia_, originale_);
     if (!scritto) {
-        RegistroNonScritto(originale_, scritto.reason);
+        shell::RegistroErroreFile(shell::CausaFile::FileNonScritto(originale_, scritto.reason));
         return false;
     }
     QFile::remove(copia_);
@@ -239,7 +251,7 @@ QString FilePresente(const QString &percorso)
     const QString nativo = shell::PercorsoNativo(percorso);
     if (QFileInfo(nativo).isFile())
         return nativo;
-    shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(nativo)}));
+    shell::RegistroErroreFile(shell::CausaFile::FileMancante(nativo));
     return QString();
 }
 
@@ -248,26 +260,53 @@ void RegistroNonScritto(const QString &percorso, const QString &motivo)
     shell::RegistroErroreFile(MotivoNonScritto(percorso, motivo));
 }
 
+void RegistroNonScritto(const QString &percorso, const ErroreFile &errore)
+{
+    using Tipo = shell::CausaFile::Tipo;
+    // A file that could not be opened or read (a line past its end included) is the file not
+    // written, with the system's reason; any other cause (a write or a copy refused, a line
+    // holding no word, a map file not whole) is named as it is.
+    if (!errore.causa()) {
+        RegistroNonScritto(percorso, errore.motivo());
+        return;
+    }
+    const Tipo tipo = errore.causa()->tipo;
+    if (tipo == Tipo::Mancante || tipo == Tipo::Illeggibile || tipo == Tipo::FinePrima)
+        shell::RegistroErroreFile(shell::CausaFile::FileNonScritto(percorso, errore.motivo()));
+    else
+        shell::RegistroErroreFile(*errore.causa());
+}
+
+shell::CausaFile CausaValore(const QString &percorso, const ErroreValore &errore)
+{
+    return shell::CausaFile::ValoreFuoriCampo(percorso, std::max(errore.record(), 0), errore.valore(), errore.minimo(),
+                                              errore.massimo());
+}
+
 QString MotivoValore(const QString &percorso, const ErroreValore &errore)
 {
-    const QString file = shell::PercorsoMostrato(percorso);
-    if (errore.record() <= 0)
-        return shell::TestoSegnalazioni("VALORE_FUORI_CAMPO_SOLO", {file});
-    const auto numero = [](double v) { return QString::number(v, 'f', std::round(v) == v ? 0 : 2); };
-    return shell::TestoSegnalazioni(
-        "VALORE_FUORI_RECORD",
-        {file, QString::number(errore.record()), numero(errore.valore()), numero(errore.minimo()), numero(errore.massimo())});
+    return shell::TestoCausaFile(CausaValore(percorso, errore));
+}
+
+void RegistroValore(const QString &percorso, const ErroreValore &errore)
+{
+    shell::RegistroErroreFile(CausaValore(percorso, errore));
 }
 
 void RegistroFuoriCampo(const QString &percorso, int record, double valore, int numByte)
 {
     const bool byte = numByte == 1;
-    shell::RegistroErroreFile(MotivoValore(percorso, ErroreValore(record, valore, byte ? 0 : -32768, byte ? 255 : 32767)));
+    RegistroValore(percorso, ErroreValore(record, valore, byte ? 0 : -32768, byte ? 255 : 32767));
 }
 
-void RegistroNonLetto(const QString &percorso, const QString &motivo)
+void RegistroNonLetto(const QString &percorso, const ErroreFile &errore)
 {
-    shell::RegistroErroreFile(MotivoNonLetto(percorso, motivo));
+    // A fault of no cause of its own (a reader's own check, worded naming the file) as
+    // MotivoNonLetto words it.
+    if (errore.causa())
+        shell::RegistroErroreFile(*errore.causa());
+    else
+        shell::RegistroErroreFile(MotivoNonLetto(percorso, errore.motivo()));
 }
 
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso)

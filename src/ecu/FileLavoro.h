@@ -29,17 +29,23 @@ constexpr int LunghezzaRecord = 8;
 constexpr int LunghezzaValore = 6;
 
 // A file operation that failed. Besides the description for the log it carries the
-// system's reason ("Permission denied", "No space left on device") for the installer.
+// system's reason ("Permission denied", "No space left on device") for the installer and,
+// for the faults of the record files (the file missing or not opened, a record past the end, a
+// line holding no word, a write or a copy refused, a map file not whole), its cause as a value
+// naming the file and the line.
 class ErroreFile : public std::runtime_error
 {
 public:
-    explicit ErroreFile(const std::string &descrizione, QString motivo = QString())
-        : std::runtime_error(descrizione), motivo_(std::move(motivo))
+    explicit ErroreFile(const std::string &descrizione, QString motivo = QString(),
+                        std::optional<shell::CausaFile> causa = std::nullopt)
+        : std::runtime_error(descrizione), motivo_(std::move(motivo)), causa_(std::move(causa))
     {}
     const QString &motivo() const { return motivo_; }
+    const std::optional<shell::CausaFile> &causa() const { return causa_; }
 
 private:
     QString motivo_;
+    std::optional<shell::CausaFile> causa_;
 };
 
 // Standard form, the value rounded half away from zero: 0 or more zero-padded to 6; negative
@@ -126,6 +132,8 @@ public:
 private:
     void Posiziono(int n);
     void RichiedoScrittura() const;
+    // The fault of a write the file did not take, with the system's reason.
+    ErroreFile NonScritto(const std::string &descrizione) const;
     QFile file_;
 };
 
@@ -155,15 +163,27 @@ using shell::MotivoNonLetto;
 using shell::MotivoNonScritto;
 
 // The real path of a record file a save or a reader works on, the last file error cleared;
-// "" when it is not there, [SEGNALAZIONI] "FILE_MANCANTE" naming it then recorded as the last
-// file error (shell::RegistroErroreFile).
+// "" when it is not there, its cause (shell::CausaFile::Tipo::Mancante) then recorded as the
+// last file error (shell::RegistroErroreFile).
 QString FilePresente(const QString &percorso);
-// MotivoNonScritto and MotivoNonLetto recorded as the last file error.
+// MotivoNonScritto recorded as the last file error.
 void RegistroNonScritto(const QString &percorso, const QString &motivo);
-void RegistroNonLetto(const QString &percorso, const QString &motivo);
-// Why a save of percorso refused a value, in the installer's words: the file, the line of the
-// record and the value with the range its field takes ([SEGNALAZIONI] "VALORE_FUORI_RECORD");
-// "VALORE_FUORI_CAMPO_SOLO" naming the file for a value of no record.
+// Why a save did not write percorso after errore, recorded as the last file error: a file not
+// opened or read as percorso not written with the system's reason, any other cause (a write
+// or a copy refused, a line holding no word, a map file not whole) as it is; a fault of no
+// cause as MotivoNonScritto words it.
+void RegistroNonScritto(const QString &percorso, const ErroreFile &errore);
+// Why a reader could not read percorso, recorded as the last file error: the fault's cause
+// (the file missing or not opened, the line past its end, the line holding no word), else the
+// reason as MotivoNonLetto words it.
+void RegistroNonLetto(const QString &percorso, const ErroreFile &errore);
+// The cause of a value refused by a save (MotivoValore) recorded as the last file error.
+void RegistroValore(const QString &percorso, const ErroreValore &errore);
+// Why a save of percorso refused a value: the file, the line of the record and the value with
+// the range its field takes; of no line for a value of no record.
+shell::CausaFile CausaValore(const QString &percorso, const ErroreValore &errore);
+// The same in the installer's words ([SEGNALAZIONI] "VALORE_FUORI_RECORD",
+// "VALORE_FUORI_CAMPO_SOLO": shell::TestoCausaFile).
 QString MotivoValore(const QString &percorso, const ErroreValore &errore);
 // A value for record n of percorso that does not fit the numByte bytes of its ECU field (0 to
 // 255, or -32768 to 32767): its MotivoValore recorded as the last file error.
@@ -189,16 +209,17 @@ bool SalvoInCopia(const QString &percorso, Scrittura &&scrittura)
         }
         return copia.sostituisco();
     } catch (const ErroreFile &e) {
-        RegistroNonScritto(nativo, e.motivo());
+        RegistroNonScritto(nativo, e);
     } catch (const ErroreValore &e) {
-        shell::RegistroErroreFile(MotivoValore(nativo, e));
+        RegistroValore(nativo, e);
     }
     return false;
 }
 
 // The one way a record file is read whole or not at all: lettura(FileRecord &) on percorso
-// opened for reading. False, the reason naming the file recorded as the last file error (as
-// MotivoNonLetto gives it), when the file is missing or a read fails.
+// opened for reading. False, the cause naming the file recorded as the last file error
+// (RegistroNonLetto; shell::UltimaCausaFile gives it), when the file is missing or a read
+// fails.
 template <class Lettura>
 bool LeggoInFile(const QString &percorso, Lettura &&lettura)
 {
@@ -210,7 +231,7 @@ bool LeggoInFile(const QString &percorso, Lettura &&lettura)
         lettura(file);
         return true;
     } catch (const ErroreFile &e) {
-        RegistroNonLetto(nativo, e.motivo());
+        RegistroNonLetto(nativo, e);
     }
     return false;
 }

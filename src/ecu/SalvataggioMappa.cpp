@@ -11,8 +11,7 @@ namespace ecu {
 
 QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito)
 {
-    return shell::TestoSegnalazioni("MAPPA_NON_INTERA",
-                                    {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), programming::TestoMotivo(esito)});
+    return shell::TestoCausaFile(shell::CausaFile::MappaNonIntera(percorso, programming::TestoMotivo(esito)));
 }
 
 const QString &SalvataggioMappa::Controllato(const QString &percorso)
@@ -22,17 +21,16 @@ const QString &SalvataggioMappa::Controllato(const QString &percorso)
     if (!esito.valido())
         throw ErroreFile("map file not whole: " + percorso.toStdString() + " (" + programming::DescrivoEsito(esito).toStdString()
                              + ")",
-                         TestoMappaNonIntera(percorso, esito));
+                         TestoMappaNonIntera(percorso, esito),
+                         shell::CausaFile::MappaNonIntera(percorso, programming::TestoMotivo(esito)));
     // Records are written by number: a comment line, or a line without its CR, would shift
     // every one after it.
     if (!mappa.perNumero) {
         QFile file(percorso);
         const QByteArray testo = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const qsizetype righe = testo.count('\n') + (testo.isEmpty() || testo.endsWith('\n') ? 0 : 1);
-        throw ErroreFile("map file with lines besides its records: " + percorso.toStdString(),
-                         shell::TestoSegnalazioni(righe > FileMappe::NumeroRighe ? "FILE_LUNGO" : "FILE_CORTO",
-                                                  {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(righe),
-                                                   QString::number(FileMappe::NumeroRighe)}));
+        const shell::CausaFile causa = shell::CausaFile::FileLunghezza(percorso, int(righe), FileMappe::NumeroRighe);
+        throw ErroreFile("map file with lines besides its records: " + percorso.toStdString(), shell::TestoCausaFile(causa), causa);
     }
     return percorso;
 }

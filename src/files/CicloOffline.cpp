@@ -204,14 +204,16 @@ bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
         return scarto();
     }
     // A writer that fails names its file in the hidden folder: the installer is told the
-    // place chosen.
+    // same file in the place chosen.
     const auto sottoNomeScelto = [&cartellaNuovo, &a] {
-        const QString nascosta = shell::PercorsoMostrato(cartellaNuovo);
-        QString motivo = shell::UltimoErroreFile();
-        if (!motivo.contains(nascosta))
+        std::optional<shell::CausaFile> causa = shell::UltimaCausaFile();
+        if (!causa)
             return;
-        shell::AzzeroErroreFile();
-        shell::RegistroErroreFile(motivo.replace(nascosta, shell::PercorsoMostrato(CartellaDi(a))));
+        const QFileInfo file(shell::PercorsoNativo(causa->percorso));
+        if (!StessoPercorso(file.absolutePath(), cartellaNuovo))
+            return;
+        causa->percorso = QDir(CartellaDi(a)).filePath(file.fileName());
+        shell::RegistroErroreFile(*causa);
     };
     if (!editor_.Scrivo(nuovo)
         || (membri.parametri && programming::ConvertoImmagineInS19(nuovo.Parametri(), Base(nuovo.Immagine())) != programming::EsitoImmagine::Scritta)) {

@@ -1,6 +1,7 @@
 #include "screens/VideataOffline.h"
 
 #include "ecu/Parametri.h"
+#include "files/CausaLettura.h"
 #include "shell/File.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
@@ -133,14 +134,19 @@ void VideataOffline::Segnalo(const QString &testo)
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
+QString VideataOffline::MotivoNonLetto(const QString &scelto, const files::FileTaratura &set)
+{
+    const std::optional<shell::CausaFile> causa = shell::UltimaCausaFile();
+    const QString motivo = causa ? shell::TestoCausaFile(files::CausaDelScelto(*causa, set, scelto)) : shell::UltimoErroreFile();
+    shell::AzzeroErroreFile();
+    return motivo.isEmpty() ? shell::TestoCausaFile(shell::CausaFile::FileIlleggibile(scelto)) : motivo;
+}
+
 QString VideataOffline::MotivoNonLetto(const QString &scelto, const QString &copia)
 {
-    QString motivo = shell::UltimoErroreFile();
-    shell::AzzeroErroreFile();
-    const QString mostrato = shell::PercorsoMostrato(shell::PercorsoNativo(scelto));
-    if (!copia.isEmpty())
-        motivo.replace(shell::PercorsoMostrato(shell::PercorsoNativo(copia)), mostrato);
-    return motivo.isEmpty() ? shell::TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato}) : motivo;
+    files::FileTaratura set = files::FileTaratura::DaPercorso(scelto);
+    set.copiaParametri = copia;
+    return MotivoNonLetto(scelto, set);
 }
 
 int VideataOffline::Chiedo(files::Domanda)

@@ -75,9 +75,13 @@ protected:
     void AbilitoTastiFile();
     // An information box with the text, titled [SEGNALAZIONI] "TITOLO_1".
     static void Segnalo(const QString &testo);
-    // Why the editor's reader could not read the set picked (scelto): the reason it recorded,
-    // naming the file (the set's working copy, when it read one, named as the file picked,
-    // as the cycle names it), else that file cannot be read. The reason is used up.
+    // Why the editor's reader could not read the set picked (scelto): the cause it recorded,
+    // its working copies named as the files they stand for (files::CausaDelScelto: the
+    // parameter copy as the file picked), its words made here; a reason recorded as a text as
+    // it stands; else that the file picked cannot be read. The reason is used up.
+    static QString MotivoNonLetto(const QString &scelto, const files::FileTaratura &set);
+    // The same for an editor that reads the set's own members (no working copy), or whose
+    // parameter working copy is copia.
     static QString MotivoNonLetto(const QString &scelto, const QString &copia = QString());
 
     // Writes the open set in place, without the dialog (files::CicloOffline::ScrivoNelSet).

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -17,10 +18,29 @@ namespace shell {
 
 namespace {
 
-QString &ultimoErrore()
+// The last file error: a text, or a cause whose words are made when asked for.
+struct UltimoErrore
 {
-    static QString motivo;
-    return motivo;
+    QString testo;
+    std::optional<CausaFile> causa;
+};
+
+UltimoErrore &ultimoErrore()
+{
+    static UltimoErrore errore;
+    return errore;
+}
+
+QString TestoUltimoErrore()
+{
+    const UltimoErrore &e = ultimoErrore();
+    return e.causa ? TestoCausaFile(*e.causa) : e.testo;
+}
+
+// A number as a reason gives it: whole when it is, else with two decimals.
+QString Numero(double v)
+{
+    return QString::number(v, 'f', std::round(v) == v ? 0 : 2);
 }
 
 bool HaJolly(const QString &nome)
@@ -134,17 +154,131 @@ bool EsisteFile(const QString &percorso, int maschera)
 void RegistroErroreFile(const QString &motivo)
 {
     if (!motivo.trimmed().isEmpty())
-        ultimoErrore() = motivo.trimmed();
+        ultimoErrore() = {motivo.trimmed(), std::nullopt};
 }
 
 void AzzeroErroreFile()
 {
-    ultimoErrore().clear();
+    ultimoErrore() = {};
 }
 
 QString UltimoErroreFile()
 {
-    return ultimoErrore();
+    return TestoUltimoErrore();
+}
+
+namespace {
+
+CausaFile Causa(CausaFile::Tipo tipo, const QString &percorso)
+{
+    CausaFile c;
+    c.tipo = tipo;
+    c.percorso = percorso;
+    return c;
+}
+
+} // namespace
+
+CausaFile CausaFile::FileMancante(const QString &percorso)
+{
+    return Causa(Tipo::Mancante, percorso);
+}
+
+CausaFile CausaFile::FileIlleggibile(const QString &percorso, const QString &sistema)
+{
+    CausaFile c = Causa(Tipo::Illeggibile, percorso);
+    c.sistema = sistema;
+    return c;
+}
+
+CausaFile CausaFile::FileFinitoPrima(const QString &percorso, int riga, int presenti)
+{
+    CausaFile c = Causa(Tipo::FinePrima, percorso);
+    c.riga = riga;
+    c.presenti = presenti;
+    return c;
+}
+
+CausaFile CausaFile::RigaNonParola(const QString &percorso, int riga, const QString &testo)
+{
+    CausaFile c = Causa(Tipo::NonParola, percorso);
+    c.riga = riga;
+    c.testo = testo;
+    return c;
+}
+
+CausaFile CausaFile::FileNonScritto(const QString &percorso, const QString &sistema)
+{
+    CausaFile c = Causa(Tipo::NonScritto, percorso);
+    c.sistema = sistema;
+    return c;
+}
+
+CausaFile CausaFile::ValoreFuoriCampo(const QString &percorso, int riga, double valore, double minimo, double massimo)
+{
+    CausaFile c = Causa(Tipo::FuoriCampo, percorso);
+    c.riga = riga;
+    c.valore = valore;
+    c.minimo = minimo;
+    c.massimo = massimo;
+    return c;
+}
+
+CausaFile CausaFile::FileLunghezza(const QString &percorso, int presenti, int attesi)
+{
+    CausaFile c = Causa(Tipo::Lunghezza, percorso);
+    c.presenti = presenti;
+    c.attesi = attesi;
+    return c;
+}
+
+CausaFile CausaFile::MappaNonIntera(const QString &percorso, const QString &controllo)
+{
+    CausaFile c = Causa(Tipo::MappaNonIntera, percorso);
+    c.testo = controllo;
+    return c;
+}
+
+QString TestoCausaFile(const CausaFile &causa)
+{
+    const QString mostrato = PercorsoMostrato(PercorsoNativo(causa.percorso));
+    const QString sistema = causa.sistema.trimmed();
+    const QString riga = QString::number(causa.riga);
+    switch (causa.tipo) {
+    case CausaFile::Tipo::Mancante:
+        return TestoSegnalazioni("FILE_MANCANTE", {mostrato});
+    case CausaFile::Tipo::Illeggibile:
+        return sistema.isEmpty() ? TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato})
+                                 : TestoSegnalazioni("FILE_ILLEGGIBILE", {mostrato, sistema});
+    case CausaFile::Tipo::FinePrima:
+        return TestoSegnalazioni("FILE_FINISCE_PRIMA", {mostrato, riga, QString::number(causa.presenti)});
+    case CausaFile::Tipo::NonParola:
+        return TestoSegnalazioni("RIGA_NON_PAROLA", {mostrato, riga, causa.testo});
+    case CausaFile::Tipo::NonScritto:
+        return sistema.isEmpty() ? TestoSegnalazioni("FILE_NON_SCRITTO_SOLO", {mostrato})
+                                 : TestoSegnalazioni("FILE_NON_SCRITTO", {mostrato, sistema});
+    case CausaFile::Tipo::FuoriCampo:
+        if (causa.riga <= 0)
+            return TestoSegnalazioni("VALORE_FUORI_CAMPO_SOLO", {mostrato});
+        return TestoSegnalazioni("VALORE_FUORI_RECORD",
+                                 {mostrato, riga, Numero(causa.valore), Numero(causa.minimo), Numero(causa.massimo)});
+    case CausaFile::Tipo::Lunghezza:
+        return TestoSegnalazioni(causa.presenti > causa.attesi ? "FILE_LUNGO" : "FILE_CORTO",
+                                 {mostrato, QString::number(causa.presenti), QString::number(causa.attesi)});
+    case CausaFile::Tipo::MappaNonIntera:
+        return TestoSegnalazioni("MAPPA_NON_INTERA", {mostrato, causa.testo});
+    }
+    return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato});
+}
+
+void RegistroErroreFile(const CausaFile &causa)
+{
+    ultimoErrore() = {QString(), causa};
+}
+
+std::optional<CausaFile> UltimaCausaFile()
+{
+    return ultimoErrore().causa;
 }
 
 QString MotivoDiSistema()
@@ -163,7 +297,8 @@ QString MotivoFile(const QFileDevice &file)
 
 QString ConMotivoFile(const QString &testo)
 {
-    const QString motivo = std::exchange(ultimoErrore(), QString());
+    const QString motivo = TestoUltimoErrore();
+    AzzeroErroreFile();
     return motivo.isEmpty() ? testo : testo + QStringLiteral(" (") + motivo + u')';
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/ProfileFile.h"
 
+#include <optional>
+
 class QFileDevice;
 
 namespace shell {
@@ -54,6 +56,54 @@ bool EsisteFile(const QString &percorso, int maschera = AttributoNormale);
 void RegistroErroreFile(const QString &motivo);
 void AzzeroErroreFile();
 QString UltimoErroreFile();
+
+// Why a file could not be read or written, as a value: what went wrong, the file it concerns
+// (its real path) and the line where there is one. A reader or a writer that worked on a
+// stand-in of the file the installer chose (a working copy, a set made under hidden names)
+// names that file by changing percorso; the words are made from the value where it is shown
+// (TestoCausaFile).
+struct CausaFile
+{
+    enum class Tipo {
+        Mancante,       // the file is not there
+        Illeggibile,    // it cannot be read (sistema: the system's reason, when there is one)
+        FinePrima,      // it ends before line riga, holding presenti records
+        NonParola,      // line riga holds testo, no whole number of a 16-bit word
+        NonScritto,     // it cannot be written (sistema: the system's reason, when there is one)
+        FuoriCampo,     // line riga's valore lies outside minimo..massimo (riga 0: of no line)
+        Lunghezza,      // it holds presenti records instead of attesi
+        MappaNonIntera  // a map file whose records fail its own check (testo: what the check found)
+    };
+    Tipo tipo = Tipo::Illeggibile;
+    QString percorso;
+    int riga = 0;
+    int presenti = 0;
+    int attesi = 0;
+    QString testo;
+    QString sistema;
+    double valore = 0.0, minimo = 0.0, massimo = 0.0;
+
+    static CausaFile FileMancante(const QString &percorso);
+    static CausaFile FileIlleggibile(const QString &percorso, const QString &sistema = QString());
+    static CausaFile FileFinitoPrima(const QString &percorso, int riga, int presenti);
+    static CausaFile RigaNonParola(const QString &percorso, int riga, const QString &testo);
+    static CausaFile FileNonScritto(const QString &percorso, const QString &sistema = QString());
+    static CausaFile ValoreFuoriCampo(const QString &percorso, int riga, double valore, double minimo, double massimo);
+    static CausaFile FileLunghezza(const QString &percorso, int presenti, int attesi);
+    static CausaFile MappaNonIntera(const QString &percorso, const QString &controllo);
+
+    bool operator==(const CausaFile &) const = default;
+};
+// The installer's words for a cause, naming its file: [SEGNALAZIONI] "FILE_MANCANTE",
+// "FILE_ILLEGGIBILE" ("FILE_ILLEGGIBILE_SOLO" without the system's reason), "FILE_FINISCE_PRIMA",
+// "RIGA_NON_PAROLA", "FILE_NON_SCRITTO" ("FILE_NON_SCRITTO_SOLO"), "VALORE_FUORI_RECORD"
+// ("VALORE_FUORI_CAMPO_SOLO" of no line), "FILE_CORTO" / "FILE_LUNGO", "MAPPA_NON_INTERA".
+QString TestoCausaFile(const CausaFile &causa);
+// The cause recorded as the last file error: UltimoErroreFile and ConMotivoFile give its
+// words, UltimaCausaFile the value. A reason recorded as a text, or AzzeroErroreFile, drops it.
+void RegistroErroreFile(const CausaFile &causa);
+// The last file error when it was recorded as a cause; nullopt otherwise.
+std::optional<CausaFile> UltimaCausaFile();
 // The system's reason of the last failure of the C library calls (errno).
 QString MotivoDiSistema();
 // Why a file could not be written: the system's reason of the call that failed (errno, which

@@ -101,8 +101,7 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
 {
     const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
     if (!conParametri && !conMappe) {
-        shell::RegistroErroreFile(
-            shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(shell::PercorsoNativo(fileParametri))}));
+        shell::RegistroErroreFile(shell::CausaFile::FileMancante(shell::PercorsoNativo(fileParametri)));
         return false;
     }
     std::vector<Scrittura> parametriScritti, righeScritte;
@@ -131,7 +130,7 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
     } catch (const ErroreValore &e) {
         // The records checked here are all of the parameter file; a value of the line itself
         // names the file the save starts with.
-        shell::RegistroErroreFile(MotivoValore(conParametri ? fileParametri : fileMappe, e));
+        RegistroValore(conParametri ? fileParametri : fileMappe, e);
         return false;
     }
     // Each existing file is written into a copy; the copies take their files' places only
@@ -155,13 +154,11 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
             Scrivo(mappeCopia->percorso(), righeScritte);
         }
         const bool parametriSostituiti = !parametriCopia || parametriCopia->sostituisco();
-        if (!parametriSostituiti || (mappeCopia && !mappeCopia->sostituisco())) {
-            shell::RegistroErroreFile(
-                MotivoNonScritto(parametriSostituiti ? fileMappe : fileParametri, shell::UltimoErroreFile()));
+        // The copy that could not take its file's place has named the file with its reason.
+        if (!parametriSostituiti || (mappeCopia && !mappeCopia->sostituisco()))
             return false;
-        }
     } catch (const ErroreFile &e) {
-        shell::RegistroErroreFile(MotivoNonScritto(inScrittura, e.motivo()));
+        RegistroNonScritto(inScrittura, e);
         return false;
     }
 

@@ -247,7 +247,7 @@ bool SalvoParametriCommutazione(const QString &percorso)
         record = RecordPercentualeDC;
         percento = FormaStandard(Verificata(shell::Arrotondo(voci[VoceDCRicommutazione].Valore, 0)));
     } catch (const ErroreValore &e) {
-        shell::RegistroErroreFile(MotivoValore(percorso, ErroreValore(record, e.valore(), e.minimo(), e.massimo())));
+        RegistroValore(percorso, ErroreValore(record, e.valore(), e.minimo(), e.massimo()));
         return false;
     }
     const bool salvato = SalvoInCopia(percorso, [&percento, &testi](FileRecord &file) {

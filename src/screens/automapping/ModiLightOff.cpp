@@ -102,7 +102,7 @@ void ModiLightOff::Leggo(const QString &percorso)
     if (SetValido())
         VisualizzoParametri();
     else
-        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.1")) + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.1")) + u'\n' + MotivoNonLetto(percorso, set));
     AbilitoCorrezioni(SetValido());
     AbilitoTastiFile();
 }

@@ -219,7 +219,7 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
     shell::AzzeroErroreFile();
     for (const QString &file : {fileParametri, fileMappe})
         if (!shell::EsisteFile(file)) {
-            shell::RegistroErroreFile(shell::TestoSegnalazioni("FILE_MANCANTE", {shell::PercorsoMostrato(shell::PercorsoNativo(file))}));
+            shell::RegistroErroreFile(shell::CausaFile::FileMancante(shell::PercorsoNativo(file)));
             return false;
         }
     ecu::Parametri &p = ecu::parametri();
@@ -294,17 +294,16 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
             if (mappe.sostituisco())
                 inScrittura.clear();
         }
-        if (!inScrittura.isEmpty()) {
-            shell::RegistroErroreFile(ecu::MotivoNonScritto(inScrittura, shell::UltimoErroreFile()));
+        // The copy that could not take its file's place has named the file with its reason.
+        if (!inScrittura.isEmpty())
             return false;
-        }
     } catch (const ecu::ErroreFile &e) {
-        shell::RegistroErroreFile(ecu::MotivoNonScritto(inScrittura, e.motivo()));
+        ecu::RegistroNonScritto(inScrittura, e);
         return false;
     } catch (const ecu::ErroreValore &e) {
         // A value its record or its ECU word does not hold: named with its line and range in
         // the file being written, and neither file changed.
-        shell::RegistroErroreFile(ecu::MotivoValore(inScrittura, e));
+        ecu::RegistroValore(inScrittura, e);
         return false;
     }
 

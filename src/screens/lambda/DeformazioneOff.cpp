@@ -550,7 +550,7 @@ void DeformazioneOff::Leggo(const QString &percorso)
     if (SetValido())
         MostroSonda();
     else
-        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")) + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
+        Segnalo(Testo(QStringLiteral("SEGNALAZIONE.0")) + u'\n' + MotivoNonLetto(percorso, set));
     TastoFile.setEnabled(shell::edizione().EdizioneKPW);
     TastoSalva.setEnabled(SetValido() && shell::edizione().EdizioneKPW);
 }

@@ -438,7 +438,7 @@ bool SalvoTaratureDeformazione(const QString &percorso)
     ecu::Parametri &p = ecu::parametri();
     for (int sonda = 0; sonda < ecu::NumeroSonde; ++sonda) {
         if (const std::optional<ecu::ErroreValore> fuori = FuoriCampo(p, sonda)) {
-            shell::RegistroErroreFile(ecu::MotivoValore(percorso, *fuori));
+            ecu::RegistroValore(percorso, *fuori);
             return false;
         }
     }

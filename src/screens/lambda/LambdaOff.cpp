@@ -457,7 +457,7 @@ void LambdaOff::Leggo(const QString &percorso)
     if (letto)
         VisualizzoDatiLambda(*this, SondaCorrente());
     else
-        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set));
     BoxSonda.setEnabled(letto);
     BoxSonda.setVisible(letto);
     BoxInfLambda.setEnabled(letto);

@@ -286,7 +286,7 @@ void PressioneOff::Leggo(const QString &percorso)
             NomeFileSelezionato.setCaption(percorso);
     } else {
         // The file and why it could not be read.
-        motivo_ = MotivoNonLetto(percorso, set.copiaParametri);
+        motivo_ = MotivoNonLetto(percorso, set);
         ControlloFallito();
     }
     AbilitoTastiFile();

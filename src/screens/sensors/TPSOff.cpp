@@ -435,7 +435,7 @@ void TPSOff::Leggo(const QString &percorso)
         VisualizzoTaraturaTPS(*this);
         LineeDelSet();
     } else {
-        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set.copiaParametri));
+        Segnalo(TestoRifiuto() + u'\n' + MotivoNonLetto(percorso, set));
     }
     IniTarTPS.setEnabled(true);
     AbilitoTastiFile();

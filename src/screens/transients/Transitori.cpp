@@ -414,7 +414,7 @@ bool SalvoTaratureTranRil(const QString &fileParametri)
     try {
         parole = ParoleDaSalvare(p, ecu::statoTransitori(), VersioneTranRil());
     } catch (const ecu::ErroreValore &e) {
-        shell::RegistroErroreFile(ecu::MotivoValore(fileParametri, e));
+        ecu::RegistroValore(fileParametri, e);
         return false;
     }
     const bool scritto = ecu::SalvoInCopia(fileParametri, [&parole](ecu::FileRecord &file) {
