@@ -1807,9 +1807,10 @@ TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntil
 
 // The mark of an ECU without a whole calibration follows what the ECU may have lost: a
 // programming of the whole flash (parameters and software) whose erase the ECU refuses marks
-// nothing, one whose erase goes unanswered or whose transfer is lost marks the whole flash;
-// then a completing run clears the mark when it writes back every area erased (the whole
-// flash again), and leaves it when it writes less (the parameters alone).
+// nothing, and the parameters alone then complete as well; one whose erase goes unanswered or
+// whose transfer is lost marks the whole flash, which a run of the whole flash clears, while a
+// run of the parameters alone completes and leaves it (after the silent erase the screen does
+// not even send them to an ECU left without its software).
 TEST(ProgrammazioneSimulata, TheMarkStaysUntilARunHasWrittenBackEveryAreaTheEraseMayHaveEmptied)
 {
     enum class Guasto { CancellazioneRifiutata, CancellazioneSenzaRisposta, TrasferimentoPerso };
@@ -1850,8 +1851,10 @@ TEST(ProgrammazioneSimulata, TheMarkStaysUntilARunHasWrittenBackEveryAreaTheEras
         t.EseguoOperazione();
         ASSERT_TRUE(b.AvanzoFinche([&] { return b.Conto("31020e00000fbff0") == 1; }, 60000))
             << Servizi(b.ecu.richieste, 0).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
-        ASSERT_TRUE(b.AvanzoFinche([&] { return !t.CorsaInCorso() && b.Finita() && t.isEnabled(); }, 120000))
-            << "code " << kline::stato().CodiceRichiesta;
+        ASSERT_TRUE(b.AvanzoFinche([&] {
+            const kline::StatoLink &l = kline::stato();
+            return !t.CorsaInCorso() && l.Collegato && l.PossoInviare && l.MessaggioDifferito.Messaggio.isEmpty() && t.isEnabled();
+        }, 120000)) << "code " << kline::stato().CodiceRichiesta;
         EXPECT_EQ(ecu::statoProgrammazione().EcuNonIntegra, c.segnata);
         b.finestra->DurataNeg.elapse();
         EXPECT_EQ(b.finestra->Segnalazione1.Caption() == nonIntegra, c.segnata) << b.finestra->Segnalazione1.Caption().toStdString();
@@ -1861,6 +1864,17 @@ TEST(ProgrammazioneSimulata, TheMarkStaysUntilARunHasWrittenBackEveryAreaTheEras
         const qsizetype prima = b.ecu.richieste.size();
         t.ClickProgramma();
         t.EseguoOperazione();
+        if (c.guasto == Guasto::CancellazioneSenzaRisposta && !c.tutto) {
+            // The ECU erased without a word (its software gone): the parameters alone are not
+            // even sent, and the mark stays with nothing written back.
+            EXPECT_NE(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+            b.AvanzoFinche([] { return false; }, 3000);
+            EXPECT_EQ(b.ecu.richieste.mid(prima).count(QByteArray::fromHex("31020e00000e3ff0")), 0);
+            EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+            b.finestra->DurataNeg.elapse();
+            EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
+            continue;
+        }
         ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
         ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
             << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
