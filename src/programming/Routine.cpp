@@ -45,6 +45,7 @@ constexpr std::uint8_t RoutineControllo = 0x01;
 constexpr std::uint8_t RoutineCancellazione = 0x02;
 constexpr std::uint8_t Eseguita = 0x00;
 constexpr std::uint8_t ResetAccettato = 0x01;
+constexpr int RispostaInAttesa = 0x78;   // the ECU took the request and is still at work
 constexpr int LivelloFormatoEsadecimale = 12;
 
 // The codes of the transfer exits: the check routine and its deferred result follow there.
@@ -53,9 +54,6 @@ constexpr std::array CodiciUscita = {121, 151, 181, 621, 821, 851, 1048, 1068, 1
 constexpr std::array CodiciCancellazione = {104, 164, 166, 604, 804, 1024, 1044, 1064, 1084, 1505};
 // The codes of the check routine's result and of the erase's result.
 constexpr std::array CodiciControllo = {122, 152, 182, 622, 822, 852, 1049, 1069, 1093};
-// The checks that end a run: what the run erased is written back whole by then. The update's
-// loader checks are not: its calibration stage erases and writes the parameters after them.
-constexpr std::array CodiciControlloFinale = {122, 152, 182, 622, 822, 852, 1093};
 constexpr std::array CodiciRisultatoCancellazione = {105, 165, 167, 605, 805, 1025, 1045, 1065, 1085, 1506};
 // The codes of the resets.
 constexpr std::array CodiciReset = {100, 125, 135, 160, 168, 185, 600, 625, 800, 825, 890, 925, 1020, 1030,
@@ -189,9 +187,10 @@ void Uscita(int codice)
 void RisultatoControllo(int codice, std::optional<std::uint8_t> esito)
 {
     Link().TimeOutReq.fermo();
-    // At the check that ends its run, what the run erased is whole in the ECU again.
-    if (Contiene(CodiciControlloFinale, codice))
-        ecu::SegnoEcuNonIntegra(false);
+    // The areas the transfer wrote over are whole in the ECU again; what an earlier run erased
+    // beyond them stays marked until a run writes it back.
+    const ecu::StatoLettura &area = ecu::statoLettura();
+    ecu::SegnoAreaScritta(std::uint32_t(area.InizioArea), std::uint32_t(area.FineArea));
     // What the ECU computed is no code the installer can act on: it is kept in the trace and
     // the log only.
     const QString stato = esito ? QStringLiteral("check routine status %1H at step %2")
@@ -501,6 +500,15 @@ void RegistroRoutine()
     kline::RegistroGestoreServizio(RispostaAvvio, &GestiscoAvvioRoutine);
     kline::RegistroGestoreServizio(RispostaRisultato, &GestiscoRisultatoRoutine);
     kline::RegistroGestoreServizio(RispostaReset, &RiavvioDopoReset);
+    // An erase the ECU refused erased nothing: what it marked is whole again. Only the ECU's
+    // answer refuses it (a request given up after answers the tool could not use is no
+    // refusal), and an ECU still at work on it may have erased.
+    for (int codice : CodiciCancellazione)
+        kline::RegistroBandaNegativa(codice, codice, [](int rifiutato) {
+            const kline::StatoLink &s = Link();
+            if (s.RispostaInGestione && s.UltimoCodiceNegativo != RispostaInAttesa)
+                ecu::CancellazioneRifiutata(rifiutato);
+        });
 }
 
 } // namespace programming

@@ -235,6 +235,14 @@ CausaFile CausaFile::MappaNonIntera(const QString &percorso, const QString &cont
     return c;
 }
 
+CausaFile CausaFile::ScritturaCorta(const QString &percorso, int presenti, int attesi)
+{
+    CausaFile c = Causa(Tipo::ScritturaCorta, percorso);
+    c.presenti = presenti;
+    c.attesi = attesi;
+    return c;
+}
+
 QString TestoCausaFile(const CausaFile &causa)
 {
     const QString mostrato = PercorsoMostrato(PercorsoNativo(causa.percorso));
@@ -263,6 +271,8 @@ QString TestoCausaFile(const CausaFile &causa)
                                  {mostrato, QString::number(causa.presenti), QString::number(causa.attesi)});
     case CausaFile::Tipo::MappaNonIntera:
         return TestoSegnalazioni("MAPPA_NON_INTERA", {mostrato, causa.testo});
+    case CausaFile::Tipo::ScritturaCorta:
+        return TestoSegnalazioni("SCRITTURA_CORTA", {mostrato, QString::number(causa.presenti), QString::number(causa.attesi)});
     }
     return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato});
 }

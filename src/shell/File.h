@@ -72,7 +72,8 @@ struct CausaFile
         NonScritto,     // it cannot be written (sistema: the system's reason, when there is one)
         FuoriCampo,     // line riga's valore lies outside minimo..massimo (riga 0: of no line)
         Lunghezza,      // it holds presenti records instead of attesi
-        MappaNonIntera  // a map file whose records fail its own check (testo: what the check found)
+        MappaNonIntera, // a map file whose records fail its own check (testo: what the check found)
+        ScritturaCorta  // a write the file was to follow carries presenti bytes, fewer than the attesi its values take
     };
     Tipo tipo = Tipo::Illeggibile;
     QString percorso;
@@ -91,13 +92,15 @@ struct CausaFile
     static CausaFile ValoreFuoriCampo(const QString &percorso, int riga, double valore, double minimo, double massimo);
     static CausaFile FileLunghezza(const QString &percorso, int presenti, int attesi);
     static CausaFile MappaNonIntera(const QString &percorso, const QString &controllo);
+    static CausaFile ScritturaCorta(const QString &percorso, int presenti, int attesi);
 
     bool operator==(const CausaFile &) const = default;
 };
 // The installer's words for a cause, naming its file: [SEGNALAZIONI] "FILE_MANCANTE",
 // "FILE_ILLEGGIBILE" ("FILE_ILLEGGIBILE_SOLO" without the system's reason), "FILE_FINISCE_PRIMA",
 // "RIGA_NON_PAROLA", "FILE_NON_SCRITTO" ("FILE_NON_SCRITTO_SOLO"), "VALORE_FUORI_RECORD"
-// ("VALORE_FUORI_CAMPO_SOLO" of no line), "FILE_CORTO" / "FILE_LUNGO", "MAPPA_NON_INTERA".
+// ("VALORE_FUORI_CAMPO_SOLO" of no line), "FILE_CORTO" / "FILE_LUNGO", "MAPPA_NON_INTERA",
+// "SCRITTURA_CORTA".
 QString TestoCausaFile(const CausaFile &causa);
 // The cause recorded as the last file error: UltimoErroreFile and ConMotivoFile give its
 // words, UltimaCausaFile the value. A reason recorded as a text, or AzzeroErroreFile, drops it.

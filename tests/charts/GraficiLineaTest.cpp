@@ -6,7 +6,11 @@
 
 #include "charts/FileAcquisizione.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Trama.h"
+#include "screens/charts/ImpReg.h"
 #include "shell/Conversioni.h"
+#include "shell/GestioneVideate.h"
+#include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "simulator/LiveData.h"
 #include "simulator/ProfiliEcu.h"
@@ -17,7 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace charttests {
@@ -149,6 +156,66 @@ TEST_F(GraficiLinea, Software8_Polls21A1Every250msAndTheHistoryTimesStepByAQuart
     Avanzo(7000);
     EXPECT_TRUE(Tempi(QByteArray("\x21\xA1", 2)).empty());
     EXPECT_FALSE(Tempi(QByteArray("\x3E", 1)).empty());
+}
+
+// The chart record polled back to back: each answer comes in as the next poll is due, so the
+// command timer's ticks find the poll in flight. The settings key does not wait for a free
+// moment of the line that does not come: the settings screen opens at the next tick, over the
+// disabled chart screen, and the poll goes on behind it.
+TEST_F(GraficiLinea, PolledBackToBack_TheSettingsKeyOpensTheSettingsAtTheNextCommandTick)
+{
+    programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=10\r\n");
+    charts::Grafici *g = Collego("software9");
+    ASSERT_NE(g, nullptr);
+    std::optional<QByteArray> inArrivo;
+    int letture = 0;
+    // One step of the line; inVolo runs while the poll read in it waits for its answer.
+    const auto passo = [&](const std::function<void()> &inVolo = {}) {
+        linea->Avanzo(Passo, [&](const QByteArray &r) -> std::optional<QByteArray> {
+            if (r == QByteArray("\x21\xA1", 2)) {
+                ++letture;
+                inArrivo = live.Rispondo(r);
+            }
+            return std::nullopt;
+        });
+        if (!inArrivo)
+            return;
+        if (inVolo)
+            inVolo();
+        linea->porta.inject(kline::CreoTramaRisposta(*std::exchange(inArrivo, std::nullopt),
+                                                      kline::stato().Parametri.Code_adresse));
+    };
+    for (int t = 0; t < 1000; t += Passo)
+        passo();
+    ASSERT_GT(letture, 20) << "polled";
+
+    g->PremoTasto(QStringLiteral("Impostazioni"));
+    const auto impostazioni = [] { return dynamic_cast<charts::ImpReg *>(shell::VideataSopra()); };
+    int tick = 0;
+    long ultimo = -100;
+    for (long t = 0; t < 5000 && !impostazioni(); t += Passo) {
+        // Every tick of the command timer, 100 ms apart, comes with the poll in flight.
+        passo([&] {
+            const kline::StatoLink &l = kline::stato();
+            if (t - ultimo >= 100 && l.RichiestaCiclica && !l.PossoInviare) {
+                ultimo = t;
+                ++tick;
+                g->CosaFaccio.elapse();
+            }
+        });
+    }
+    ASSERT_NE(impostazioni(), nullptr) << "the settings within five seconds of the key, " << tick << " ticks";
+    EXPECT_EQ(tick, 1) << "at the first tick";
+    EXPECT_FALSE(g->isEnabled());
+    EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::ImpReg);
+    const int aperte = letture;
+    const int campioni = statoLive().IndiceStorico;
+    for (int t = 0; t < 500; t += Passo)
+        passo();
+    EXPECT_GT(letture, aperte + 5) << "the poll goes on behind the settings";
+    EXPECT_NE(statoLive().IndiceStorico, campioni) << "and its samples reach the charts";
+    impostazioni()->Esci.Click();
+    EXPECT_TRUE(g->isEnabled());
 }
 
 TEST_F(GraficiLinea, Software9_UsesThePeriodOfTheLinkParameters)

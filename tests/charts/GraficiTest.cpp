@@ -217,29 +217,34 @@ TEST_F(SchermoGrafici, At800x600_EveryButtonAndChartIsInsideTheWindow)
     Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
     const auto posto = [this](const QWidget &w) { return QRect(w.mapTo(finestra.get(), QPoint(0, 0)), w.size()); };
+    // What lies outside the window, one line each; empty when everything is inside.
+    const auto fuori = [&] {
+        const QRect dentro = finestra->rect();
+        QStringList f;
+        for (const QAbstractButton *b : g->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(finestra.get()) && !dentro.contains(posto(*b)))
+                f << b->objectName() + u' ' + b->text();
+        g->Pann_Grafico.forEach([&](int k, const charts::PannelloGrafico &p) {
+            if (p.isVisibleTo(finestra.get()) && !dentro.contains(posto(p)))
+                f << QStringLiteral("chart %1").arg(k);
+        });
+        if (!dentro.contains(posto(*g)))
+            f << QStringLiteral("the screen itself");
+        return f;
+    };
     const auto controllo = [&](const char *quando) {
         SCOPED_TRACE(quando);
-        QApplication::processEvents();
-        const QRect dentro = finestra->rect();
+        // The screen follows the window once the window's own layout has ended (a queued
+        // step): waited for, however loaded the machine is.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fuori().isEmpty(); }, 5000)) << fuori().join(QStringLiteral(" | ")).toStdString();
         int visti = 0;
-        for (const QAbstractButton *b : g->findChildren<QAbstractButton *>()) {
-            if (!b->isVisibleTo(finestra.get()))
-                continue;
-            ++visti;
-            EXPECT_TRUE(dentro.contains(posto(*b))) << b->objectName().toStdString() << " " << b->text().toStdString();
-        }
+        for (const QAbstractButton *b : g->findChildren<QAbstractButton *>())
+            visti += b->isVisibleTo(finestra.get()) ? 1 : 0;
         EXPECT_GT(visti, 5);
-        g->Pann_Grafico.forEach([&](int k, const charts::PannelloGrafico &p) {
-            if (p.isVisibleTo(finestra.get())) {
-                EXPECT_TRUE(dentro.contains(posto(p))) << "chart " << k;
-            }
-        });
-        EXPECT_TRUE(dentro.contains(posto(*g))) << "the screen itself";
     };
     controllo("opened at 800x600");
     finestra->resize(1280, 900);
-    QApplication::processEvents();
-    EXPECT_GT(g->width(), 1000) << "the screen grows with the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g->width() > 1000; }, 5000)) << "the screen grows with the window: " << g->width();
     controllo("made 1280x900");
     finestra->resize(800, 600);
     controllo("made 800x600 again");

@@ -16,6 +16,7 @@
 #include "screens/acquisitions/Memorf.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/charts/Grafici.h"
+#include "screens/charts/ImpReg.h"
 #include "link/StatoLink.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/lambda/Deformazione.h"
@@ -456,6 +457,28 @@ const Caso Casi[] = {
                                                << " in " << f.width() << "x" << f.height();
          }
          EXPECT_GT(tasti, 1);
+     }},
+    {"ChartSettings_OpenAtTheClickWhileTheChartsPoll",
+     [](BancoGuidato &b) { ASSERT_NO_FATAL_FAILURE(AproGrafici(b)); },
+     [](BancoGuidato &b, platform::Form &f) {
+         auto &g = dynamic_cast<charts::Grafici &>(f);
+         const auto letture = [&b] { return int(b.ecu.richieste.count(QByteArray("\x21\xA1", 2))); };
+         const int prima = letture();
+         b.Avanzo(1000);
+         ASSERT_GT(letture(), prima + 2) << "the charts poll: " << Traccia(b);
+         // The installer's click: the settings over the charts within five seconds, and the
+         // charts polled behind them.
+         QTest::mouseClick(&g.MenuPrinc.Buttons(QStringLiteral("Impostazioni")), Qt::LeftButton);
+         ASSERT_TRUE(b.Avanzo(5000, [] { return dynamic_cast<charts::ImpReg *>(shell::VideataSopra()) != nullptr; }))
+             << Traccia(b);
+         EXPECT_FALSE(g.isEnabled());
+         const int aperte = letture();
+         b.Avanzo(1000);
+         EXPECT_GT(letture(), aperte) << "the poll goes on behind the settings";
+         // Esc leaves them, back to the charts.
+         shell::VideataSopra()->setFocus(Qt::OtherFocusReason);
+         b.Tasto(Qt::Key_Escape);
+         EXPECT_TRUE(b.Avanzo(2000, [&g] { return shell::VideataSopra() == nullptr && g.isEnabled(); })) << Traccia(b);
      }},
     {"RecordingsArchive_TheStatusLineShown",
      [](BancoGuidato &b) {

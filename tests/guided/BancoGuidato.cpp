@@ -140,6 +140,8 @@ void BancoGuidato::TimerForm()
         timer.push_back(&t->InAutomatico);
     if (auto *g = dynamic_cast<screens::T_Giri *>(f))
         timer.push_back(&g->AttesaCalGiri);
+    if (auto *c = dynamic_cast<charts::Grafici *>(f))
+        timer.push_back(&c->CosaFaccio);
     std::map<platform::Timer *, int> ancora;
     for (platform::Timer *t : timer) {
         int trascorso = trascorsi_.count(t) ? trascorsi_[t] : 0;

@@ -14,6 +14,7 @@
 #include "screens/programming/SoftwareCorto.h"
 #include "shell/MsgBox1.h"
 #include "link/AccessoSicuro.h"
+#include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "shell/File.h"
@@ -200,6 +201,13 @@ ecusim::RegolaGuasto Guasto(std::uint8_t servizio, int lid, ecusim::TipoGuasto t
     return r;
 }
 
+// The screen's words for a run the ECU refused with that negative code.
+QString Rifiuto(int nrc)
+{
+    return shell::CompongoTesto(QStringLiteral("InizioTunnel"), QStringLiteral("SEGNALAZIONE.17"),
+                                {kline::TestoRispostaNegativa(nrc)});
+}
+
 class GuastiCorsa : public testing::Test
 {
 protected:
@@ -213,12 +221,13 @@ protected:
         b.ecu.aggiungoRegola(Guasto(servizio, lid, tipo, parametro, salta));
     }
     // The run over without the next step: the failure text, nothing in flight.
-    void VerificoFallita(const char *chiave)
+    void VerificoFallita(const char *chiave) { VerificoFallitaCon(Testo("InizioTunnel", chiave)); }
+    void VerificoFallitaCon(const QString &testo)
     {
         programming::InizioTunnel &t = *b.t;
         EXPECT_FALSE(b.PassoSuccessivo());
         EXPECT_FALSE(b.t.isNull());
-        EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", chiave));
+        EXPECT_EQ(t.Segnalazione1.text(), testo);
         EXPECT_EQ(t.Segnalazione.text(), QString());
         EXPECT_FALSE(t.BarraLettura.isVisible());
         EXPECT_TRUE(t.isEnabled());
@@ -269,7 +278,7 @@ TEST_F(GuastiCorsa, ANegativeAnswerResetsTheEcuUnder890ThenTestsTheLink)
     // In steps of 1 ms: the refusal's text, then the reset in flight under 890.
     for (int ms = 0; ms < 1000 && b.RichiesteDa(prima, "1101") == 0; ++ms)
         b.ponte.avanzo(1);
-    EXPECT_EQ(b.t->Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.17"));
+    EXPECT_EQ(b.t->Segnalazione1.text(), Rifiuto(0x22));
     EXPECT_EQ(kline::stato().CodiceRichiesta, 890);
     ASSERT_TRUE(b.Avanzo(60000, [&] {
         const kline::StatoLink &l = kline::stato();
@@ -286,10 +295,46 @@ TEST_F(GuastiCorsa, ANegativeAnswerResetsTheEcuUnder890ThenTestsTheLink)
             dopo << QString::fromLatin1(b.ecu.richieste[i].toHex());
     }
     EXPECT_EQ(dopo, (QStringList{"31020e00000e3ff0", "1101", "3e"}));
-    VerificoFallita("SEGNALAZIONE.5");
+    // The silence of the link test after the reset is no cause of its own: the refusal stays.
+    VerificoFallitaCon(Rifiuto(0x22));
     EXPECT_EQ(b.RichiesteDa(prima, "3302"), 0) << "nothing after the refusal";
     EXPECT_FALSE(b.ecu.flash().Vuota(0xE0000, 0xE0010)) << "the flash was not erased";
 }
+
+// A start map row write the ECU refuses is told as a refusal, with the ECU's reason; one it
+// leaves unanswered as no answer. Either way the run is over on the screen, ready to send
+// again.
+struct RigaNonPresa
+{
+    const char *nome;
+    ecusim::TipoGuasto guasto;
+    bool rifiutata;
+};
+
+void PrintTo(const RigaNonPresa &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class RigheAvvioNonPrese : public GuastiCorsa, public testing::WithParamInterface<RigaNonPresa>
+{};
+
+TEST_P(RigheAvvioNonPrese, TheScreenTellsWhetherTheEcuRefusedOrDidNotAnswer)
+{
+    const RigaNonPresa &c = GetParam();
+    Regola(0x3B, 0xBD, c.guasto, 0, c.rifiutata ? 0x22 : 0);
+    ASSERT_TRUE(b.Invio(120000)) << b.t->Segnalazione1.text().toStdString();
+    ASSERT_GT(b.RichiesteDa(prima, "3bbd"), 0);
+    // Whatever the link does after it (the reset, its test, a rebuild), the words stay.
+    b.Avanzo(10000);
+    VerificoFallitaCon(c.rifiutata ? Rifiuto(0x22) : Testo("InizioTunnel", "SEGNALAZIONE.5"));
+    EXPECT_EQ(b.RichiesteDa(prima, "3102"), 0) << "nothing erased after the map rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunnel, RigheAvvioNonPrese,
+                         testing::Values(RigaNonPresa{"Refused", ecusim::TipoGuasto::Negativa, true},
+                                         RigaNonPresa{"Unanswered", ecusim::TipoGuasto::Silenzio, false}),
+                         [](const testing::TestParamInfo<RigaNonPresa> &i) { return std::string(i.param.nome); });
 
 TEST_F(GuastiCorsa, AnotherEcuAtTheResumptionGetsNothing)
 {
@@ -443,6 +488,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChiusuraTkr{"AfterTheResetUnanswered", Guasto(0x11, 0x01, ecusim::TipoGuasto::Silenzio), false, true, 1},
                     ChiusuraTkr{"AfterTheResetRefused", Guasto(0x11, 0x01, ecusim::TipoGuasto::Negativa, 0x22), false, true, 2},
                     ChiusuraTkr{"AfterATransferLostPastTheErase", Guasto(0x34, -1, ecusim::TipoGuasto::Silenzio), true, true, 0},
+                    ChiusuraTkr{"AfterTheEraseRefused", Guasto(0x31, 0x02, ecusim::TipoGuasto::Negativa, 0x22), false, true, 1},
+                    ChiusuraTkr{"AfterTheEraseUnanswered", Guasto(0x31, 0x02, ecusim::TipoGuasto::Silenzio), true, true, 0},
                     ChiusuraTkr{"AfterTheSecurityAccessUnanswered", Guasto(0x27, 0x01, ecusim::TipoGuasto::Silenzio), false, false, 0}),
     [](const testing::TestParamInfo<ChiusuraTkr> &i) { return std::string(i.param.nome); });
 

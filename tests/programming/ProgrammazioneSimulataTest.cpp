@@ -1806,6 +1806,88 @@ TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntil
     EXPECT_EQ(b.ecu.software(), QByteArray("V93AA025001"));
 }
 
+// The mark of an ECU without a whole calibration follows what the ECU may have lost: a
+// programming of the whole flash (parameters and software) whose erase the ECU refuses marks
+// nothing, and the parameters alone then complete as well; one whose erase goes unanswered or
+// whose transfer is lost marks the whole flash, which a run of the whole flash clears, while a
+// run of the parameters alone completes and leaves it (after the silent erase the screen does
+// not even send them to an ECU left without its software).
+TEST(ProgrammazioneSimulata, TheMarkStaysUntilARunHasWrittenBackEveryAreaTheEraseMayHaveEmptied)
+{
+    enum class Guasto { CancellazioneRifiutata, CancellazioneSenzaRisposta, TrasferimentoPerso };
+    const struct
+    {
+        const char *nome;
+        Guasto guasto;
+        bool tutto;      // the completing run writes the whole flash again
+        bool segnata;    // the mark after the failed run
+        bool resta;      // the mark after the completing run
+    } casi[] = {
+        {"erase refused, then the whole flash", Guasto::CancellazioneRifiutata, true, false, false},
+        {"erase refused, then the parameters alone", Guasto::CancellazioneRifiutata, false, false, false},
+        {"erase unanswered, then the whole flash", Guasto::CancellazioneSenzaRisposta, true, true, false},
+        {"erase unanswered, then the parameters alone", Guasto::CancellazioneSenzaRisposta, false, true, true},
+        {"transfer lost, then the whole flash", Guasto::TrasferimentoPerso, true, true, false},
+        {"transfer lost, then the parameters alone", Guasto::TrasferimentoPerso, false, true, true},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        ASSERT_NE(b.AproNellaFinestra(), nullptr);
+        TaraturaA &t = *b.t;
+        const QString nonIntegra = b.TestoSeg("SEGNALAZIONE_86");
+        switch (c.guasto) {
+        case Guasto::CancellazioneRifiutata:
+            b.ecu.aggiungoRegola({0x31, 0x02, ecusim::TipoGuasto::Negativa, 0x22, 0, 1, 0});
+            break;
+        case Guasto::CancellazioneSenzaRisposta:
+            b.ecu.aggiungoRegola({0x31, 0x02, ecusim::TipoGuasto::Silenzio, 0, 0, 1, 0});
+            break;
+        case Guasto::TrasferimentoPerso:
+            b.ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Silenzio, 0, 20, 1, 0});
+            break;
+        }
+        b.Scelgo(true, true);
+        t.ClickProgramma();
+        t.EseguoOperazione();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Conto("31020e00000fbff0") == 1; }, 60000))
+            << Servizi(b.ecu.richieste, 0).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] {
+            const kline::StatoLink &l = kline::stato();
+            return !t.CorsaInCorso() && l.Collegato && l.PossoInviare && l.MessaggioDifferito.Messaggio.isEmpty() && t.isEnabled();
+        }, 120000)) << "code " << kline::stato().CodiceRichiesta;
+        EXPECT_EQ(ecu::statoProgrammazione().EcuNonIntegra, c.segnata);
+        b.finestra->DurataNeg.elapse();
+        EXPECT_EQ(b.finestra->Segnalazione1.Caption() == nonIntegra, c.segnata) << b.finestra->Segnalazione1.Caption().toStdString();
+
+        // The completing run, through the screen as the installer starts it.
+        b.Scelgo(true, c.tutto);
+        const qsizetype prima = b.ecu.richieste.size();
+        t.ClickProgramma();
+        t.EseguoOperazione();
+        if (c.guasto == Guasto::CancellazioneSenzaRisposta && !c.tutto) {
+            // The ECU erased without a word (its software gone): the parameters alone are not
+            // even sent, and the mark stays with nothing written back.
+            EXPECT_NE(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+            b.AvanzoFinche([] { return false; }, 3000);
+            EXPECT_EQ(b.ecu.richieste.mid(prima).count(QByteArray::fromHex("31020e00000e3ff0")), 0);
+            EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+            b.finestra->DurataNeg.elapse();
+            EXPECT_EQ(b.finestra->Segnalazione1.Caption(), nonIntegra);
+            continue;
+        }
+        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 100) << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+            << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t.isEnabled(); }, 60000)) << "code " << kline::stato().CodiceRichiesta;
+        EXPECT_EQ(t.Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_70")) << "the run completed";
+        EXPECT_EQ(b.ecu.richieste.mid(prima).count(QByteArray::fromHex(c.tutto ? "31020e00000fbff0" : "31020e00000e3ff0")), 1);
+        EXPECT_EQ(ecu::statoProgrammazione().EcuNonIntegra, c.resta);
+        b.finestra->DurataNeg.elapse();
+        EXPECT_EQ(b.finestra->Segnalazione1.Caption(), c.resta ? nonIntegra : QString());
+    }
+}
+
 // In the map archive a map file copied alone into another set's folder and renamed to that
 // set's name (onto the set's own map file, after Yes to the question naming it) pairs that
 // set's image with these maps: the programming screen takes the pair, their names agreeing,

@@ -10,6 +10,8 @@
 #include "ecu/Parametri.h"
 #include "ecu/lambda/FileLambda.h"
 #include "ecu/transients/FileTransitori.h"
+#include "files/CausaLettura.h"
+#include "files/FileTaratura.h"
 #include "screens/GuastiSalvataggio.h"
 #include "screens/installation/Impianto.h"
 #include "screens/lambda/Lambda.h"
@@ -215,6 +217,31 @@ TEST_F(SalvataggiLavoro, ATransientWriteShorterThanItsWords_TheFileIsNotChangedA
         testo.left(testo.indexOf(QLatin1String("%3"))).arg(testsupport::PercorsoMostrato(Parametri())).arg(3)))
         << shell::UltimoErroreFile().toStdString();
     EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), prima);
+}
+
+// The short write is recorded as a cause with both lengths: a save that works on a stand-in of
+// the set the installer chose (the offline save's hidden copy) names the chosen file, in the
+// same words.
+TEST_F(SalvataggiLavoro, ATransientWriteShorterThanItsWords_IsACauseThatNamesTheChosenFileOfAStandIn)
+{
+    provaimpianto::CreoFileLavoro(cartella);
+    shell::AzzeroErroreFile();
+    bool cambiato = true;
+    EXPECT_FALSE(ecu::RiportoScritturaTransitori(Parametri(), QByteArray("\x3B\xB0\x01", 3), cambiato));
+    const std::optional<shell::CausaFile> causa = shell::UltimaCausaFile();
+    ASSERT_TRUE(causa) << shell::UltimoErroreFile().toStdString();
+    EXPECT_EQ(causa->tipo, shell::CausaFile::Tipo::ScritturaCorta);
+    EXPECT_EQ(causa->presenti, 3);
+    EXPECT_GT(causa->attesi, 3);
+    EXPECT_EQ(shell::UltimoErroreFile(), shell::TestoCausaFile(*causa));
+
+    const QString scelto = cartella.file(QStringLiteral("USER_MAPS/SET.F93"));
+    files::FileTaratura set = files::FileTaratura::DaPercorso(scelto);
+    set.copiaParametri = Parametri();
+    const QString testo = shell::TestoCausaFile(files::CausaDelScelto(*causa, set, scelto));
+    EXPECT_EQ(testo, shell::TestoSegnalazioni("SCRITTURA_CORTA", {testsupport::PercorsoMostrato(scelto), QStringLiteral("3"),
+                                                                   QString::number(causa->attesi)}));
+    EXPECT_FALSE(testo.contains(testsupport::PercorsoMostrato(Parametri()))) << testo.toStdString();
 }
 
 } // namespace

@@ -137,7 +137,7 @@ void Invio(const QByteArray &payload, int codice, std::optional<int> intervallo 
 
 void Cancellazione(std::uint32_t inizio, std::uint32_t fine, int codice)
 {
-    SegnoEcuNonIntegra(true);
+    SegnoCancellazione(inizio, fine, codice);
     Invio(RichiestaCancellazione(inizio, fine), codice, TimeOutCancellazione);
 }
 

@@ -44,10 +44,19 @@ struct StatoProgrammazione
     // The address of the clearing write in flight (LID 0xB7 space, 0x0E80..0x0ED8).
     std::int32_t IndirizzoAzzeramento = 0;
 
-    // The ECU holds no whole calibration: set when a run sends its erase, cleared only at the
-    // check that ends a run (all it erased written back and checked by the ECU), whichever
+    // The areas of the flash (AreaFlash bits) a run's erase may have emptied and no run has
+    // written back since: marked when the erase is sent, taken off again when the ECU refuses
+    // that erase (nothing was erased), and cleared area by area by the check of a transfer
+    // over them. An erase left unanswered keeps its areas: the ECU may have erased.
+    std::uint8_t AreeNonIntegre = 0;
+    // The erase in flight: its request code and the areas it marked that were whole before it
+    // (what its refusal takes off); code -1 when none is.
+    int CodiceCancellazione = -1;
+    std::uint8_t AreeCancellazione = 0;
+    // The ECU holds no whole calibration: some area is erased and not written back, whichever
     // way a run was left meanwhile. Every way out of a run reads it and tells the installer.
-    // Changed through SegnoEcuNonIntegra, so that the main window's status line follows it.
+    // It follows AreeNonIntegre (changed only through the functions below), so that the main
+    // window's status line follows it.
     bool EcuNonIntegra = false;
 
     bool FileAperto() const { return FileProgrammazione != nullptr; }
@@ -60,9 +69,20 @@ StatoProgrammazione &statoProgrammazione();
 // what the time-out path of every programming band does.
 void ChiudoFileProgrammazione();
 
-// Marks the ECU as holding no whole calibration (a run's erase sent) or whole again (the ECU
-// checked what a run wrote); the observer is told of every change, a reset included.
-void SegnoEcuNonIntegra(bool nonIntegra);
+// The areas of the flash as the runs erase and write them: the parameters, the loader and the
+// software after it.
+enum class AreaFlash : std::uint8_t { Parametri = 1, Caricatore = 2, Software = 4 };
+// The areas a range of the flash (first and last address) reaches into, as AreaFlash bits.
+std::uint8_t AreeDi(std::uint32_t inizio, std::uint32_t fine);
+
+// The ECU's calibration as the runs leave it; the observer is told of every change of
+// EcuNonIntegra, a reset included.
+// An erase of the range sent under codice: its areas are not whole from now on.
+void SegnoCancellazione(std::uint32_t inizio, std::uint32_t fine, int codice);
+// The ECU refused the erase sent under codice: the areas that erase marked are whole again.
+void CancellazioneRifiutata(int codice);
+// The ECU checked what a transfer wrote over the range: its areas are whole again.
+void SegnoAreaScritta(std::uint32_t inizio, std::uint32_t fine);
 // The one observer of that state (the main window's status line); an empty function lets it go.
 void OsservoEcuNonIntegra(std::function<void()> osservatore);
 // The words of that state, for every way out of a run and for the status line.

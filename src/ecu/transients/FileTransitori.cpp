@@ -345,10 +345,10 @@ bool RiportoScritturaTransitori(const QString &fileParametri, const QByteArray &
     int attesi = 2;
     for (const ParolaTranRil &w : parole)
         attesi += w.numByte;
-    // A write shorter than its words: the file is told why it did not follow.
+    // A write shorter than its words: the file is told why it did not follow, as a cause, so
+    // that a save through a working copy names the file the installer chose.
     if (attesi > scrittura.size()) {
-        shell::RegistroErroreFile(shell::TestoSegnalazioni(
-            "SCRITTURA_CORTA", {shell::PercorsoMostrato(fileParametri), QString::number(scrittura.size()), QString::number(attesi)}));
+        shell::RegistroErroreFile(shell::CausaFile::ScritturaCorta(fileParametri, int(scrittura.size()), attesi));
         return false;
     }
     for (const ParolaTranRil &w : parole) {

@@ -838,8 +838,13 @@ void Grafici::ImpostazioniRifiutate()
 
 void Grafici::EseguoTastoDifferito()
 {
+    // The link is free for the settings when no request is outstanding, or only the screen's
+    // own poll with nothing waiting behind it: polled back to back the line is never free of
+    // the poll, and the settings screen sends nothing (the poll's answers go on behind it).
     const QWidget *area = shell::AreaVideate();
-    if ((area && !area->window()->isEnabled()) || !kline::stato().PossoInviare)
+    const kline::StatoLink &l = kline::stato();
+    const bool libero = l.PossoInviare || (l.RichiestaCiclica && l.MessaggioDifferito.Messaggio.isEmpty());
+    if ((area && !area->window()->isEnabled()) || !libero)
         return;
     StatoGrafici &g = statoGrafici();
     const QString chiave = g.TastoDifferito.trimmed().toUpper();

@@ -65,8 +65,9 @@ public:
     // key trimmed, in any case). The settings key waits for the CosaFaccio timer; during a
     // recording it is refused with its message.
     void PremoTasto(const QString &tasto);
-    // The CosaFaccio tick: with the main window enabled and no request outstanding, the deferred
-    // key is run; the settings screen opens over this one in the stopped state only.
+    // The CosaFaccio tick: with the main window enabled and no request outstanding but the
+    // screen's own poll, the deferred key is run; the settings screen opens over this one in
+    // the stopped state only.
     void EseguoTastoDifferito();
     // The recording state in the main window's caption, the recording keys of the toolbar,
     // the data-sheet key and the Recording and File menus.

@@ -598,7 +598,10 @@ void InizioTunnel::TimeOutCollegamento(int codice)
     // At 800 the run starts again after the reconnection, its map writes still queued.
     if (codice != PrimoCodice)
         coda.CodiceLista[0] = -1;
-    Segnalazione1.setCaption(TestoInizioTunnel("SEGNALAZIONE.5"));
+    // After a refusal the ECU is reset and the link tested (890, 891): their silence is no
+    // cause of its own, and the refusal stays told.
+    if (codice < CodiceResetRinuncia)
+        Segnalazione1.setCaption(TestoInizioTunnel("SEGNALAZIONE.5"));
     Segnalazione.setCaption(QString());
     // Only a run not past its security access starts again after the reconnection.
     if (codice == PrimoCodice)
@@ -671,7 +674,9 @@ void InizioTunnel::RipresaCollegamento(int codice)
 
 void InizioTunnel::RinunciaCorsa(int codice)
 {
-    FineCorsa(TestoInizioTunnel("SEGNALAZIONE.17"));
+    // The ECU answered and refused: said with its reason, not as a silence.
+    FineCorsa(shell::CompongoTesto(QStringLiteral("InizioTunnel"), QStringLiteral("SEGNALAZIONE.17"),
+                                   {kline::stato().MotivoRinuncia}));
     // The ECU is reset once; a refusal of that reset or of the test after it gives up quietly.
     if (codice < CodiceResetRinuncia)
         kline::ImpostoMessaggioDifferito(kline::RichiestaReset(), CodiceResetRinuncia, TimeOutAccesso,

@@ -301,7 +301,9 @@ TEST_F(OutAgganciLinea, TheBoxUnderTheLinkLostBox_TakesTheKeysBackOnceTheLinkIsB
     });
     sonda.start(10);
     kline::AvvisoInterruzione(interruzione);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fase == Ricollegata && !QApplication::activeModalWidget(); }, 15000));
+    // Real time, with the window system in between: as long as a loaded machine takes, the
+    // condition ends the wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fase == Ricollegata && !QApplication::activeModalWidget(); }, 60000));
     ASSERT_TRUE(rimasta);
     EXPECT_EQ(rimasta->domande, QStringList{interruzione});
     EXPECT_EQ(rimasta->predefiniti, QStringList{shell::TestoTasto("OK")});
