@@ -4,12 +4,14 @@
 #include "SchermoDiagnostica.h"
 #include "support/CatalogoGuasto.h"
 #include "support/RispostaBox.h"
+#include "support/TestiSenzaChiave.h"
 
 #include "catalog/Catalogo.h"
 #include "catalog/Database.h"
 #include "catalog/Funzioni.h"
 #include "diagnostics/DatabaseDiagnostica.h"
 #include "shell/File.h"
+#include "shell/Testi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -846,5 +848,36 @@ TEST_F(SchermoDiagnostica, SensorCatalogueThatDoesNotOpen_TheClosedCalibrationSa
         const QString atteso = chiusa.arg(QDir::toNativeSeparators(file), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"),
                                                                                           QStringLiteral("MOTIVO_DATABASE.NONDATABASE")));
         EXPECT_EQ(schermo->Segnalazione1.Caption() == atteso, guasto) << schermo->Segnalazione1.Caption().toStdString();
+    }
+}
+
+// The line is known to tell the reading by what it was set to show, not by its words: with
+// the reading notice's key gone from the language file, the notice still goes when the list
+// is refused or in, and the fixed message takes its place.
+TEST_F(SchermoDiagnostica, TheReadingNoticeGoesWithItsTextMissingFromTheLanguageFile)
+{
+    const struct
+    {
+        const char *nome;
+        bool rifiutata;
+    } casi[] = {{"ListIn", false}, {"ListRefused", true}};
+    const std::optional<QByteArray> senza = testsupport::TestiSenzaChiave(
+        QStringLiteral(CARTELLA_DATI "/INGLESE.D93"), "Diagnostica", "SEGNALAZIONE1.17");
+    ASSERT_TRUE(senza);
+    ambiente->cartella.write(QStringLiteral("INGLESE.D93"), *senza);
+    const QString lettura = D93("SEGNALAZIONE1.17");
+    ASSERT_FALSE(shell::EsisteTesto(QStringLiteral("Diagnostica"), QStringLiteral("SEGNALAZIONE1.17"),
+                                    QString::fromLatin1(shell::EstensioneDiagnostica)));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.rifiutata)
+            ecu.aggiungoRegola({0x18, -1, TipoGuasto::Negativa, 0x22, 0, 1});
+        da = ecu.richieste.size();
+        schermo = new Diagnostica;
+        schermo->resize(900, 650);
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), lettura);
+        ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) >= 1; })) << Traccia();
+        EXPECT_NE(schermo->Segnalazione1.Caption(), lettura);
+        delete schermo.data();
     }
 }

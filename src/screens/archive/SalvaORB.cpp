@@ -241,11 +241,11 @@ void SalvaORB::ImpostoTesti()
     if (guidata_) {
         setCaption(shell::SostituiscoPasso(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.1"), QStringLiteral("Fxx"),
                                                                       e.EstImmagine)));
-        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.4"));
+        riga_.Testo(TestoSalvaORB("SEGNALAZIONE.4"));
         MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.2"), Motivo::Suggerimento);
     } else {
         setCaption(shell::SostituiscoMarcatore(TestoSalvaORB("CAPTION.0"), QStringLiteral("Fxx"), e.EstImmagine));
-        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.0"));
+        riga_.Testo(TestoSalvaORB("SEGNALAZIONE.0"));
     }
     LabEste.setCaption(e.EdizioneKPW ? e.EstImmagine + u'/' + e.EstParametri.mid(1) : e.EstImmagine);
     for (int i = 0; i < 4; ++i)
@@ -412,18 +412,18 @@ void SalvaORB::StatoCentralina(const std::array<std::int16_t, 11> &stato)
 
 void SalvaORB::MostroMotivo(const QString &testo, Motivo tipo)
 {
-    shell::MostroAvviso(Segnalazione1, testo);
+    riga1_.Avviso(testo, tipo);
     motivo_ = {testo, tipo};
 }
 
 SalvaORB::Motivo SalvaORB::MotivoMostrato() const
 {
-    return !motivo_.testo.isEmpty() && Segnalazione1.Caption() == motivo_.testo ? motivo_.tipo : Motivo::Nessuno;
+    return riga1_.Mostrato().value_or(Motivo::Nessuno);
 }
 
 void SalvaORB::TolgoMotivo()
 {
-    Segnalazione1.setCaption(QString());
+    riga1_.Pulisco();
     motivo_ = {};
     motivoSospeso_ = {};
 }
@@ -487,8 +487,8 @@ void SalvaORB::SalvaFClick()
         ChiaveMancante();
         return;
     }
-    if (Segnalazione.Caption() == kline::TestoChiaveMancante())
-        shell::MostroTesto(Segnalazione, TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
+    if (riga_.Mostra(Avviso::ChiaveMancante))
+        riga_.Testo(TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
     const kline::SospendoTimeOut sospeso;
     if (setArchiviato_) {
         // After a write-back that did not complete: the set of this showing, under the folder
@@ -571,7 +571,7 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
 void SalvaORB::ChiaveMancante()
 {
     platform::beep();
-    shell::MostroAvviso(Segnalazione, kline::TestoChiaveMancante());
+    riga_.Avviso(kline::TestoChiaveMancante(), Avviso::ChiaveMancante);
 }
 
 void SalvaORB::SeInvio()
@@ -583,8 +583,8 @@ void SalvaORB::SeInvio()
         t->setEnabled(false);
         t->setVisible(false);
     }
-    Segnalazione1.setCaption(QString());
-    Segnalazione.setCaption(QString());
+    riga1_.Pulisco();
+    riga_.Pulisco();
     if (!guidata_) {
         Esci.setEnabled(true);
         Esci.setVisible(true);
@@ -604,15 +604,15 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
     const shell::Edizione &e = shell::edizione();
     switch (avviso.tipo) {
     case T::MotoreAcceso:
-        shell::MostroAvviso(Segnalazione1, TestoSalvaORB("SEGNALAZIONE.5"));
+        riga1_.Avviso(TestoSalvaORB("SEGNALAZIONE.5"));
         Esci.setEnabled(false);
         return;
     case T::Partenza:
         PossoProg.setEnabled(false);
         TastoUscita().setEnabled(true);
         TastoUscita().setVisible(true);
-        Segnalazione.setCaption(QString());
-        Segnalazione1.setCaption(QString());
+        riga_.Pulisco();
+        riga1_.Pulisco();
         return;
     case T::ChiaveMancante:
         TastiScelta();
@@ -620,9 +620,9 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         return;
     case T::SetScartato:
         platform::beep();
-        shell::MostroAvviso(Segnalazione, TestoScartoInvio(*avviso.scarto));
+        riga_.Avviso(TestoScartoInvio(*avviso.scarto));
         if (avviso.ripresa)
-            Segnalazione1.setCaption(QString());
+            riga1_.Pulisco();
         TastiScelta();
         return;
     case T::MappaRifiutata: {
@@ -630,16 +630,16 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         platform::beep();
         const QString testo = shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE1.3"), QStringLiteral("Axx"), e.EstMappe);
         if (avviso.ripresa) {
-            shell::MostroAvviso(Segnalazione, testo);
-            Segnalazione1.setCaption(QString());
+            riga_.Avviso(testo);
+            riga1_.Pulisco();
         } else {
-            shell::MostroAvviso(Segnalazione1, testo);
+            riga1_.Avviso(testo);
         }
         TastiScelta();
         return;
     }
     case T::Accesso:
-        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        riga1_.Testo(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         return;
     case T::Ripartenza:
         // The screen shows the run again, not the failure the time-out left: its message
@@ -650,14 +650,14 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         }
         TastoUscita().setEnabled(true);
         TastoUscita().setVisible(true);
-        Segnalazione.setCaption(QString());
+        riga_.Pulisco();
         setEnabled(false);
-        shell::MostroTesto(Segnalazione1, shell::TestoSegnalazioni("SEGNALAZIONE_82"));
+        riga1_.Testo(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         return;
     case T::AltraCentralina:
-        shell::MostroAvviso(Segnalazione, shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
+        riga_.Avviso(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
                                                                       e.EstImmagine));
-        Segnalazione1.setCaption(QString());
+        riga1_.Pulisco();
         TastiScelta();
         return;
     case T::RispostaPersa:
@@ -665,11 +665,11 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         return;
     case T::Riconnessione:
         // The ECU is resetting: the end follows once the link is back.
-        Segnalazione.setCaption(QString());
+        riga_.Pulisco();
         Esci.setEnabled(true);
         return;
     case T::CorsaInterrotta:
-        shell::MostroAvviso(Segnalazione, avviso.mappe
+        riga_.Avviso(avviso.mappe
                                  ? shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
                                  : shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine));
         TastiScelta();
@@ -678,7 +678,7 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         // Nothing was written and no reset is owed: the choice comes back whole at once.
         SvuotoCorsa();
         platform::beep();
-        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.15"));
+        riga_.Avviso(TestoSalvaORB("SEGNALAZIONE.15"));
         TastiScelta();
         return;
     case T::Rifiutata: {
@@ -687,7 +687,7 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
             shell::SostituiscoMarcatore(TestoSalvaORB(QStringLiteral("PASSO.%1").arg(avviso.passo)), QStringLiteral("Axx"),
                                         e.EstMappe),
             QStringLiteral("Fxx"), e.EstImmagine);
-        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.14", {passo, avviso.motivo}));
+        riga_.Avviso(TestoSalvaORB("SEGNALAZIONE.14", {passo, avviso.motivo}));
         SvuotoCorsa();
         // The choice comes back with the set's folder and names: SALVA writes the same set
         // again once the reset has restarted the ECU and a status answer allows it (the save
@@ -698,10 +698,10 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         return;
     }
     case T::RifiutoAvviato:
-        shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+        riga1_.Testo(TestoSalvaORB("SEGNALAZIONE1.4"));
         return;
     case T::RifiutoRipetuto:
-        shell::MostroTesto(Segnalazione1, TestoSalvaORB("SEGNALAZIONE1.4"));
+        riga1_.Testo(TestoSalvaORB("SEGNALAZIONE1.4"));
         if (avviso.negativa) {
             Esci.setEnabled(true);
             setEnabled(true);
@@ -710,7 +710,7 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
     case T::RifiutoAbbandonato:
         // The installer may refuse again or leave.
         TastiScelta();
-        shell::MostroAvviso(Segnalazione, TestoSalvaORB("SEGNALAZIONE.13"));
+        riga_.Avviso(TestoSalvaORB("SEGNALAZIONE.13"));
         MostroMotivo(avviso.motivo, Motivo::Ecu);
         return;
     case T::Ricollegato:
@@ -726,7 +726,7 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         return;
     case T::FineGuidata:
         NascondoTastiFine();
-        shell::MostroTesto(Segnalazione, TestoSalvaORB("SEGNALAZIONE.8"));
+        riga_.Testo(TestoSalvaORB("SEGNALAZIONE.8"));
         for (platform::CommandButton *t : {&IndietroTar, &AvantiTar, &EsciF}) {
             t->setEnabled(true);
             t->setVisible(true);
@@ -741,7 +741,7 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
 
 void SalvaORB::SvuotoCorsa()
 {
-    Segnalazione1.setCaption(QString());
+    riga1_.Pulisco();
     vista_->NascondoBarra();
     BarraPercentuale.setValue(0);
 }
@@ -749,7 +749,7 @@ void SalvaORB::SvuotoCorsa()
 void SalvaORB::NascondoTastiFine()
 {
     setEnabled(true);
-    Segnalazione1.setCaption(QString());
+    riga1_.Pulisco();
     for (platform::CommandButton *t : {&Esci, &NoF, &SalvaF, &TastoOK, &IndietroTar, &AvantiTar, &EsciF}) {
         t->setEnabled(false);
         t->setVisible(false);
@@ -760,7 +760,7 @@ void SalvaORB::FineMenu(const programming::AvvisoInvio &avviso)
 {
     NascondoTastiFine();
     AproGruppoMenu(avviso.gruppo);
-    shell::MostroTesto(Segnalazione, TestoSalvaORB(avviso.rifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
+    riga_.Testo(TestoSalvaORB(avviso.rifiutato ? "SEGNALAZIONE.12" : "SEGNALAZIONE.9"));
     TastoOK.setEnabled(true);
     TastoOK.setVisible(true);
     // "Press OK": Enter and Space press it, the focus leaving the disabled fields.
@@ -769,7 +769,7 @@ void SalvaORB::FineMenu(const programming::AvvisoInvio &avviso)
 
 void SalvaORB::TestoCorsa(const QString &testo)
 {
-    shell::MostroTesto(Segnalazione1, testo);
+    riga1_.Testo(testo);
     if (invio_.UscitaBloccata()) {
         Esci.setEnabled(false);
         EsciF.setEnabled(false);

@@ -30,6 +30,7 @@
 #include "platform/forms/TreeView.h"
 #include "programming/InvioSalvataggio.h"
 #include "screens/archive/SceltaArchivio.h"
+#include "shell/RigaMessaggio.h"
 
 #include <QSize>
 
@@ -153,6 +154,10 @@ private:
     SceltaArchivio scelta_;
     qint16 mappaSalvata_ = 0;
     TestoMotivo motivo_;
+    // The messages of Segnalazione a later click decides on.
+    enum class Avviso { ChiaveMancante };
+    shell::RigaMessaggio<Avviso> riga_{Segnalazione};
+    shell::RigaMessaggio<Motivo> riga1_{Segnalazione1};
     // The reason the save gate's engine text covers, shown again once the ECU allows.
     TestoMotivo motivoSospeso_;
     // A set of this showing was filed and handed to the write-back (the choice locked since):

@@ -155,6 +155,11 @@ int ImpReg::ContoCanaliVisibili() const
     return n;
 }
 
+QString ImpReg::TestoTroppiCanali()
+{
+    return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_29"));
+}
+
 void ImpReg::ClickVisual(int i)
 {
     if (Visual(i).Value() != 1)
@@ -164,13 +169,12 @@ void ImpReg::ClickVisual(int i)
         return;
     }
     // A tick past the most the chart screen shows is taken back, and the line says why.
-    const QString troppi = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_29"));
     if (ContoCanaliVisibili() > statoGrafici().MaxCanaliVisibili) {
         Visual(i).setValue(0);
         platform::beep();
-        Segnalazione.setCaption(troppi);
-    } else if (Segnalazione.Caption() == troppi) {
-        Segnalazione.setCaption(QString());
+        riga_.Scrivo(TestoTroppiCanali(), Messaggio::TroppiCanali);
+    } else if (riga_.Mostra(Messaggio::TroppiCanali)) {
+        riga_.Pulisco();
     }
 }
 
@@ -223,8 +227,10 @@ void ImpReg::Salvo()
     const int n = ContoCanaliVisibili();
     if (n > statoGrafici().MaxCanaliVisibili || n == 0) {
         platform::beep();
-        Segnalazione.setCaption(n == 0 ? TestoImpReg(QStringLiteral("SEGNALAZIONE.0"))
-                                       : shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_29")));
+        if (n == 0)
+            riga_.Scrivo(TestoImpReg(QStringLiteral("SEGNALAZIONE.0")));
+        else
+            riga_.Scrivo(TestoTroppiCanali(), Messaggio::TroppiCanali);
         return;
     }
     const QString file = shell::PercorsoProgramma(QString::fromLatin1(shell::NomeFileImpostazioni));

@@ -6,6 +6,7 @@
 // buffered before a recording starts. The save writes the flags to [CANALI_A0] of the settings,
 // forgets the recording file and lays the chart screen out again; leaving saves nothing.
 #include "platform/forms/Forms.h"
+#include "shell/RigaMessaggio.h"
 
 #include <array>
 
@@ -40,9 +41,14 @@ public:
     void Esco();
 
 private:
+    // The message of Segnalazione a later tick decides on.
+    enum class Messaggio { TroppiCanali };
+    static QString TestoTroppiCanali();
     void CreoControlli();
     void Carico();
     void ClickVisual(int i);
+
+    shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
 };
 
 } // namespace charts

@@ -709,24 +709,24 @@ QString Diagnostica::TestoReportNonScritto(const ReportNonScritto &nonScritto) c
 
 void Diagnostica::AvvisoLettura()
 {
-    AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.17")));
+    AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.17")), FineAvviso::Lettura, Messaggio::Lettura);
 }
 
 bool Diagnostica::InLettura() const
 {
-    return avviso_ && Segnalazione1.Caption() == Testo(QStringLiteral("SEGNALAZIONE1.17"));
+    return avviso_ && riga1_.Mostra(Messaggio::Lettura);
 }
 
 void Diagnostica::MostroMessaggioFisso()
 {
     avviso_.reset();
-    Segnalazione1.setCaption(MessaggioFisso());
+    riga1_.Scrivo(MessaggioFisso());
 }
 
-void Diagnostica::AvvisoScambio(const QString &testo, FineAvviso fine)
+void Diagnostica::AvvisoScambio(const QString &testo, FineAvviso fine, std::optional<Messaggio> tipo)
 {
     avviso_ = fine;
-    Segnalazione1.setCaption(testo);
+    riga1_.Scrivo(testo, tipo);
 }
 
 void Diagnostica::FineAvvisoScambio(bool lettura)

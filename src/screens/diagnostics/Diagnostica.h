@@ -28,6 +28,7 @@
 #include "platform/forms/Grid.h"
 #include "screens/AperturaVideata.h"
 #include "screens/AvvisoCatalogo.h"
+#include "shell/RigaMessaggio.h"
 #include "screens/TastieraVideata.h"
 
 #include <QByteArray>
@@ -158,8 +159,11 @@ private:
     // left unanswered lasts through the read it announces), a context answered ends the one
     // that asked for a context.
     enum class FineAvviso { Lettura, DopoRilettura, Contesto };
+    // The messages of Segnalazione1 a later answer decides on.
+    enum class Messaggio { Lettura };
     QString MessaggioFisso() const;
-    void AvvisoScambio(const QString &testo, FineAvviso fine = FineAvviso::Lettura);
+    void AvvisoScambio(const QString &testo, FineAvviso fine = FineAvviso::Lettura,
+                       std::optional<Messaggio> tipo = std::nullopt);
     void MostroMessaggioFisso();
     void FineAvvisoScambio(bool lettura);
     void FuocoGriglia();
@@ -193,6 +197,7 @@ private:
     int contestiSenzaRisposta_ = 0;
     // The exchange message on the line, and when it goes.
     std::optional<FineAvviso> avviso_;
+    shell::RigaMessaggio<Messaggio> riga1_{Segnalazione1};
     // Cancella's enabled state when the panel opened, given back when it closes.
     bool StatoTastoCancella = false;
     // The code of the open fault-code box, and the fuel column both boxes took at opening.

@@ -7,6 +7,7 @@
 #include "screens/GuidaUtente.h"
 #include "../DifettiDisposizione.h"
 #include "support/LimiteFile.h"
+#include "support/TestiSenzaChiave.h"
 #include "ecu/LineaLink.h"
 
 #include "simulator/LiveData.h"
@@ -16,6 +17,8 @@
 #include "ecu/automapping/StatoLight.h"
 #include "ecu/images/MappaImmagine.h"
 #include "files/StatoFile.h"
+#include "link/AccessoSicuro.h"
+#include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/Trama.h"
 #include "screens/archive/SalvaORB.h"
@@ -39,6 +42,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 
 using namespace files;
 
@@ -783,3 +787,46 @@ TEST_F(SchermoSalva, EndToEnd_GroupChangeWithChanges_SaveIntoNewFolders_ImagePas
 }
 
 } // namespace
+
+// The missing-key notice is known by what the line was set to show, not by its words: with
+// its text in the language file or gone from it, Save without the access key tells it, and the
+// next Save with the key puts the line's instruction back in its place.
+TEST_F(SchermoSalva, MissingKeyNotice_GoesAtTheNextSaveWithTheKey_WithItsTextMissingFromTheLanguageFile)
+{
+    const struct
+    {
+        const char *nome;
+        bool senzaTesto;
+    } casi[] = {{"TextPresent", false}, {"TextMissing", true}};
+    const QString lingua = cartella.file(QStringLiteral("INGLESE.L93"));
+    const QByteArray originale = cartella.read(QStringLiteral("INGLESE.L93"));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        cartella.write(QStringLiteral("INGLESE.L93"), originale);
+        if (c.senzaTesto) {
+            const std::optional<QByteArray> senza =
+                testsupport::TestiSenzaChiave(lingua, "AccessoSicuro", "CHIAVEMANCANTE");
+            ASSERT_TRUE(senza);
+            cartella.write(QStringLiteral("INGLESE.L93"), *senza);
+        }
+        ASSERT_EQ(shell::EsisteTesto(QStringLiteral("AccessoSicuro"), QStringLiteral("CHIAVEMANCANTE")), !c.senzaTesto);
+        delete schermo.data();
+        Apro();
+        Clicco("USER_MAPS\\LPG");
+        Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("ECU1"), QString());
+        Stato(0);
+        const auto chiave = std::exchange(kline::agganci().Chiave, {});
+        ASSERT_TRUE(shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("SERIALE"),
+                                         QStringLiteral("CHIAVEACCESSO"), QString()));
+        ASSERT_FALSE(kline::ChiaveDisponibile());
+        schermo->SalvaFClick();
+        EXPECT_EQ(schermo->Segnalazione.Caption(), kline::TestoChiaveMancante());
+        ASSERT_TRUE(shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("SERIALE"),
+                                         QStringLiteral("CHIAVEACCESSO"), QStringLiteral("12345678")));
+        ASSERT_TRUE(kline::ChiaveDisponibile());
+        schermo->SalvaFClick();
+        EXPECT_EQ(schermo->Segnalazione.Caption(), Salva("SEGNALAZIONE.0"));
+        kline::agganci().Chiave = chiave;
+    }
+    EXPECT_EQ(invii, 0);
+}
