@@ -15,6 +15,7 @@
 // self-adaptivity), 17..20 M and Q (high, low word), 30..80 the breakpoints, 81 + 16r + c
 // petrol, 337 + 16r + c enrichment, 593 + 16r + c state.
 #include "ecu/FileLavoro.h"
+#include "ecu/adaptivity/MappeArricchim.h"
 #include "files/FileTaratura.h"
 
 #include <QString>
@@ -30,11 +31,10 @@ namespace screens {
 
 class VistaArricchim;
 
-// The three maps: their grid, their tab of TabMappe and their map in the ECU are numbered
-// alike (petrol 0 MappaBenz, enrichment 1 MappaArr, state 2 MappaStato).
-enum class MappaArricchim { Benzina = 0, Arricchimento = 1, Stato = 2 };
-constexpr int NumeroMappe = 3;
-constexpr int LatoMappa = 16;
+// The three maps (ecu/adaptivity/MappeArricchim.h).
+using ecu::LatoMappa;
+using ecu::MappaArricchim;
+using ecu::NumeroMappe;
 
 constexpr std::int32_t NessunaParola = -1;
 
@@ -68,14 +68,11 @@ inline std::uint16_t ParolaDi(MappaArricchim mappa, const Cella &cella)
 Cella CellaPiano(MappaArricchim mappa, std::uint16_t parola);
 
 // Flags of the enable word as both editors read it (ecu::FileMappe::LeggoAbilitazione: bits 0
-// and 2, 1 and 3 whatever else is set), and the enable byte the online screen writes (0x00,
-// 0x05, 0x0A, 0x0F).
+// and 2, 1 and 3 whatever else is set), and the enable byte the online screen writes
+// (ecu::ByteAbilitazione).
 constexpr bool TabellaAttivaOnline(int parola) { return ecu::FileMappe::LeggoAbilitazione(parola).tabella; }
 constexpr bool AutoadattativitaAttivaOnline(int parola) { return ecu::FileMappe::LeggoAbilitazione(parola).autoadattativita; }
-constexpr std::uint8_t ByteAbilitazione(bool tabella, bool autoadattativita)
-{
-    return std::uint8_t(ecu::FileMappe::ParolaAbilitazione({tabella, autoadattativita}));
-}
+using ecu::ByteAbilitazione;
 
 // Tabs of TabMappe.
 constexpr int SchedaBenzina = 0;

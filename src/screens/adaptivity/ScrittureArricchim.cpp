@@ -190,39 +190,6 @@ ecu::Esito ConfermoArricchim()
 
 } // namespace
 
-int CodiceRiga(MappaArricchim mappa)
-{
-    switch (mappa) {
-    case M::Benzina:
-        return CodiceArricchim::Benzina;
-    case M::Arricchimento:
-        return CodiceArricchim::Arricchimento;
-    case M::Stato:
-        break;
-    }
-    return CodiceArricchim::Stato;
-}
-
-std::uint8_t SottoIdRiga(MappaArricchim mappa, int riga)
-{
-    return std::uint8_t(ecu::FileMappe::SottoIdentificatore(int(mappa) + 1, riga));
-}
-
-QByteArray PayloadRiga(MappaArricchim mappa, int riga, std::span<const std::uint16_t, LatoMappa> parole)
-{
-    QByteArray payload;
-    payload.append(char(0x3B)).append(char(LidMappe)).append(char(SottoIdRiga(mappa, riga)));
-    for (std::uint16_t parola : parole)
-        payload.append(char(parola & 0xFF)).append(char(parola >> 8));
-    return payload;
-}
-
-QByteArray PayloadAbilitazione(std::uint8_t byte)
-{
-    QByteArray payload;
-    return payload.append(char(0x3B)).append(char(LidMappe)).append(char(SottoIdAbilitazione)).append(char(byte));
-}
-
 std::uint8_t ByteAbilitazioneCorrente()
 {
     const auto &a = ecu::parametri().AbilArricchimento;

@@ -2,16 +2,13 @@
 // The writes of the self-adaptivity maps (service 0x3B, local identifier 0xBC), the enable
 // boxes of both screens, the undo of the last change and the confirmations of the writes.
 //
-// Writes, each with a 2000 ms time-out, through the write queue CodaMessaggi:
-//   0x3B 0xBC (0x10 + r) + 16 words, least significant byte first   petrol row r, ticks   207
-//   0x3B 0xBC (0x20 + r) + 16 words                                  enrichment row        206
-//   0x3B 0xBC (0x30 + r) + 16 words                                  state row             208
-//   0x3B 0xBC 0x40 b   the enable byte 0x05 x table OR 0x0A x self-adaptivity             209
+// The writes (ecu/adaptivity/MappeArricchim.h) go through the write queue CodaMessaggi.
 // Every cell goes out as its word unless the installer changed it (Arricchimento.h). While a
 // procedure fills the queue the answer time-out is held off and then given back its state.
 #include "screens/adaptivity/VistaArricchim.h"
 
 #include "ecu/Parametri.h"
+#include "ecu/adaptivity/MappeArricchim.h"
 
 #include <QByteArray>
 
@@ -22,22 +19,14 @@
 
 namespace screens {
 
-constexpr std::uint8_t LidMappe = 0xBC;
-constexpr std::uint8_t SottoIdAbilitazione = 0x40;
+using ecu::CodiceRiga;
+using ecu::LidMappe;
+using ecu::PayloadAbilitazione;
+using ecu::PayloadRiga;
+using ecu::SottoIdAbilitazione;
+using ecu::SottoIdRiga;
+namespace CodiceArricchim = ecu::CodiceArricchim;
 
-namespace CodiceArricchim {
-constexpr int Arricchimento = 206;
-constexpr int Benzina = 207;
-constexpr int Stato = 208;
-constexpr int Abilitazione = 209;
-} // namespace CodiceArricchim
-
-// The request code of a map's rows.
-int CodiceRiga(MappaArricchim mappa);
-// 0x10, 0x20 or 0x30 + row.
-std::uint8_t SottoIdRiga(MappaArricchim mappa, int riga);
-QByteArray PayloadRiga(MappaArricchim mappa, int riga, std::span<const std::uint16_t, LatoMappa> parole);
-QByteArray PayloadAbilitazione(std::uint8_t byte);
 // The enable byte of the two enable records as they now are.
 std::uint8_t ByteAbilitazioneCorrente();
 

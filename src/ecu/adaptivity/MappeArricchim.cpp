@@ -1,0 +1,38 @@
+#include "ecu/adaptivity/MappeArricchim.h"
+
+namespace ecu {
+
+int CodiceRiga(MappaArricchim mappa)
+{
+    switch (mappa) {
+    case MappaArricchim::Benzina:
+        return CodiceArricchim::Benzina;
+    case MappaArricchim::Arricchimento:
+        return CodiceArricchim::Arricchimento;
+    case MappaArricchim::Stato:
+        break;
+    }
+    return CodiceArricchim::Stato;
+}
+
+std::uint8_t SottoIdRiga(MappaArricchim mappa, int riga)
+{
+    return std::uint8_t(FileMappe::SottoIdentificatore(int(mappa) + 1, riga));
+}
+
+QByteArray PayloadRiga(MappaArricchim mappa, int riga, std::span<const std::uint16_t, LatoMappa> parole)
+{
+    QByteArray payload;
+    payload.append(char(0x3B)).append(char(LidMappe)).append(char(SottoIdRiga(mappa, riga)));
+    for (std::uint16_t parola : parole)
+        payload.append(char(parola & 0xFF)).append(char(parola >> 8));
+    return payload;
+}
+
+QByteArray PayloadAbilitazione(std::uint8_t byte)
+{
+    QByteArray payload;
+    return payload.append(char(0x3B)).append(char(LidMappe)).append(char(SottoIdAbilitazione)).append(char(byte));
+}
+
+} // namespace ecu
