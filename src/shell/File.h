@@ -59,7 +59,7 @@ QString UltimoErroreFile();
 
 // Why a file could not be read or written, as a value: what went wrong, the file it concerns
 // (its real path) and the line where there is one. A reader or a writer that worked on a
-// stand-in of the file the installer chose (a working copy, a set made under hidden names)
+// copy in place of the file the installer chose (a working copy, a set made under hidden names)
 // names that file by changing percorso; the words are made from the value where it is shown
 // (TestoCausaFile).
 struct CausaFile
