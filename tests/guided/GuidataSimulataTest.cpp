@@ -18,6 +18,7 @@
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/StatoLight.h"
 #include "ecu/installation/Installazione.h"
+#include "ecu/images/ControlloDownload.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Testi.h"
 #include "shell/SequenzaGuidata.h"
@@ -824,6 +825,10 @@ TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqu
                 << "map line " << riga;
         }
     }
+    // Line 1 of the map file: its checksum is that of the records the file now holds.
+    const programming::EsitoControllo mappa =
+        programming::ControlloMappaIntera(b.ambiente.cartella.path() + QStringLiteral("/MAPPA.TMP"));
+    EXPECT_TRUE(mappa.valido()) << "reason " << int(mappa.motivo) << " at line " << mappa.riga;
 
     const QStringList nuovi = b.domande.mid(detti);
     ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();

@@ -279,6 +279,20 @@ protected:
         schermo->KeyDown(tasto, maiuscole);
     }
     bool Finito() const { return schermo.isNull() || schermo->FaseCorrente() == files::SalvaORB::Fase::Fine; }
+    // The write-back started, past its erase and mid-transfer when the ECU falls silent, the
+    // choice back and the link again at rest with tasto usable.
+    void CorsaInterrottaDopoCancellazione(const platform::CommandButton &tasto)
+    {
+        const kline::StatoLink &l = kline::stato();
+        ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 620; }, 60000)) << "code " << l.CodiceRichiesta;
+        EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "erased";
+        ecu.muta = true;
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 15000))
+            << "code " << l.CodiceRichiesta;
+        ecu.muta = false;
+        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && tasto.Enabled(); }, 30000))
+            << "code " << l.CodiceRichiesta;
+    }
 
     Modello modello;
     provalink::Ambiente ambiente;
@@ -1561,19 +1575,13 @@ INSTANTIATE_TEST_SUITE_P(
 // whole calibration before the tuning group opens, and the state stays until a run completes.
 TEST_P(SalvaORBSimulato, CancelAfterAHalfDoneWriteBack_TellsTheEcuHoldsNoWholeCalibration)
 {
-    const kline::StatoLink &l = kline::stato();
     Salvo();
     if (HasFatalFailure())
         return;
     EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra);
-    ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 620; }, 60000)) << "code " << l.CodiceRichiesta;
-    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "erased";
-    ecu.muta = true;
-    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 15000))
-        << "code " << l.CodiceRichiesta;
-    ecu.muta = false;
-    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && schermo->EsciF.Enabled(); }, 30000))
-        << "code " << l.CodiceRichiesta;
+    CorsaInterrottaDopoCancellazione(schermo->EsciF);
+    if (HasFatalFailure())
+        return;
     QStringList detti;
     shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         detti << testo;
@@ -1584,6 +1592,71 @@ TEST_P(SalvaORBSimulato, CancelAfterAHalfDoneWriteBack_TellsTheEcuHoldsNoWholeCa
     EXPECT_TRUE(gruppi.contains(int(shell::Gruppo::MessaPunto)));
     EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
 }
+
+// The same half-done write-back in the guided installation: the step's EXIT (before its
+// question) and BACK each tell once that the ECU holds no whole calibration, then leave.
+enum class UscitaGuidata { Esci, Indietro };
+
+struct CasoUscitaGuidata
+{
+    const char *nome;
+    UscitaGuidata uscita;
+};
+
+class UscitaGuidataDopoCancellazione : public BancoSalva,
+                                       public testing::WithParamInterface<std::tuple<Modello, CasoUscitaGuidata>>
+{
+protected:
+    UscitaGuidataDopoCancellazione() : BancoSalva(std::get<0>(GetParam())) {}
+};
+
+TEST_P(UscitaGuidataDopoCancellazione, GuidedWayOutAfterAHalfDoneWriteBack_TellsTheEcuHoldsNoWholeCalibrationOnce)
+{
+    const CasoUscitaGuidata &c = std::get<1>(GetParam());
+    shell::StatoShell &sh = shell::stato();
+    sh.ProceduraGuidataAttiva = true;
+    sh.PassoGuidato = 3;
+    Apro("");
+    if (HasFatalFailure())
+        return;
+    Salvo("", false);
+    if (HasFatalFailure())
+        return;
+    platform::CommandButton &tasto = c.uscita == UscitaGuidata::Esci ? schermo->EsciF : schermo->IndietroTar;
+    CorsaInterrottaDopoCancellazione(tasto);
+    if (HasFatalFailure())
+        return;
+    QStringList detti;
+    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+        detti << testo;
+        return int(shell::Risposta::Si);
+    });
+    tasto.Click();
+    const QString avviso = Testo("SEGNALAZIONI", "SEGNALAZIONE_86");
+    EXPECT_EQ(detti.count(avviso), 1);
+    ASSERT_FALSE(detti.isEmpty());
+    EXPECT_EQ(detti.first(), avviso);
+    if (c.uscita == UscitaGuidata::Esci) {
+        EXPECT_EQ(detti, (QStringList{avviso, Testo("SEGNALAZIONI", "SEGNALAZIONE_54")}));
+        EXPECT_FALSE(sh.ProceduraGuidataAttiva);
+    } else {
+        EXPECT_EQ(detti, QStringList{avviso});
+        EXPECT_EQ(sh.PassoGuidato, 2);
+        EXPECT_FALSE(sh.DirezioneAvanti);
+    }
+    EXPECT_TRUE(schermo.isNull() || !schermo->isVisible());
+    EXPECT_NE(sh.VideataAttiva, shell::CodiceVideata::SalvaORB);
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uscite, UscitaGuidataDopoCancellazione,
+    testing::Combine(testing::Values(Modello93, ModelloTkr),
+                     testing::Values(CasoUscitaGuidata{"Exit", UscitaGuidata::Esci},
+                                     CasoUscitaGuidata{"Back", UscitaGuidata::Indietro})),
+    [](const testing::TestParamInfo<std::tuple<Modello, CasoUscitaGuidata>> &i) {
+        return std::string(std::get<0>(i.param).nome) + "_" + std::get<1>(i.param).nome;
+    });
 
 const GuastoRifiuto RispostaResetPersa{"ResetAnswerLost", 0x11, 0x01, ecusim::TipoGuasto::Silenzio};
 const GuastoRifiuto ResetRifiutato{"ResetRefused", 0x11, 0x01, ecusim::TipoGuasto::Negativa};

@@ -831,6 +831,9 @@ void SalvaORB::Scarico(bool menuAbilitato)
 
 bool SalvaORB::LascioGuidata()
 {
+    // A run that erased and did not complete is told before the question, as outside the
+    // guided installation.
+    ecu::AvvisoEcuNonIntegra();
     if (!shell::ConfermoAbbandonoGuidata()) {
         setEnabled(true);
         EsciF.setEnabled(true);
@@ -893,6 +896,8 @@ void SalvaORB::IndietroTarClick()
 {
     if (!IndietroTar.Enabled())
         return;
+    // Back from a run that erased and did not complete: told as every other way out.
+    ecu::AvvisoEcuNonIntegra();
     shell::StatoShell &sh = shell::stato();
     sh.PassoGuidato = passoCorrente_ - 1;
     sh.DirezioneAvanti = false;
