@@ -196,6 +196,7 @@ TranRil::TranRil(QWidget *parent)
           UscitaTaratura::Set set{QStringLiteral("TranRil"), &ControlloCambiamentiTranRil,
                                   [] { return SalvoTaratureTranRil(FileParametriLavoro()); }, &MandoUscita};
           set.siSalvaSoltanto = true;
+          set.diceTrovatiSenzaConferma = true;
           set.Controllo = [this] { return ControlloDati(); };
           set.scritture = &scritture_;
           return set;
