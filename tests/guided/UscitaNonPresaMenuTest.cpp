@@ -244,13 +244,6 @@ bool CambioTempoSerbatoio(platform::Form &f)
     return true;
 }
 
-bool CambioTempoSerbatoioAltro(platform::Form &f)
-{
-    auto &s = dynamic_cast<screens::Serbatoio &>(f);
-    Scrivo(s.DatoTempo, AltroValore(s.DatoTempo, QStringLiteral("40"), QStringLiteral("41")));
-    return true;
-}
-
 QString NomeTempoSerbatoio(platform::Form &f)
 {
     return dynamic_cast<screens::Serbatoio &>(f).LabSerb(0).Caption();
@@ -429,6 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Tank_Refused", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::Rifiutata, &NomeTempoSerbatoio},
         // Never answered, the tank's leaving names the whole set.
         Caso{"Tank_Unanswered", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::SenzaRisposta},
+        // The tank's leaving sends its set again: the edit taken, that write refused.
+        Caso{"Tank_RefusedAfterTheChangeWasTaken", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio,
+             Modo::RifiutataDopoConferma},
         Caso{"Deformation_Refused", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione, Modo::Rifiutata,
              &NomeDeformazione},
         Caso{"Deformation_Unanswered", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione,
