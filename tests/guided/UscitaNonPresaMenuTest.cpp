@@ -11,11 +11,16 @@
 #include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/automapping/ModiLight.h"
 #include "screens/changeover/Commutazione.h"
+#include "screens/changeover/Serbatoio.h"
+#include "screens/lambda/Deformazione.h"
 #include "screens/lambda/T_Lambda.h"
+#include "screens/shell/SeqFasato.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/sensors/T_TPS.h"
 #include "screens/sensors/VideataPressione.h"
+#include "screens/transients/TranRil.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 
@@ -34,7 +39,7 @@ enum class Modo { Rifiutata, SenzaRisposta, RifiutataDopoConferma };
 struct Caso
 {
     const char *nome;
-    Qt::Key opzione;        // Shift and this key in the tuning group
+    Qt::Key opzione;        // Shift and this key in the tuning group; past F12, the option's button
     const char *schermo;
     std::uint8_t lid;       // the set the screen writes
     // One control changed on the open screen; false when it could not be.
@@ -102,6 +107,19 @@ void EcuUgualeAlFile(BancoGuidato &b)
     EXPECT_EQ(diversi, 0) << "parameter records differing";
 }
 
+// The option of the tuning group by its Shift key, or by its button when it has none.
+void Opzione(BancoGuidato &b, Qt::Key opzione)
+{
+    b.Tasto(Qt::Key_F2);
+    if (opzione <= Qt::Key_F12) {
+        b.Tasto(opzione, Qt::ShiftModifier);
+        return;
+    }
+    screens::SeqFasato *menu = screens::MenuPrincipale();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(b.Premo(menu->TastoOpzione(int(opzione - Qt::Key_F1))));
+}
+
 // The ECU's image read into the working files (F2, Shift+F1), the installation screen it
 // opens left; then the screen of the tuning group opened.
 void Apro(BancoGuidato &b, Qt::Key opzione, const char *schermo)
@@ -116,8 +134,7 @@ void Apro(BancoGuidato &b, Qt::Key opzione, const char *schermo)
     b.Tasto(Qt::Key_Escape);
     ASSERT_TRUE(AlMenu(b, 20000)) << Traccia(b);
     ASSERT_NO_FATAL_FAILURE(EcuUgualeAlFile(b));
-    b.Tasto(Qt::Key_F2);
-    b.Tasto(opzione, Qt::ShiftModifier);
+    ASSERT_NO_FATAL_FAILURE(Opzione(b, opzione));
     ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(schermo); })) << Traccia(b);
     ASSERT_TRUE(Fermo(b)) << Traccia(b);
 }
@@ -203,6 +220,101 @@ QString NomeCommutazione(platform::Form &f)
     return dynamic_cast<screens::Commutazione &>(f).NomeVoce(3);
 }
 
+// A text box edited as the installer edits it: entered, the text typed, left.
+void Scrivo(platform::TextBox &box, const QString &testo)
+{
+    if (box.GotFocus)
+        box.GotFocus();
+    box.setText(testo);
+    box.LostFocus();
+}
+
+// Another value than the box shows, of the two given.
+QString AltroValore(const platform::TextBox &box, const QString &uno, const QString &due)
+{
+    return box.Text().trimmed() == uno ? due : uno;
+}
+
+bool CambioTempoSerbatoio(platform::Form &f)
+{
+    auto &s = dynamic_cast<screens::Serbatoio &>(f);
+    if (!s.DatoTempo.isEnabled())
+        return false;
+    Scrivo(s.DatoTempo, AltroValore(s.DatoTempo, QStringLiteral("30"), QStringLiteral("31")));
+    return true;
+}
+
+QString NomeTempoSerbatoio(platform::Form &f)
+{
+    return dynamic_cast<screens::Serbatoio &>(f).LabSerb(0).Caption();
+}
+
+bool CambioDeformazione(platform::Form &f)
+{
+    auto &d = dynamic_cast<screens::Deformazione &>(f);
+    if (!d.AbilDef.isEnabled() || !d.AbilDef.isVisible())
+        return false;
+    platform::setQuietly(d.AbilDef, [&d] { d.AbilDef.setValue(d.AbilDef.Value() == 1 ? 0 : 1); });
+    d.AbilDef.Click();
+    return true;
+}
+
+QString NomeDeformazione(platform::Form &f)
+{
+    return dynamic_cast<screens::Deformazione &>(f).AbilDef.Caption();
+}
+
+bool FreddoA(platform::Form &f, const QString &uno, const QString &due)
+{
+    auto &t = dynamic_cast<screens::TranRil &>(f);
+    if (!t.Cartelle.TabVisible(screens::TelaioTranRil::SchedaFreddo) || !t.DatoFreddo(0).isEnabled())
+        return false;
+    t.Cartelle.setTab(screens::TelaioTranRil::SchedaFreddo);
+    Scrivo(t.DatoFreddo(0), AltroValore(t.DatoFreddo(0), uno, due));
+    return true;
+}
+
+bool CambioFreddo(platform::Form &f)
+{
+    return FreddoA(f, QStringLiteral("5"), QStringLiteral("6"));
+}
+
+bool CambioFreddoAltro(platform::Form &f)
+{
+    return FreddoA(f, QStringLiteral("7"), QStringLiteral("8"));
+}
+
+QString NomeFreddo(platform::Form &f)
+{
+    return dynamic_cast<screens::TranRil &>(f).LabFreddo(0).Caption();
+}
+
+bool MarciaA(platform::Form &f, int passo)
+{
+    auto &m = dynamic_cast<screens::ModiLight &>(f);
+    if (!m.ModiM.isEnabled())
+        return false;
+    const int ora = m.ModiM.Value();
+    m.ModiM.setValue(ora + passo <= 100 ? ora + passo : ora - passo);
+    return true;
+}
+
+// The last of the line's values the MARCIA position moves (M, Q).
+QString NomeMarcia(platform::Form &f)
+{
+    return dynamic_cast<screens::ModiLight &>(f).LabTT(1).Caption();
+}
+
+bool CambioMarcia(platform::Form &f)
+{
+    return MarciaA(f, 10);
+}
+
+bool CambioMarciaAltro(platform::Form &f)
+{
+    return MarciaA(f, 20);
+}
+
 class UscitaNonPresaMenu : public ::testing::TestWithParam<Caso>
 {
 };
@@ -229,8 +341,7 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
         })) << "the change written: " << Traccia(b);
         if (c.primaUscita) {
             ASSERT_NO_FATAL_FAILURE(EcuUgualeAlFile(b));
-            b.Tasto(Qt::Key_F2);
-            b.Tasto(c.opzione, Qt::ShiftModifier);
+            ASSERT_NO_FATAL_FAILURE(Opzione(b, c.opzione));
             ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(c.schermo); })) << Traccia(b);
         }
         ASSERT_TRUE(Fermo(b)) << Traccia(b);
@@ -300,7 +411,32 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Map_RefusedAfterALeavingWasTaken", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, Modo::RifiutataDopoConferma, {},
              &CambioMapAltro, true},
         Caso{"Rpm_RefusedAfterTheChangeWasTaken", Qt::Key_F3, "T_Giri", 0xC8, &CambioGiriSenzaConteggio,
-             Modo::RifiutataDopoConferma}),
+             Modo::RifiutataDopoConferma},
+        // The petrol-pressure screen writes only on leaving, as the MAP screen does.
+        Caso{"PetrolPressure_Refused", Qt::Key_F7, "T_PressBenz", 0xDA, &CambioMap, Modo::Rifiutata},
+        Caso{"PetrolPressure_Unanswered", Qt::Key_F7, "T_PressBenz", 0xDA, &CambioMap, Modo::SenzaRisposta},
+        Caso{"PetrolPressure_RefusedAfterALeavingWasTaken", Qt::Key_F7, "T_PressBenz", 0xDA, &CambioMap,
+             Modo::RifiutataDopoConferma, {}, &CambioMapAltro, true},
+        // The tank, the deformation, the transients and the mapping modes write each edit as it
+        // is made, as the changeover screen does.
+        Caso{"Tank_Refused", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::Rifiutata, &NomeTempoSerbatoio},
+        // Never answered, the tank's leaving names the whole set.
+        Caso{"Tank_Unanswered", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::SenzaRisposta},
+        // The tank's leaving sends its set again: the edit taken, that write refused.
+        Caso{"Tank_RefusedAfterTheChangeWasTaken", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio,
+             Modo::RifiutataDopoConferma},
+        Caso{"Deformation_Refused", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione, Modo::Rifiutata,
+             &NomeDeformazione},
+        Caso{"Deformation_Unanswered", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione,
+             Modo::SenzaRisposta, &NomeDeformazione},
+        Caso{"Transients_Refused", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo, Modo::Rifiutata, &NomeFreddo},
+        Caso{"Transients_Unanswered", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo, Modo::SenzaRisposta, &NomeFreddo},
+        Caso{"Transients_RefusedAfterAnEditWasTaken", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo,
+             Modo::RifiutataDopoConferma, &NomeFreddo, &CambioFreddoAltro},
+        Caso{"AutoMappingModes_Refused", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::Rifiutata, &NomeMarcia},
+        Caso{"AutoMappingModes_Unanswered", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::SenzaRisposta, &NomeMarcia},
+        Caso{"AutoMappingModes_RefusedAfterAnEditWasTaken", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia,
+             Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and

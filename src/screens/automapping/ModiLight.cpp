@@ -76,6 +76,7 @@ ModiLight::ModiLight(QWidget *parent)
               QStringLiteral("NONSCRITTO"),
           };
           set.scritture = &scritture_;
+          set.diceTrovatiSenzaConferma = true;
           return set;
       }()),
       // Closed from outside: the screen leaves as Esc leaves it.

@@ -108,6 +108,7 @@ Deformazione::Deformazione(QWidget *parent)
                                   },
                                   true, QStringLiteral("SEGNALAZIONE.1"), QStringLiteral("SEGNALAZIONE.2")};
           set.scritture = &scritture_;
+          set.diceTrovatiSenzaConferma = true;
           return set;
       }()),
       apertura_(*this, {PostoVista(&ecu::ImpostoVistaDeformazione, this)})

@@ -197,6 +197,7 @@ TranRil::TranRil(QWidget *parent)
           UscitaTaratura::Set set{QStringLiteral("TranRil"), &ecu::ControlloCambiamentiTranRil,
                                   [] { return ecu::SalvoTaratureTranRil(FileParametriLavoro()); }, &MandoUscita};
           set.siSalvaSoltanto = true;
+          set.diceTrovatiSenzaConferma = true;
           set.Controllo = [this] { return ControlloDati(); };
           set.scritture = &scritture_;
           return set;
