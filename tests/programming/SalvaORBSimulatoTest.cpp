@@ -1627,7 +1627,7 @@ TEST_P(UscitaGuidataDopoCancellazione, GuidedWayOutAfterAHalfDoneWriteBack_Tells
     if (HasFatalFailure())
         return;
     QStringList detti;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         detti << testo;
         return int(shell::Risposta::Si);
     });

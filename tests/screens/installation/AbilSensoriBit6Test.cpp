@@ -59,7 +59,7 @@ TEST_P(AbilSensoriBit6, StoredBit6ShowsAsAChange_TheWriteAfterYesClearsItAlone)
     EXPECT_TRUE(ControlloCambiamentiImpianto()) << "nothing edited";
 
     QStringList domande;
-    shell::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
+    shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int) {
         domande << testo;
         return int(shell::Risposta::Si);
     });
