@@ -434,7 +434,6 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"Transients_RefusedAfterAnEditWasTaken", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo,
              Modo::RifiutataDopoConferma, &NomeFreddo, &CambioFreddoAltro},
         Caso{"AutoMappingModes_Refused", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::Rifiutata, &NomeMarcia},
-        Caso{"AutoMappingModes_Unanswered", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::SenzaRisposta, &NomeMarcia},
         Caso{"AutoMappingModes_RefusedAfterAnEditWasTaken", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia,
              Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });

@@ -76,7 +76,6 @@ ModiLight::ModiLight(QWidget *parent)
               QStringLiteral("NONSCRITTO"),
           };
           set.scritture = &scritture_;
-          set.diceTrovatiSenzaConferma = true;
           return set;
       }()),
       // Closed from outside: the screen leaves as Esc leaves it.
