@@ -87,9 +87,21 @@ SospendoTimeOut::SospendoTimeOut() : attivo_(stato().TimeOutReq.enabled())
     stato().TimeOutReq.fermo();
 }
 
+SospendoTimeOut::SospendoTimeOut(InterruttoreTimeOut &interruttore, bool attivo)
+    : interruttore_(&interruttore), tenuto_(attivo), attivo_(attivo && interruttore.TimeOutAttivo())
+{
+    if (tenuto_)
+        interruttore_->AbilitoTimeOut(false);
+}
+
 SospendoTimeOut::~SospendoTimeOut()
 {
-    stato().TimeOutReq.setEnabled(attivo_);
+    if (!tenuto_)
+        return;
+    if (interruttore_)
+        interruttore_->AbilitoTimeOut(attivo_);
+    else
+        stato().TimeOutReq.setEnabled(attivo_);
 }
 
 void RegistroPassiVideata(int videata, PassiVideata passi)

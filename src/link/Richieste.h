@@ -37,16 +37,32 @@ void ConcludoLista(ListaRichieste &lista);
 // rounded down; a midnight wrap adds 86400).
 bool ControlloTempoScaduto(double inizio, double limite);
 
-// Holds TimeOutReq during long local work and gives it back its enabled state afterwards.
+// The answer time-out's switch as the holders of the time-out reach it: the link's own
+// (TimeOutReq), or the one a caller puts in front of it (the screens' write-queue services,
+// which a test may replace).
+class InterruttoreTimeOut
+{
+public:
+    virtual ~InterruttoreTimeOut() = default;
+    virtual bool TimeOutAttivo() const = 0;
+    virtual void AbilitoTimeOut(bool attivo) = 0;
+};
+
+// Holds the answer time-out off during long local work (a file copied, a queue filled, a grid
+// rewritten) and gives it back its enabled state afterwards: TimeOutReq itself, or through the
+// switch given; a guard made with attivo false touches nothing.
 class SospendoTimeOut
 {
 public:
     SospendoTimeOut();
+    explicit SospendoTimeOut(InterruttoreTimeOut &interruttore, bool attivo = true);
     ~SospendoTimeOut();
     SospendoTimeOut(const SospendoTimeOut &) = delete;
     SospendoTimeOut &operator=(const SospendoTimeOut &) = delete;
 
 private:
+    InterruttoreTimeOut *interruttore_ = nullptr;
+    bool tenuto_ = true;
     bool attivo_;
 };
 

@@ -15,6 +15,7 @@
 #include "link/AccessoSicuro.h"
 #include "link/Collegamento.h"
 #include "link/Identificazione.h"
+#include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/Paths.h"
 #include "programming/NomiFile.h"
@@ -70,17 +71,6 @@ QString MotivoMappa(const QString &percorso, const QString &radice)
         return rifiuto(edizione ? "MAPPA_UTENTE" : "MAPPA_EDIZIONE", mappa.righe[tipo], mappa.testi[int(tipo)]);
     return shell::MotivoNonLetto(percorso, QString());
 }
-
-// The answer time-out held off while a file is copied, then given back its state.
-class TimeOutSospeso
-{
-public:
-    TimeOutSospeso() : attivo_(kline::stato().TimeOutReq.enabled()) { kline::stato().TimeOutReq.setEnabled(false); }
-    ~TimeOutSospeso() { kline::stato().TimeOutReq.setEnabled(attivo_); }
-
-private:
-    bool attivo_;
-};
 
 // The run of the checks: each refusal ends it with its key, focus and the values it empties.
 class Controlli
@@ -262,7 +252,7 @@ private:
         QString motivoCopia;
         {
             // The records alone, at their numbers: the comment and blank lines left out.
-            const TimeOutSospeso sospeso;
+            const kline::SospendoTimeOut sospeso;
             copiata = !copia.isEmpty() && ScrivoMappaPerNumero(letta, copia, &motivoCopia);
         }
         if (copia.isEmpty())

@@ -169,7 +169,7 @@ void TelaioArricchim::ConfermoBenzina()
         if (nuovo != vecchio) {
             s.DirezioneModifica = nuovo > vecchio ? 1 : 2;
             // Online the answer time-out waits while the grid is walked.
-            const TimeOutSospeso attesa(Online());
+            const kline::SospendoTimeOut attesa(timeOutCoda(), Online());
             rotto = OrdineRotto(LeggoGrigliaTesti(*this, M::Benzina), R, C, s.DirezioneModifica);
         }
     }

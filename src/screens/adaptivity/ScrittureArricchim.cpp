@@ -211,38 +211,36 @@ void RigaDaEcu(VistaArricchim &vista, MappaArricchim mappa, int riga)
     }
 }
 
-TimeOutSospeso::TimeOutSospeso(bool attivo) : attivo_(attivo), stato_(attivo && serviziCoda().TimeOutAttivo())
-{
-    if (attivo_)
-        serviziCoda().AbilitoTimeOut(false);
-}
+namespace {
 
-TimeOutSospeso::~TimeOutSospeso()
+class TimeOutDellaCoda final : public kline::InterruttoreTimeOut
 {
-    if (attivo_)
-        serviziCoda().AbilitoTimeOut(stato_);
+public:
+    bool TimeOutAttivo() const override { return serviziCoda().TimeOutAttivo(); }
+    void AbilitoTimeOut(bool attivo) override { serviziCoda().AbilitoTimeOut(attivo); }
+};
+
+} // namespace
+
+kline::InterruttoreTimeOut &timeOutCoda()
+{
+    static TimeOutDellaCoda t;
+    return t;
 }
 
 // ---- The queue --------------------------------------------------------------------------
 
-CodaArricchim::CodaArricchim(int inizio)
-    : inizio_(inizio), posizione_(inizio), timeOut_(serviziCoda().TimeOutAttivo())
+CodaArricchim::CodaArricchim(int inizio) : inizio_(inizio), posizione_(inizio)
 {
-    serviziCoda().AbilitoTimeOut(false);
+    timeOut_.emplace(timeOutCoda());
     codaMessaggi().PosizioneLista = inizio;
 }
 
-CodaArricchim::~CodaArricchim()
-{
-    Restituisco();
-}
+CodaArricchim::~CodaArricchim() = default;
 
 void CodaArricchim::Restituisco()
 {
-    if (restituito_)
-        return;
-    restituito_ = true;
-    serviziCoda().AbilitoTimeOut(timeOut_);
+    timeOut_.reset();
 }
 
 void CodaArricchim::Accodo(const QByteArray &payload, int codice)

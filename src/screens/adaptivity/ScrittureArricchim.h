@@ -9,11 +9,13 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/adaptivity/MappeArricchim.h"
+#include "link/Richieste.h"
 
 #include <QByteArray>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -56,24 +58,12 @@ private:
     void Restituisco();
     int inizio_;
     int posizione_;
-    bool timeOut_;
-    bool restituito_ = false;
+    std::optional<kline::SospendoTimeOut> timeOut_;
 };
 
-// The answer time-out held off for the life of the guard (when attivo), then given back its
-// state: what an online edit does while it rewrites the grids.
-class TimeOutSospeso
-{
-public:
-    explicit TimeOutSospeso(bool attivo);
-    ~TimeOutSospeso();
-    TimeOutSospeso(const TimeOutSospeso &) = delete;
-    TimeOutSospeso &operator=(const TimeOutSospeso &) = delete;
-
-private:
-    bool attivo_;
-    bool stato_;
-};
+// The answer time-out switch of the write queue's services (serviziCoda), for
+// kline::SospendoTimeOut: what an online edit holds off while it rewrites the grids.
+kline::InterruttoreTimeOut &timeOutCoda();
 
 // A grid row back to the words the ECU holds (cells without a known word kept).
 void RigaDaEcu(VistaArricchim &vista, MappaArricchim mappa, int riga);

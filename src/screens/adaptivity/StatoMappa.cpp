@@ -148,7 +148,7 @@ void TastoStato(VistaArricchim &vista, int &tasto, const QString &testoPrima)
     default:
         return;
     }
-    const TimeOutSospeso attesa(Online());
+    const kline::SospendoTimeOut attesa(timeOutCoda(), Online());
     TestoSelezione(vista, testo);
 }
 
