@@ -11,12 +11,6 @@ if(NOT DEFINED ROOT)
   message(FATAL_ERROR "CheckRequests.cmake needs -DROOT=...")
 endif()
 
-# Files whose code is being moved out of the screens with its requests, which are built by
-# name once moved: the only ones still written by hand. A folder ends with "/". The list is to
-# be emptied, never added to.
-set(PENDING_MOVES
-  src/screens/adaptivity/)
-
 # The service bytes, as the link names them: 0x10 0x11 0x1A 0x21 0x27 0x30 0x31 0x33 0x34 0x36
 # 0x37 0x3B 0x3E 0x81.
 set(service "(10|11|1[Aa]|21|27|30|31|33|34|36|37|3[Bb]|3[Ee]|81)")
@@ -29,20 +23,6 @@ file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/screens/*.cpp ${ROOT}/src/s
 list(SORT files)
 set(errors)
 foreach(file ${files})
-  set(pending FALSE)
-  foreach(exception ${PENDING_MOVES})
-    if(exception MATCHES "/$")
-      string(FIND "${file}" "${exception}" at)
-      if(at EQUAL 0)
-        set(pending TRUE)
-      endif()
-    elseif(file STREQUAL exception)
-      set(pending TRUE)
-    endif()
-  endforeach()
-  if(pending)
-    continue()
-  endif()
   file(READ ${ROOT}/${file} text)
   foreach(pattern ${by_hand})
     # Each occurrence in turn, with its line: the newlines before it.

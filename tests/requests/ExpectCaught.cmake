@@ -1,8 +1,8 @@
 # Shows that the requests check catches a service byte written by hand in a screen: runs it on
 # the fixture tree (one screen writing a read by char(0x21), a seed request by "\x27\x01" and
-# a keep-alive by '\x3E' beside requests built by name and plain data bytes, a file of a folder
-# still pending its move and a file of the link writing their bytes too) and passes only if it
-# fails naming the screen's three lines, and those only.
+# a keep-alive by '\x3E' beside requests built by name and plain data bytes, and a file of the
+# link writing its bytes too) and passes only if it fails naming the screen's three lines, and
+# those only.
 #   cmake -DCHECK=<CheckRequests.cmake> -DFIXTURE=<folder> -P ExpectCaught.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}

@@ -12,6 +12,7 @@
 #include "link/Avvisi.h"
 #include "link/ListeSeguite.h"
 #include "link/Richieste.h"
+#include "link/Servizi.h"
 #include "link/StatoLink.h"
 #include "link/Trama.h"
 #include "screens/CodaScritture.h"
@@ -185,7 +186,7 @@ void Arricchim::AvvioLetture()
 {
     codaMessaggi().Fermo();
     ImpostoLetture(ListaLettureArricchim(), TimeOutLettura);
-    ImpostoCiclici({QByteArray(1, char(0x21)) + char(ecu::LidDatiArricchimento)}, IntervalloArricchim, TimeOutLettura);
+    ImpostoCiclici({kline::RichiestaLettura(ecu::LidDatiArricchimento)}, IntervalloArricchim, TimeOutLettura);
 }
 
 void Arricchim::Disposizione()
@@ -262,7 +263,7 @@ void Arricchim::RigaLetta(const RigaArricchim &riga)
     if (riga.SottoId == SottoIdAbilitazione) {
         MostroAbilitazioneLetta(*this, riga.Abilitazione);
     } else {
-        const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(riga.SottoId);
+        const QByteArray chiave = kline::RichiestaScrittura(LidMappe, std::uint8_t(riga.SottoId));
         const M mappa = M((riga.SottoId >> 4) - 1);
         const int r = riga.SottoId & 0x0F;
         // A row the ECU did not take keeps the installer's values over a re-read, still marked.
@@ -487,7 +488,7 @@ std::vector<InsiemeScritto> Arricchim::Insiemi()
     for (int m = 0; m < NumeroMappe; ++m) {
         for (int r = 0; r < LatoMappa; ++r) {
             const M mappa = M(m);
-            const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(SottoIdRiga(mappa, r));
+            const QByteArray chiave = kline::RichiestaScrittura(LidMappe, SottoIdRiga(mappa, r));
             const QString nome = shell::CompongoTesto(
                 QStringLiteral("Arricchim"), QStringLiteral("NOMERIGA"),
                 {shell::LeggoTesto(QStringLiteral("Arricchim"), QStringLiteral("TABMAPPE.") + QString::number(m)).remove(u'&'),
@@ -516,7 +517,7 @@ void Arricchim::SegnoNonPresi()
     for (int m = 0; m < NumeroMappe; ++m) {
         platform::Grid &g = Griglia(M(m));
         for (int r = 0; r < LatoMappa && r < g.Rows(); ++r) {
-            const QByteArray chiave = QByteArray(1, char(0x3B)) + char(LidMappe) + char(SottoIdRiga(M(m), r));
+            const QByteArray chiave = kline::RichiestaScrittura(LidMappe, SottoIdRiga(M(m), r));
             const std::vector<int> celle = scritture_.VociNonPrese(chiave);
             for (int c = 0; c < LatoMappa && c < g.Cols(); ++c) {
                 // The text's colour: the back colours are the working point's and the states'.
