@@ -1,7 +1,6 @@
 #include "screens/adaptivity/MappePredefinite.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/SalvataggioMappa.h"
 #include "ecu/images/ControlloDownload.h"
 #include "platform/Paths.h"
 #include "screens/CodaScritture.h"
