@@ -1,6 +1,7 @@
 #include "diagnostics/MemoriaGuasti.h"
 
 #include "ecu/Risposta.h"
+#include "link/Servizi.h"
 #include "platform/WholeFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
@@ -41,24 +42,16 @@ int BitTipo(int stato)
     return -1;
 }
 
-QByteArray Byte(std::initializer_list<int> valori)
-{
-    QByteArray b;
-    for (int v : valori)
-        b += char(v);
-    return b;
-}
-
 } // namespace
 
 QByteArray RichiestaListaErrori()
 {
-    return Byte({0x18, 0x00, 0xFF, 0x00});
+    return kline::RichiestaCodiciGuasto();
 }
 
 QByteArray RichiestaCancellazione()
 {
-    return Byte({0x14, 0xFF, 0x00});
+    return kline::RichiestaCancellazioneDiagnosi();
 }
 
 std::optional<QByteArray> RichiestaContesto(const QString &codiceErrore)
@@ -71,7 +64,7 @@ std::optional<QByteArray> RichiestaContesto(const QString &codiceErrore)
     const int basso = codice.mid(3, 2).toInt(&ok2, 16);
     if (!ok1 || !ok2)
         return std::nullopt;
-    return Byte({0x17, alto, basso});
+    return kline::RichiestaStatoCodiceGuasto(std::uint8_t(alto), std::uint8_t(basso));
 }
 
 QString TestoCodice(std::uint8_t alto, std::uint8_t basso)

@@ -20,6 +20,12 @@ QByteArray Inizio(std::initializer_list<std::uint8_t> byte)
 constexpr std::uint8_t SessionePredefinita = 0x81;
 constexpr std::uint8_t SessioneCambioBaud = 0x86;
 
+// The fault memory's requests: the stored codes with their status, of the group that is the
+// whole memory.
+constexpr std::uint8_t CodiciMemorizzati = 0x00;
+constexpr std::uint8_t GruppoTuttiAlto = 0xFF;
+constexpr std::uint8_t GruppoTuttiBasso = 0x00;
+
 } // namespace
 
 QByteArray RichiestaLettura(std::uint8_t lid)
@@ -50,6 +56,21 @@ QByteArray RichiestaSeme()
 QByteArray RichiestaChiave(const QByteArray &chiave)
 {
     return Inizio({ServizioAccessoSicuro, SottofunzioneChiave}) + chiave;
+}
+
+QByteArray RichiestaCodiciGuasto()
+{
+    return Inizio({ServizioCodiciGuastoPerStato, CodiciMemorizzati, GruppoTuttiAlto, GruppoTuttiBasso});
+}
+
+QByteArray RichiestaStatoCodiceGuasto(std::uint8_t alto, std::uint8_t basso)
+{
+    return Inizio({ServizioStatoCodiciGuasto, alto, basso});
+}
+
+QByteArray RichiestaCancellazioneDiagnosi()
+{
+    return Inizio({ServizioCancellazioneDiagnosi, GruppoTuttiAlto, GruppoTuttiBasso});
 }
 
 QByteArray RichiestaControlloIngressiUscite(std::uint8_t identificatore, std::uint8_t controllo)

@@ -12,6 +12,9 @@ namespace kline {
 constexpr std::uint8_t ServizioAvvioComunicazione = 0x81;        // startCommunication
 constexpr std::uint8_t ServizioAvvioSessione = 0x10;             // startDiagnosticSession
 constexpr std::uint8_t ServizioReset = 0x11;                     // ecuReset
+constexpr std::uint8_t ServizioCancellazioneDiagnosi = 0x14;     // clearDiagnosticInformation
+constexpr std::uint8_t ServizioStatoCodiciGuasto = 0x17;         // readStatusOfDiagnosticTroubleCodes
+constexpr std::uint8_t ServizioCodiciGuastoPerStato = 0x18;      // readDiagnosticTroubleCodesByStatus
 constexpr std::uint8_t ServizioIdentificazione = 0x1A;           // readEcuIdentification
 constexpr std::uint8_t ServizioLettura = 0x21;                   // readDataByLocalIdentifier
 constexpr std::uint8_t ServizioAccessoSicuro = 0x27;             // securityAccess
@@ -44,6 +47,13 @@ QByteArray RichiestaScrittura(std::uint8_t lid, std::uint8_t sottoId, const QByt
 // The security access: the seed request (0x27 0x01) and the key (0x27 0x02 and its bytes).
 QByteArray RichiestaSeme();
 QByteArray RichiestaChiave(const QByteArray &chiave);
+
+// The fault memory: every stored code with its status (0x18 0x00 0xFF 0x00), the status of
+// one code (0x17 and the code's two bytes, high byte first) and the memory cleared (0x14 0xFF
+// 0x00). The whole memory is the group 0xFF00 of the codes.
+QByteArray RichiestaCodiciGuasto();
+QByteArray RichiestaStatoCodiceGuasto(std::uint8_t alto, std::uint8_t basso);
+QByteArray RichiestaCancellazioneDiagnosi();
 
 // An input or output driven: 0x30, its identifier and the control byte.
 QByteArray RichiestaControlloIngressiUscite(std::uint8_t identificatore, std::uint8_t controllo);

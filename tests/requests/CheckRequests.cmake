@@ -1,28 +1,35 @@
-# Checks that the screens build their requests by name: a source or header under
-# <ROOT>/src/screens/ that writes a service byte by hand fails it, naming the file, the line and
-# what it writes.
+# Checks that the program builds its requests by name: a source or header under <ROOT>/src/
+# outside the link (src/link/, where the builders are) that writes a service byte by hand fails
+# it, naming the file, the line and what it writes.
 #   cmake -DROOT=<folder> -P CheckRequests.cmake
 # By hand is: a service byte as char(0x..), as a character '\x..' or as the first byte of a
 # string literal "\x..", for the services the link names (link/Servizi.h). A request is made
 # by the link's builders there (kline::RichiestaLettura, RichiestaScrittura, RichiestaSeme...),
-# the screen naming the local identifier and the data only.
+# the caller naming the local identifier and the data only.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "CheckRequests.cmake needs -DROOT=...")
 endif()
 
-# The service bytes, as the link names them: 0x10 0x11 0x1A 0x21 0x27 0x30 0x31 0x33 0x34 0x36
-# 0x37 0x3B 0x3E 0x81.
-set(service "(10|11|1[Aa]|21|27|30|31|33|34|36|37|3[Bb]|3[Ee]|81)")
+# The link itself, which writes the service bytes of its builders.
+set(link_folder "src/link/")
+
+# The service bytes, as the link names them: 0x10 0x11 0x14 0x17 0x18 0x1A 0x21 0x27 0x30 0x31
+# 0x33 0x34 0x36 0x37 0x3B 0x3E 0x81.
+set(service "(10|11|14|17|18|1[Aa]|21|27|30|31|33|34|36|37|3[Bb]|3[Ee]|81)")
 set(by_hand
   "char\\([ \t]*0[xX]0*${service}[ \t]*\\)"
   "'\\\\[xX]${service}'"
   "\"\\\\[xX]${service}")
 
-file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/screens/*.cpp ${ROOT}/src/screens/*.h)
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h)
 list(SORT files)
 set(errors)
 foreach(file ${files})
+  string(FIND "${file}" "${link_folder}" at)
+  if(at EQUAL 0)
+    continue()
+  endif()
   file(READ ${ROOT}/${file} text)
   foreach(pattern ${by_hand})
     # Each occurrence in turn, with its line: the newlines before it.
@@ -54,6 +61,6 @@ if(count GREATER 0)
   foreach(error ${errors})
     message(NOTICE "${error}")
   endforeach()
-  message(FATAL_ERROR "${count} request(s) written by hand in src/screens/")
+  message(FATAL_ERROR "${count} request(s) written by hand in src/ outside the link")
 endif()
-message(STATUS "Every request of src/screens/ is built by name")
+message(STATUS "Every request of src/ outside the link is built by name")

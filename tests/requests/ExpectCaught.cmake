@@ -1,13 +1,15 @@
-# Shows that the requests check catches a service byte written by hand in a screen: runs it on
-# the fixture tree (one screen writing a read by char(0x21), a seed request by "\x27\x01" and
-# a keep-alive by '\x3E' beside requests built by name and plain data bytes, and a file of the
-# link writing its bytes too) and passes only if it fails naming the screen's three lines, and
-# those only.
+# Shows that the requests check catches a service byte written by hand in a screen and in a
+# library below the screens: runs it on the fixture tree (one screen writing a read by
+# char(0x21), a seed request by "\x27\x01" and a keep-alive by '\x3E' beside requests built by
+# name and plain data bytes, a file of the diagnostics writing the stored fault codes' request
+# by char(0x18) and a file of the link writing their bytes too) and passes only if it fails
+# naming those four lines, and those only.
 #   cmake -DCHECK=<CheckRequests.cmake> -DFIXTURE=<folder> -P ExpectCaught.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
 set(expected
+  "src/diagnostics/Faults.cpp:7: writes the service byte by hand (char(0x18))"
   "src/screens/group/Screen.cpp:11: writes the service byte by hand (char(0x21))"
   "src/screens/group/Screen.cpp:12: writes the service byte by hand (\"\\x27...\")"
   "src/screens/group/Screen.cpp:13: writes the service byte by hand ('\\x3E')")
@@ -20,8 +22,8 @@ foreach(line ${expected})
   endif()
   string(APPEND listed "\n  ${line}")
 endforeach()
-if(code EQUAL 0 OR NOT named OR NOT out MATCHES "[ \n]3 request\\(s\\) written by hand in src/screens/")
+if(code EQUAL 0 OR NOT named OR NOT out MATCHES "[ \n]4 request\\(s\\) written by hand in src/ outside the link")
   message(FATAL_ERROR "The check should fail on the fixture tree naming only${listed}\n"
     "but it ended with ${code}:\n${out}")
 endif()
-message(STATUS "The requests check caught the read, the seed request and the keep-alive written by hand in a screen")
+message(STATUS "The requests check caught the read, the seed request and the keep-alive written by hand in a screen and the fault codes' request in the diagnostics")

@@ -3,6 +3,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/TestiLive.h"
+#include "link/Servizi.h"
 #include "platform/forms/Units.h"
 #include "shell/Conversioni.h"
 
@@ -23,7 +24,7 @@ constexpr int LunghezzaDatiArricchim = 2 + 38;
 
 QByteArray Lettura(std::uint8_t lid)
 {
-    return QByteArray(1, char(0x21)) + char(lid);
+    return kline::RichiestaLettura(lid);
 }
 
 QString Formato(int canale)

@@ -1,5 +1,7 @@
 #include "ecu/adaptivity/MappeArricchim.h"
 
+#include "link/Servizi.h"
+
 namespace ecu {
 
 int CodiceRiga(MappaArricchim mappa)
@@ -22,8 +24,7 @@ std::uint8_t SottoIdRiga(MappaArricchim mappa, int riga)
 
 QByteArray PayloadRiga(MappaArricchim mappa, int riga, std::span<const std::uint16_t, LatoMappa> parole)
 {
-    QByteArray payload;
-    payload.append(char(0x3B)).append(char(LidMappe)).append(char(SottoIdRiga(mappa, riga)));
+    QByteArray payload = kline::RichiestaScrittura(LidMappe, SottoIdRiga(mappa, riga));
     for (std::uint16_t parola : parole)
         payload.append(char(parola & 0xFF)).append(char(parola >> 8));
     return payload;
@@ -31,8 +32,7 @@ QByteArray PayloadRiga(MappaArricchim mappa, int riga, std::span<const std::uint
 
 QByteArray PayloadAbilitazione(std::uint8_t byte)
 {
-    QByteArray payload;
-    return payload.append(char(0x3B)).append(char(LidMappe)).append(char(SottoIdAbilitazione)).append(char(byte));
+    return kline::RichiestaScrittura(LidMappe, SottoIdAbilitazione, QByteArray(1, char(byte)));
 }
 
 } // namespace ecu

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int UltimoRecordBlocchi = 80;
 constexpr int RecordPrimoBlocco = 8;       // records 2..8 go with the checksum at 0x0960
+constexpr std::uint16_t IndirizzoPrimoBlocco = 0x0960;   // its address, sent low byte first
 constexpr int ParoleBlocco = 8;
 constexpr int PrimaRigaLimiti = ecu::FileMappe::PrimaRigaGiri;
 
@@ -176,7 +177,8 @@ std::optional<InvioMappa> CostruiscoInvioMappa(const std::vector<std::int32_t> &
     if (parteA) {
         invio.checksum = ChecksumMappa(record);
         QByteArray primo = Testa(LidMemoriaMappe);
-        primo.append(char(0x60)).append(char(0x09)).append(char(0x10));
+        BassoAlto(primo, IndirizzoPrimoBlocco);
+        primo.append(char(2 * RecordPrimoBlocco));
         AltoBasso(primo, invio.checksum);
         for (int n = 2; n <= RecordPrimoBlocco; ++n)
             AltoBasso(primo, parola(n));

@@ -1,6 +1,7 @@
 #include "ecu/installation/SetImpianto.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/Prove.h"
 #include "ecu/SalvataggioMappa.h"
 #include "ecu/installation/Installazione.h"
 #include "shell/Conversioni.h"
@@ -72,10 +73,6 @@ DiagnosiImpianto &diagnosiImpianto()
     return diagnosi;
 }
 
-void ImpostoCodiceLeggibile(CodiceLeggibile leggibile)
-{
-    codiceLeggibile = std::move(leggibile);
-}
 
 const std::array<VoceImpianto, 17> &VociImpianto()
 {
@@ -358,5 +355,14 @@ bool DiagnosiAbilitateInFile(const QString &fileParametri)
     }
     return abilitate;
 }
+
+namespace prove {
+
+void ImpostoCodiceLeggibile(std::function<bool(const QString &codice)> leggibile)
+{
+    codiceLeggibile = std::move(leggibile);
+}
+
+} // namespace prove
 
 } // namespace ecu

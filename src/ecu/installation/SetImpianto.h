@@ -55,10 +55,9 @@ using ScritturaDiagnosi = std::function<void(FileRecord &immagine, int &diagnosi
 
 // Online, whether a fault code's enable bit is read: the caller gives the connected ECU's rule
 // (the code foreseen, the ECU's software version at least the code's minimum and diagnostics
-// reported by the ECU, as the fault-code table and the ECU's identity tell). A rule set here
-// takes its place (the tests); an empty one gives it back. Offline the bits are always read.
+// reported by the ECU, as the fault-code table and the ECU's identity tell). A test puts its
+// own rule in its place (ecu/Prove.h). Offline the bits are always read.
 using CodiceLeggibile = std::function<bool(const QString &codice)>;
-void ImpostoCodiceLeggibile(CodiceLeggibile leggibile);
 
 // The values a field of the set may hold. A word carries back what the ECU reads from it:
 // one byte 0..255, two bytes -32768..32767, or 0..65535 for the unsigned two-byte fields

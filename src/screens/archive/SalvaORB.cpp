@@ -4,6 +4,7 @@
 #include "ecu/StatoCentralina.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
+#include "screens/archive/Prove.h"
 #include "ecu/automapping/StatoLight.h"
 #include "files/AlberoCartelle.h"
 #include "files/FileTaratura.h"
@@ -1000,19 +1001,9 @@ SalvaORB *SalvaORBAperto()
     return ecu::AperturaVideata<SalvaORB>::Aperta();
 }
 
-void ImpostoInvio(std::function<void(SalvaORB &)> f)
-{
-    invio() = std::move(f);
-}
-
 void ImpostoUsciteSalvaORB(UsciteSalvaORB u)
 {
     uscite() = std::move(u);
-}
-
-void ImpostoRisoluzione(std::function<QSize()> f)
-{
-    risoluzione() = std::move(f);
 }
 
 void RegistroSalvaORB()
@@ -1025,5 +1016,19 @@ void RegistroSalvaORB()
         return s ? &s->Invio() : nullptr;
     });
 }
+
+namespace prove {
+
+void ImpostoInvio(std::function<void(SalvaORB &)> f)
+{
+    invio() = std::move(f);
+}
+
+void ImpostoRisoluzione(std::function<QSize()> f)
+{
+    risoluzione() = std::move(f);
+}
+
+} // namespace prove
 
 } // namespace files

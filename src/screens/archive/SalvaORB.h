@@ -173,10 +173,6 @@ private:
 // The screen in front when it is SalvaORB; nullptr otherwise.
 SalvaORB *SalvaORBAperto();
 
-// Called each time the write-back phase starts (SeInvio), after the screen is locked; tests
-// watch the hand-over with it.
-void ImpostoInvio(std::function<void(SalvaORB &)> invio);
-
 // Where the screen leaves to; the menu layer sets them. Without them leaving only closes the
 // screen.
 struct UsciteSalvaORB
@@ -186,10 +182,6 @@ struct UsciteSalvaORB
     std::function<void()> PassoOffline;             // the link dropped, the program offline
 };
 void ImpostoUsciteSalvaORB(UsciteSalvaORB uscite);
-
-// The screen's resolution for the layout (the taller tree at 1024 x 768 in the guided
-// installation); tests set their own, an empty function brings back the primary screen's.
-void ImpostoRisoluzione(std::function<QSize()> risoluzione);
 
 // Registers the screen under "SalvaORB" and its link steps (the tree filled again after a
 // reconnection in the choice phase).

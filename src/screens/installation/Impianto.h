@@ -12,7 +12,6 @@ namespace RecordImpianto = ecu::RecordImpianto;
 using ecu::ControlloCambiamentiImpianto;
 using ecu::DiagnosiImpianto;
 using ecu::diagnosiImpianto;
-using ecu::ImpostoCodiceLeggibile;
 using ecu::Intervallo;
 using ecu::IntervalloParola;
 using ecu::IntervalloRecord;

@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/Prove.h"
 #include "ecu/installation/SetImpianto.h"
 #include "shell/Stato.h"
 
@@ -20,7 +21,7 @@ protected:
         AmbienteEcu::SetUp();
         shell::ImpostoEdizione(QStringLiteral("93"));
         diagnosiImpianto().reset();
-        ImpostoCodiceLeggibile({});
+        ecu::prove::ImpostoCodiceLeggibile({});
         QByteArray parametri, mappe;
         for (int i = 0; i < FileParametri::NumeroRecord; ++i)
             parametri += "000000\r\n";
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        ImpostoCodiceLeggibile({});
+        ecu::prove::ImpostoCodiceLeggibile({});
         AmbienteEcu::TearDown();
     }
     QString Parametri() const { return cartella.file(QStringLiteral("ORBMAPPA.TMP")); }
@@ -76,7 +77,7 @@ TEST_F(SetImpiantoTest, FileRead_FaultCodeEnablesByTheGivenRule_OfflineAlways)
 TEST_F(SetImpiantoTest, FileRead_TheTestsRuleTakesThePlaceOfTheGivenOne)
 {
     ScrivoRecord(483, 0x04);
-    ImpostoCodiceLeggibile([](const QString &codice) { return codice == QLatin1String("P1335"); });
+    ecu::prove::ImpostoCodiceLeggibile([](const QString &codice) { return codice == QLatin1String("P1335"); });
     ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe(), [](const QString &) { return false; }));
     EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 1);
 }

@@ -21,6 +21,7 @@
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
 #include "link/Trama.h"
+#include "screens/archive/Prove.h"
 #include "screens/archive/SalvaORB.h"
 #include "shell/File.h"
 #include "link/Richieste.h"
@@ -58,8 +59,8 @@ protected:
         AmbienteArchivio::SetUp();
         ecu::statoLight().reset();
         RegistroSalvaORB();
-        ImpostoInvio([this](SalvaORB &) { ++invii; });
-        ImpostoRisoluzione([this] { return risoluzione; });
+        files::prove::ImpostoInvio([this](SalvaORB &) { ++invii; });
+        files::prove::ImpostoRisoluzione([this] { return risoluzione; });
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
         // The working maps as the map read leaves them: line 1 the checksum of the records.
         const QByteArray checksum = QByteArray::number(programming::ChecksumMappa(std::vector<std::int32_t>(848, 123)));
@@ -72,8 +73,8 @@ protected:
     {
         delete schermo.data();
         linea.reset();
-        ImpostoInvio({});
-        ImpostoRisoluzione({});
+        files::prove::ImpostoInvio({});
+        files::prove::ImpostoRisoluzione({});
         AmbienteArchivio::TearDown();
     }
 
@@ -335,7 +336,7 @@ TEST_F(SchermoSalva, Save_NewFolders_FilesTheSetWritesTheSettingsClearsTheLightC
     // The answer time-out is held while the set is filed, and given back afterwards.
     kline::stato().TimeOutReq.avvio(2000);
     bool tenuto = false;
-    ImpostoInvio([&](SalvaORB &) {
+    files::prove::ImpostoInvio([&](SalvaORB &) {
         tenuto = !kline::stato().TimeOutReq.enabled();
         ++invii;
     });

@@ -9,6 +9,7 @@
 #include "catalog/Fornito.h"
 #include "diagnostics/Stato.h"
 #include "ecu/FileLavoro.h"
+#include "ecu/Prove.h"
 #include "ecu/installation/Installazione.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/ScrittureImpianto.h"
@@ -169,7 +170,7 @@ protected:
         Edizione(QStringLiteral("93 KPW"));
         ecu::installazione().reset();
         screens::diagnosiImpianto().reset();
-        screens::ImpostoCodiceLeggibile({});
+        ecu::prove::ImpostoCodiceLeggibile({});
         screens::codaMessaggi().Svuoto();
         screens::prove::ImpostoServiziCoda(&coda);
         shell::stato().PercorsoApp = cartella.path();

@@ -103,11 +103,11 @@ TEST_F(FileImpianto, Read_FaultCodeFlags_OfflineAlways_OnlineOnlyWhenTheCodeAllo
     EXPECT_FALSE(p.SondaLambda[0].Diagnosi);
     EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 0);
 
-    ImpostoCodiceLeggibile([](const QString &codice) { return codice == QLatin1String("P1335"); });
+    ecu::prove::ImpostoCodiceLeggibile([](const QString &codice) { return codice == QLatin1String("P1335"); });
     ASSERT_TRUE(PrendoDatiFileImpianto(Parametri(), Mappe()));
     EXPECT_EQ(diagnosiImpianto().DiagnosiTPS, 0);
     EXPECT_EQ(diagnosiImpianto().DiagnosiGiri, 1);
-    ImpostoCodiceLeggibile({});
+    ecu::prove::ImpostoCodiceLeggibile({});
 }
 
 // Without a rule of its own the reader asks the fault-code table and the connected ECU: the
