@@ -127,6 +127,10 @@ ScrittureVideata::ScrittureVideata(QWidget &schermo, int videata, std::vector<In
 
 ScrittureVideata::~ScrittureVideata()
 {
+    // A give-up whose read-back never came is told as not taken (a held one goes with the
+    // screen, as every held message does).
+    if (abbandono_ && !trattengo_)
+        DicoAbbandono();
     // A screen that registered after this one keeps its place.
     const auto it = registro().find(videata_);
     if (it != registro().end() && it->second == this)
@@ -381,6 +385,8 @@ void ScrittureVideata::Trattengo()
 void ScrittureVideata::Rilascio(bool dico)
 {
     trattengo_ = false;
+    if (!dico && abbandono_)
+        abbandono_->muto = true;
     const QStringList trattenuti = std::exchange(trattenuti_, {});
     if (dico)
         for (const QString &t : trattenuti)
@@ -491,6 +497,7 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
 void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo)
 {
     QStringList nomi;
+    std::vector<std::pair<QByteArray, QStringList>> perScrittura;
     bool ripristino = false;
     // The link gives up its queue from the write in flight: the writes after it never went,
     // for the reason of that one.
@@ -505,6 +512,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
             const QString nome = kline::NomeInsieme(w);
             if (!nomi.contains(nome))
                 nomi << nome;
+            perScrittura.emplace_back(w, QStringList{nome});
             if (fine_)
                 NonConfermataInUscita(motivoVoce, {nome});
             continue;
@@ -532,6 +540,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
         for (const QString &n : Nomi(*s))
             if (!nomi.contains(n))
                 nomi << n;
+        perScrittura.emplace_back(w, Nomi(*s));
         if (fine_)
             NonConfermataInUscita(motivoVoce, Nomi(*s));
     }
@@ -542,12 +551,20 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     // (then also those gathered for its message).
     if (!nomi.isEmpty() && (trattengo_ || !raccolgo_) && !(fine_ && conValori_)) {
         // A restore's command (no set of the screen's) is told as the restore it belongs to.
-        const char *chiave = ripristino || (fine_ && ripristino_) ? "RIPRISTINONONPRESO" : "NONPRESA";
-        const QString testo = Testo(chiave, {nomi.join(QStringLiteral(", ")), motivo});
-        if (trattengo_)
-            trattenuti_ << testo;
-        else
-            kline::AvvisoInterruzione(testo);
+        const bool ripristinoNonPreso = ripristino || (fine_ && ripristino_);
+        if (senzaRisposta && !ripristinoNonPreso) {
+            // An edit given up without an answer may have reached the ECU all the same: what
+            // the installer is told follows its read-back.
+            DicoAbbandono();
+            abbandono_ = AbbandonoDaDire{motivo, std::move(perScrittura), {}, {}, false};
+        } else {
+            const QString testo =
+                Testo(ripristinoNonPreso ? "RIPRISTINONONPRESO" : "NONPRESA", {nomi.join(QStringLiteral(", ")), motivo});
+            if (trattengo_)
+                trattenuti_ << testo;
+            else
+                kline::AvvisoInterruzione(testo);
+        }
     }
     Aggiorna();
     Controllo();
@@ -566,6 +583,17 @@ void ScrittureVideata::NonConfermataInUscita(const QString &motivo, const QStrin
 
 void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
 {
+    if (abbandono_) {
+        auto &attese = abbandono_->attese;
+        const auto voce = std::find_if(attese.begin(), attese.end(), [&](const auto &a) { return a.first == scrittura; });
+        if (voce != attese.end()) {
+            QStringList &nomi = tenuta ? abbandono_->tenuti : abbandono_->nonTenuti;
+            for (const QString &n : voce->second)
+                if (!nomi.contains(n))
+                    nomi << n;
+            attese.erase(voce);
+        }
+    }
     // Read back, the ECU holds what the write carried: as if it had been confirmed. An edit's
     // write keeps why it was given up, for the leaving to tell (a leaving's own write is
     // among those it did not confirm already).
@@ -585,10 +613,40 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
     Controllo();
 }
 
+void ScrittureVideata::DicoAbbandono()
+{
+    if (!abbandono_)
+        return;
+    AbbandonoDaDire a = *std::exchange(abbandono_, std::nullopt);
+    // A write whose read-back never came: the ECU's values are unknown, told as not taken.
+    for (const auto &voce : a.attese)
+        for (const QString &n : voce.second)
+            if (!a.nonTenuti.contains(n))
+                a.nonTenuti << n;
+    if (a.muto)
+        return;
+    QStringList tenuti;
+    for (const QString &n : a.tenuti)
+        if (!a.nonTenuti.contains(n))
+            tenuti << n;
+    QStringList testi;
+    if (!a.nonTenuti.isEmpty())
+        testi << Testo("NONPRESA", {a.nonTenuti.join(QStringLiteral(", ")), a.motivo});
+    if (!tenuti.isEmpty())
+        testi << Testo("NONCONFERMATA", {tenuti.join(QStringLiteral(", ")), a.motivo});
+    for (const QString &t : testi) {
+        if (trattengo_)
+            trattenuti_ << t;
+        else
+            kline::AvvisoInterruzione(t);
+    }
+}
+
 void ScrittureVideata::Controllo()
 {
     if (InVolo())
         return;
+    DicoAbbandono();
     if (fine_) {
         auto fine = std::exchange(fine_, {});
         const EsitoUscita esito = esitoUscita_;

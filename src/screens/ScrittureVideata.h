@@ -290,6 +290,18 @@ private:
     QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
     QString rigaMostrata_;   // the line SegnoSuRiga put on the message line, while it is there
+    // An edit's writes given up without an answer: told once their read-backs are known, as
+    // held but not confirmed or as not taken (a write whose read-back never came, as not taken).
+    struct AbbandonoDaDire
+    {
+        QString motivo;
+        std::vector<std::pair<QByteArray, QStringList>> attese;   // each write with its names
+        QStringList tenuti;
+        QStringList nonTenuti;
+        bool muto = false;   // dropped with the hold (Rilascio(false))
+    };
+    std::optional<AbbandonoDaDire> abbandono_;
+    void DicoAbbandono();
 };
 
 // The leaving's question asked over a screen's writes (DomandaUscita domanda(scritture) before

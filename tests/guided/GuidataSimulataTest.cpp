@@ -618,9 +618,11 @@ std::function<void(BancoGuidato &)> ScrittureSenzaEsito(std::uint8_t lid, ecusim
     return [lid, tipo](BancoGuidato &b) { b.ecu.aggiungoRegola({0x3B, lid, tipo, 0x22, 0, -1}); };
 }
 
+// A write refused is told as not taken; one never answered, which the simulated ECU carries out
+// all the same, is told once its read-back finds it held: not confirmed, the values kept.
 QString NonPresa(std::uint8_t lid, bool senzaRisposta)
 {
-    return kline::TestoInterruzione("NONPRESA")
+    return kline::TestoInterruzione(senzaRisposta ? "NONCONFERMATA" : "NONPRESA")
         .arg(kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(lid)),
              senzaRisposta ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
                            : kline::TestoRispostaNegativa(0x22));

@@ -23,8 +23,11 @@
 #include "screens/transients/TranRil.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
+#include "shell/Testi.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -75,14 +78,18 @@ std::string Traccia(const BancoGuidato &b)
         .toStdString();
 }
 
+// The screen in front usable, nothing of the link in flight or being read back.
+bool Libero(BancoGuidato &b)
+{
+    const auto &l = kline::stato();
+    return b.Fronte() && b.Fronte()->isEnabled() && l.PossoInviare && l.CodiceRichiesta == -1
+           && l.SequenzaMessaggi.PosizioneLista == -1 && l.CodaMessaggi.PosizioneLista == -1 && !l.CodaSeguita.Attiva
+           && l.Riletture.isEmpty();
+}
+
 bool Fermo(BancoGuidato &b, int ms = 20000)
 {
-    return b.Avanzo(ms, [&b] {
-        const auto &l = kline::stato();
-        return b.Fronte() && b.Fronte()->isEnabled() && l.PossoInviare && l.CodiceRichiesta == -1
-               && l.SequenzaMessaggi.PosizioneLista == -1 && l.CodaMessaggi.PosizioneLista == -1
-               && !l.CodaSeguita.Attiva && l.Riletture.isEmpty();
-    });
+    return b.Avanzo(ms, [&b] { return Libero(b); });
 }
 
 bool AlMenu(BancoGuidato &b, int ms)
@@ -264,6 +271,48 @@ QString NomeDeformazione(platform::Form &f)
     return dynamic_cast<screens::Deformazione &>(f).AbilDef.Caption();
 }
 
+// Row riga of the shown probe's first map: its first cell given another value and Enter, as
+// the installer edits it (the screen writes the row at once).
+bool RigaDeformazioneA(platform::Form &f, int riga)
+{
+    auto &d = dynamic_cast<screens::Deformazione &>(f);
+    platform::Grid &g = d.MappaAnt;
+    if (d.SondaMostrata() < 0 || !d.Cartelle.Enabled() || !g.isEnabled())
+        return false;
+    d.Cartelle.setTab(0);
+    g.setRow(riga);
+    g.setCol(0);
+    g.setRowSel(riga);
+    g.setColSel(0);
+    const QString valore = g.TextMatrix(riga, 0).trimmed() == QStringLiteral("75") ? QStringLiteral("76")
+                                                                                 : QStringLiteral("75");
+    QTest::keyClick(&g, Qt::Key_Space);
+    for (QChar c : valore)
+        QTest::keyClick(&g, Qt::Key(c.toLatin1()));
+    QTest::keyClick(&g, Qt::Key_Return);
+    return g.TextMatrix(riga, 0) == valore;
+}
+
+bool CambioRigaDeformazione(platform::Form &f)
+{
+    return RigaDeformazioneA(f, 1);
+}
+
+bool CambioRigaDeformazioneAltra(platform::Form &f)
+{
+    return RigaDeformazioneA(f, 2);
+}
+
+// The row the second edit changed, as the screen names it.
+QString NomeRigaDeformazione(platform::Form &f)
+{
+    auto &d = dynamic_cast<screens::Deformazione &>(f);
+    const QString sezione = QStringLiteral("Deformazione");
+    return shell::CompongoTesto(sezione, QStringLiteral("NOMERIGA"),
+                                {shell::LeggoTesto(sezione, QStringLiteral("CARTELLE.0")),
+                                 QString::number(d.SondaMostrata() + 1), QString::number(2 + 1)});
+}
+
 bool FreddoA(platform::Form &f, const QString &uno, const QString &due)
 {
     auto &t = dynamic_cast<screens::TranRil &>(f);
@@ -429,11 +478,15 @@ INSTANTIATE_TEST_SUITE_P(
              &NomeDeformazione},
         Caso{"Deformation_Unanswered", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione,
              Modo::SenzaRisposta, &NomeDeformazione},
+        // A row of the map taken as it was edited, the next row's write refused.
+        Caso{"Deformation_RefusedAfterAnEditWasTaken", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xB5,
+             &CambioRigaDeformazione, Modo::RifiutataDopoConferma, &NomeRigaDeformazione, &CambioRigaDeformazioneAltra},
         Caso{"Transients_Refused", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo, Modo::Rifiutata, &NomeFreddo},
         Caso{"Transients_Unanswered", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo, Modo::SenzaRisposta, &NomeFreddo},
         Caso{"Transients_RefusedAfterAnEditWasTaken", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo,
              Modo::RifiutataDopoConferma, &NomeFreddo, &CambioFreddoAltro},
         Caso{"AutoMappingModes_Refused", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::Rifiutata, &NomeMarcia},
+        Caso{"AutoMappingModes_Unanswered", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::SenzaRisposta, &NomeMarcia},
         Caso{"AutoMappingModes_RefusedAfterAnEditWasTaken", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia,
              Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
@@ -460,6 +513,36 @@ TEST(UscitaNonSalvataMenu, MapYesWithTheWorkingFileNotWritten_F4OpensTheSaveScre
     EXPECT_TRUE(shell::stato().ParametriModificati);
     b.Tasto(Qt::Key_F4);
     EXPECT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+}
+
+} // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// An edit given up without an answer, then read back: the installer is told what the ECU turned
+// out to hold. The simulated ECU carries out a write it leaves unanswered (held), or neither
+// carries it out nor answers it (not held).
+TEST(AbbandonoRiletto, AnEditGivenUpWithoutAnswer_ToldAsTheReadBackFoundIt)
+{
+    for (const bool tenuta : {true, false}) {
+        SCOPED_TRACE(tenuta ? "held" : "not held");
+        BancoGuidato b;
+        ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F8, "Commutazione"));
+        if (tenuta)
+            b.ecu.aggiungoRegola({0x3B, 0xC3, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+        else
+            b.ecu.aggiungoServizio(0x3B, 0xC3, [](ecusim::EcuSimulata &, const QByteArray &) {
+                return std::optional<QByteArray>();
+            });
+        const qsizetype detti = b.domande.size();
+        ASSERT_TRUE(CambioCommutazione(*b.Fronte()));
+        const QString nome = NomeCommutazione(*b.Fronte());
+        ASSERT_TRUE(b.Avanzo(60000, [&] { return b.domande.size() > detti && Libero(b); })) << Traccia(b);
+        const QString motivo = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
+        const QStringList nuovi = b.domande.mid(detti);
+        ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(nuovi.front(), kline::TestoInterruzione(tenuta ? "NONCONFERMATA" : "NONPRESA", {nome, motivo}));
+    }
 }
 
 } // namespace uscitanonpresamenu

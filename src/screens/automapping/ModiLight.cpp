@@ -76,6 +76,9 @@ ModiLight::ModiLight(QWidget *parent)
               QStringLiteral("NONSCRITTO"),
           };
           set.scritture = &scritture_;
+          // An edit never answered that the read-back found in the ECU is named by Yes as
+          // not confirmed, as on every screen that writes each edit as it is made.
+          set.diceTrovatiSenzaConferma = true;
           return set;
       }()),
       // Closed from outside: the screen leaves as Esc leaves it.

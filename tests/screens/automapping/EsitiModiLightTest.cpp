@@ -221,12 +221,14 @@ TEST_F(EsitiModiLight, AnEditCarriedOutWithItsAnswersLost_ReadBackHeld_NotMarked
     risposteperse = false;
     EXPECT_EQ(light.M(), 1100u);
     // The give-up is told when it happens; the read-back then finds the line held: nothing
-    // stays marked, and Yes has nothing to tell.
+    // stays marked.
     EXPECT_EQ(avvisi.size(), 1);
     EXPECT_NE(modi->DatoDC(5).BackColor(), ColoreNonPreso);
     EXPECT_EQ(modi->Segnalazione.Caption(), QString());
     EscoConSi();
-    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+    // Yes keeps the line, and the leaving names the settings the ECU never confirmed with
+    // why: read back, the ECU holds them, and the working files keep them.
+    Detto("USCITANONCONFERMATA", {Nome(0), Nome(1)}, true);
     EXPECT_EQ(RecordFile(ecu::RecordLight::MBassa), 1100);
     EcuComeFile();
 }
