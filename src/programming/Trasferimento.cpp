@@ -178,13 +178,17 @@ QString ConFileMancante(const QString &testo, const QString &percorso)
     return testo + u' ' + shell::MotivoNonLetto(percorso, QString());
 }
 
-// The run ends on its screen with nothing sent; the answer time-out stays off.
-void FineSenzaInvio(SchermoProgrammazione schermo, const QString &testo)
+// The run ends on its screen with nothing sent, told testo (or, as a failure, its failure,
+// worded by the screen); the answer time-out stays off.
+void FineSenzaInvio(SchermoProgrammazione schermo, const QString &testo, bool fallimento = false)
 {
     ecu::ChiudoFileProgrammazione();
     ecu::VideataProgrammazione &v = ecu::videataProgrammazione(schermo);
     v.NascondoBarra();
-    TestoDiStato(schermo, testo);
+    if (fallimento && schermo == SchermoProgrammazione::ProgUPG)
+        v.Fallimento(testo);
+    else
+        TestoDiStato(schermo, testo);
     if (schermo == SchermoProgrammazione::InizioTunnel)
         v.Segnalazione1(QString());
     v.Abilito();
@@ -263,7 +267,7 @@ void Avvio(const RigaAvvio &riga)
         ecu::statoLettura().TotaleDownload = TotaleAggiornamento(riga.file);
     } else if (riga.file == FileDaAprire::Parametri && QFileInfo(platform::nativePath(percorso)).isFile()
                && Lunghezza(percorso) == 0) {
-        FineSenzaInvio(schermo, TestoFallimento(schermo));
+        FineSenzaInvio(schermo, TestoFallimento(schermo), true);
         return;
     }
 
@@ -272,12 +276,12 @@ void Avvio(const RigaAvvio &riga)
         LeggoRiga(file);
     const std::optional<QString> prima = ProssimaRiga(file, riga.forma);
     if (!prima) {
-        FineSenzaInvio(schermo, TestoFallimento(schermo));
+        FineSenzaInvio(schermo, TestoFallimento(schermo), true);
         return;
     }
     const std::optional<QByteArray> dati = Preparo(*prima, riga.forma, riga.codice);
     if (!dati) {
-        FineSenzaInvio(schermo, TestoFallimento(schermo));
+        FineSenzaInvio(schermo, TestoFallimento(schermo), true);
         return;
     }
 
@@ -311,7 +315,7 @@ void Proseguo(const RigaProseguo &riga)
     if (const std::optional<QString> linea = ProssimaRiga(file, riga.forma)) {
         const std::optional<QByteArray> dati = Preparo(*linea, riga.forma, riga.codice);
         if (!dati) {
-            FineSenzaInvio(schermo, TestoFallimento(schermo));
+            FineSenzaInvio(schermo, TestoFallimento(schermo), true);
             return;
         }
         MostroAvanzamento(schermo);

@@ -92,18 +92,13 @@ void SegnoNonPreso(QWidget &controllo, bool nonPreso)
         platform::detail::setBackColor(&controllo, platform::colour::White);
 }
 
-void SegnoSuRiga(ScrittureVideata &scritture, platform::Label &riga)
+void SegnoSuRiga(ScrittureVideata &scritture, const shell::ParteRiga &riga)
 {
     const QString testo = scritture.RigaNonPresi();
-    const bool mostrata = !scritture.rigaMostrata_.isEmpty() && riga.Caption() == scritture.rigaMostrata_;
-    if (!testo.isEmpty()) {
-        riga.setCaption(testo);
-        scritture.rigaMostrata_ = testo;
-        return;
-    }
-    if (mostrata)
-        riga.setCaption(QString());
-    scritture.rigaMostrata_.clear();
+    if (!testo.isEmpty())
+        riga.Scrivo(testo);
+    else
+        riga.Tolgo();
 }
 
 void ScrivoInsieme(const QByteArray &payload, int codice)

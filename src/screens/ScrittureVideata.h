@@ -18,6 +18,8 @@
 //
 // Leaving (UscitaTaratura.h): Yes sends what the ECU does not hold yet and saves once no write
 // is in flight; a restore (No) that the ECU does not take keeps the screen open with its message.
+#include "shell/RigaMessaggio.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -272,7 +274,6 @@ private:
     void Aggiorna();
 
     friend struct OsservatoreVideate;
-    friend void SegnoSuRiga(ScrittureVideata &scritture, platform::Label &riga);
 
     QWidget &schermo_;
     int videata_;
@@ -289,7 +290,6 @@ private:
     std::vector<std::pair<QString, QStringList>> nonConfermatiUscita_;   // by reason, in order
     QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
-    QString rigaMostrata_;   // the line SegnoSuRiga put on the message line, while it is there
     // An edit's writes given up without an answer: told once their read-backs are known, as
     // held but not confirmed or as not taken (a write whose read-back never came, as not taken).
     struct AbbandonoDaDire
@@ -339,9 +339,10 @@ constexpr unsigned ColoreNonPresoTesto = 0x000070E0u;   // dark orange
 // the red of a value that failed its check, as it is).
 void SegnoNonPreso(QWidget &controllo, bool nonPreso);
 
-// The screen's message line follows RigaNonPresi: set while something is not taken, emptied
-// when it still shows the line put there (a message shown since stays).
-void SegnoSuRiga(ScrittureVideata &scritture, platform::Label &riga);
+// The screen's message line follows RigaNonPresi through the share the screen gives it: set
+// while something is not taken, emptied only while it still shows that share's line (a
+// message the screen showed since stays, however it is worded).
+void SegnoSuRiga(ScrittureVideata &scritture, const shell::ParteRiga &riga);
 
 // The message of a leaving the ECU did not take whole, once the screen has gone: what it did
 // not take and why ([INTERRUZIONI] "USCITANONPRESA", nonPresi as NonPresiConMotivo gave it

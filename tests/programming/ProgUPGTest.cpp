@@ -1350,4 +1350,39 @@ TEST(ProgUPGApertura, OpenedByTheLink_TheMenuGoes_FocusOnEsci_AltUPressesUpdate)
     EXPECT_TRUE(p->Segnalazione1.Caption().contains(QStringLiteral("CARICATORE"))) << "the folder looked in";
 }
 
+
+// The run tells its failure as such, and the screen words it (with where the calibration is
+// kept); any other text of the run is shown as it is, even worded as the plain failure.
+TEST(ProgUPGFallimento, TheRunsFailureIsWordedByTheScreen_AnotherTextWordedAlikeStaysAsItIs)
+{
+    Schermo s;
+    s.InstalloFile();
+    ProgUPG &p = s.Apro();
+    BackupNellaCartella(s);
+    ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SN000000042");
+    const QString uguale = Testo("ProgUPG", "SEGNALAZIONE1.2");
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> corsa;
+        bool fallimento;
+    };
+    const Caso casi[] = {
+        {"a programming text worded as the failure",
+         [&] { ecu::videataProgrammazione(ecu::SchermoProgrammazione::ProgUPG).Segnalazione1(uguale); }, false},
+        {"a block-read text worded as the failure",
+         [&] { ecu::videataLettura(ecu::Operazione::ProgUPG).Messaggio(uguale); }, false},
+        {"the programming run's failure",
+         [&] { ecu::videataProgrammazione(ecu::SchermoProgrammazione::ProgUPG).Fallimento(uguale); }, true},
+        {"the backups' read given up",
+         [&] { ecu::videataLettura(ecu::Operazione::ProgUPG).AggiornamentoFallito(uguale); }, true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        p.Segnalazione1.setText(QString());
+        c.corsa();
+        EXPECT_EQ(p.Segnalazione1.text(), c.fallimento ? s.FallitoConBackup() : uguale);
+    }
+}
+
 }  // namespace progupgtest

@@ -15,6 +15,8 @@ TEST(RigaNonPresi, AMessageLineNotPutByTheWritesStaysWhenEverySettingIsTaken)
 {
     platform::Form schermo;
     platform::Label riga(&schermo);
+    enum class Messaggio { NonPresi };
+    shell::RigaMessaggio<Messaggio> linea(riga);
     screens::ScrittureVideata scritture(schermo, 9901, {});
     ASSERT_TRUE(scritture.RigaNonPresi().isEmpty());
     const QString simile = kline::TestoInterruzione("RIGANONPRESE").section(u'%', 0, 0) + QStringLiteral("another message");
@@ -27,7 +29,7 @@ TEST(RigaNonPresi, AMessageLineNotPutByTheWritesStaysWhenEverySettingIsTaken)
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         riga.setCaption(c.mostrato);
-        screens::SegnoSuRiga(scritture, riga);
+        screens::SegnoSuRiga(scritture, linea.Parte(Messaggio::NonPresi));
         EXPECT_EQ(riga.Caption(), c.mostrato);
     }
 }

@@ -47,6 +47,10 @@ std::optional<SchermoProgrammazione> SchermoDi(int codice)
 
 void VideataProgrammazione::Segnalazione(const QString &) {}
 void VideataProgrammazione::Segnalazione1(const QString &) {}
+void VideataProgrammazione::Fallimento(const QString &testo)
+{
+    Segnalazione1(testo);
+}
 void VideataProgrammazione::MostroBarra(int) {}
 void VideataProgrammazione::NascondoBarra() {}
 void VideataProgrammazione::Abilito() {}

@@ -239,7 +239,7 @@ void FallimentoAggiornamento()
 {
     VideataLettura &v = videataLettura(Operazione::ProgUPG);
     v.NascondoBarra();
-    v.Messaggio(Testo("ProgUPG", "SEGNALAZIONE1.2"));
+    v.AggiornamentoFallito(Testo("ProgUPG", "SEGNALAZIONE1.2"));
     v.Abilito();
     ServiziRichieste &r = richieste();
     r.ImpostoPossoInviare(true);

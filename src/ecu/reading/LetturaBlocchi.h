@@ -116,6 +116,9 @@ public:
     virtual void Avanzamento(int /*valore*/, int /*massimo*/) {}
     // Status text of the screen (Segnalazione or Segnalazione1).
     virtual void Messaggio(const QString & /*testo*/) {}
+    // The software update's read given up: a screen that words the failure its own way does
+    // so here; the others show testo, the plain failure, as a Messaggio.
+    virtual void AggiornamentoFallito(const QString &testo) { Messaggio(testo); }
     // The progress bar disabled and hidden (software update).
     virtual void NascondoBarra() {}
     virtual void Abilito() {}

@@ -107,7 +107,7 @@ TestAttuatori::TestAttuatori(QWidget *parent)
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
-    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
+    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, riga_.Parte(Messaggio::NonPresi)); };
     Apertura();
 }
 
@@ -317,12 +317,13 @@ void TestAttuatori::Avvio()
         // The state the test needs, as the engine line of the screen names it.
         const VoceAttuatore &voce = VociTestAttua[std::size_t(ConvertoCodiceAttuatore(attuatoreScelto_, 1))];
         const QString indicazioni = QStringLiteral("INDICAZIONI");
-        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.0"),
-                                      {shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
-                                       shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))}));
+        riga_.Scrivo(Testo(QStringLiteral("SEGNALAZIONE.0"),
+                           {shell::LeggoTesto(indicazioni, QStringLiteral("INDICAZIONI.0")),
+                            shell::LeggoTesto(indicazioni, QStringLiteral("MOTORE.") + QString::number(voce.motore))}),
+                     Messaggio::StatoMotore);
         return;
     }
-    Segnalazione.setCaption(QString());
+    riga_.Pulisco();
     InvioControllo(Controllo::Avvio, CodiceAvvioTest);
 }
 
@@ -372,7 +373,7 @@ void TestAttuatori::GestiscoTestAttuatore(const QByteArray &payload)
         platform::Attendo(richieste.PausaTraMessaggi());
         s.MessaggiCiclici[1] = kline::CreoTrama(RichiestaAttuatore(attuatoreScelto_, Controllo::Stato));
         s.MessaggiCiclici[2] = QByteArray();
-        Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.1")));
+        riga_.Scrivo(Testo(QStringLiteral("SEGNALAZIONE.1")), Messaggio::TestInCorso);
         richieste.ImpostoCodiceRichiesta(-1);
         return;
     case EsitoAttuatore::StatoRiportato:
@@ -414,7 +415,7 @@ void TestAttuatori::GestiscoTestAttuatore(const QByteArray &payload)
 // The test over on the screen: start enabled, stop disabled, the settings editable again.
 void TestAttuatori::FineTest()
 {
-    Segnalazione.setCaption(QString());
+    riga_.Pulisco();
     StartStop(0).setEnabled(true);
     StartStop(1).setEnabled(false);
     BoxAttuatori(0).setEnabled(true);
@@ -485,7 +486,7 @@ void TestAttuatori::ModificaImpostazioni(int iniettore)
     }
     attuatoreScelto_ = -1;
     Istruzioni(1, 99);
-    Segnalazione.setCaption(QString());
+    riga_.Pulisco();
     ecu::StatoTestAttuatori &t = impostazioni();
     if (iniettore >= 0) {
         const int bit = 1 << iniettore;
@@ -622,7 +623,7 @@ void TestAttuatori::MostroForseAttivo(const QString &chiave, const QString &moti
     BoxAttuatori(0).setEnabled(false);
     // The state request tells when the ECU has the actuator back.
     kline::stato().MessaggiCiclici[1] = kline::CreoTrama(RichiestaAttuatore(attuatoreScelto_, Controllo::Stato));
-    Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE.1")));
+    riga_.Scrivo(Testo(QStringLiteral("SEGNALAZIONE.1")), Messaggio::TestInCorso);
     kline::AvvisoInterruzione(Testo(chiave, {NomeAttuatore(), motivo}));
 }
 
@@ -692,7 +693,7 @@ void TestAttuatori::TimeOutRichiesta(int codice)
         return;
     StartStop(0).setEnabled(true);
     StartStop(1).setEnabled(false);
-    Segnalazione.setCaption(QString());
+    riga_.Pulisco();
     s.MessaggiCiclici[1] = QByteArray();
     s.PosCiclico = 0;
 }

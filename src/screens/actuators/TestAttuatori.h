@@ -121,6 +121,10 @@ private:
     TastieraVideata tastiera_{*this};
     // The outcome of the settings' writes.
     ScrittureVideata scritture_;
+    // What the message line shows: the screen's own messages, and the line of the settings
+    // not taken that SegnoSuRiga writes through its share.
+    enum class Messaggio { StatoMotore, TestInCorso, NonPresi };
+    shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
     // Last: made once the members above are, gone before them.
     AperturaVideata<TestAttuatori> apertura_{*this};
 };

@@ -31,10 +31,10 @@ QString TestoSalvaOff(const char *chiave, const QStringList &valori)
     return shell::CompongoTesto(SezioneSalvaOff, QString::fromLatin1(chiave), valori);
 }
 
-SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d)
+SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d, shell::ParteRiga suggerimento)
 {
     SceltaArchivio::Opzioni o;
-    o.segnalazione = &d.SegnalazioneS;
+    o.segnalazione = suggerimento;
     o.suggerimento = TestoSalvaOff("SEGNALAZIONE.0");
     // From the node: the files with the dialog's extension; from the ECU box: the parameter
     // files, whatever the dialog's extension.
@@ -56,7 +56,7 @@ SalvaOff::SalvaOff(QWidget *parent)
     : platform::Form(parent), LMappeS(this), NomeMarcaS(this), NomeModelloS(this), NomeCentralinaS(this),
       NomeOrbModS(this), LabEste(this), SegnalazioneS(this), ListaOVQ(this), ApriFile(this), TastoSalvaS(this),
       TastoAnnullaS(this),
-      scelta_({LMappeS, NomeMarcaS, NomeModelloS, NomeCentralinaS, NomeOrbModS, ListaOVQ}, OpzioniDialogo(*this))
+      scelta_({LMappeS, NomeMarcaS, NomeModelloS, NomeCentralinaS, NomeOrbModS, ListaOVQ}, OpzioniDialogo(*this, riga_.Parte(TipoRiga::Suggerimento)))
 {
     StatoFile &s = stato();
     const shell::Edizione &e = shell::edizione();
@@ -136,13 +136,14 @@ void SalvaOff::Attivo()
 
 bool SalvaOff::PrendoScelta(SceltaArchivio::Scelta &scelta)
 {
-    SegnalazioneS.setCaption(QString());
+    riga_.Pulisco();
     scelta = scelta_.Verifico();
     switch (scelta.esito) {
     case SceltaArchivio::Esito::Scelta:
         break;
     case SceltaArchivio::Esito::Incompleta:
-        SegnalazioneS.setCaption(TestoSalvaOff("SEGNALAZIONE.0"));
+        // The hint, said again: it goes as the hint does.
+        riga_.Scrivo(TestoSalvaOff("SEGNALAZIONE.0"), TipoRiga::Suggerimento);
         return false;
     case SceltaArchivio::Esito::NomeNonValido:
     case SceltaArchivio::Esito::FuoriArchivio:

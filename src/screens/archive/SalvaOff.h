@@ -46,6 +46,9 @@ private:
     bool PrendoScelta(SceltaArchivio::Scelta &scelta);
     QString Estensione() const { return LabEste.Caption().trimmed(); }
 
+    // What the message line shows; the hint is the archive choice's, through its share.
+    enum class TipoRiga { Suggerimento, Scelta };
+    shell::RigaMessaggio<TipoRiga> riga_{SegnalazioneS};
     SceltaArchivio scelta_;
     QString fileAperto_;
     qint32 nodoIniziale_ = -1;

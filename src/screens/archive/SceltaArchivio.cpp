@@ -47,7 +47,7 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
     };
     c_.albero.GotFocus = [this] {
         if (o_.svuotoConAlbero && o_.segnalazione)
-            o_.segnalazione->setCaption(QString());
+            o_.segnalazione->Svuoto();
     };
     platform::TextBox *caselle[] = {&c_.marca, &c_.modello, &c_.centralina, &c_.nome};
     for (platform::TextBox *t : caselle) {
@@ -132,14 +132,14 @@ void SceltaArchivio::OrdineTab(QWidget &seguente)
 
 void SceltaArchivio::Suggerimento()
 {
-    if (!o_.segnalazione || o_.suggerimento.isEmpty())
+    if (!o_.segnalazione)
         return;
     // Entering a box changes nothing a reason names: only the hint goes once a fuel folder is
     // chosen (a refusal the screen gave, then moving the focus to the box it names, stays).
     if (percorsoBase_.trimmed().isEmpty())
-        o_.segnalazione->setCaption(o_.suggerimento);
-    else if (o_.segnalazione->Caption() == o_.suggerimento)
-        o_.segnalazione->setCaption(QString());
+        o_.segnalazione->Scrivo(o_.suggerimento);
+    else
+        o_.segnalazione->Tolgo();
 }
 
 void SceltaArchivio::SvuotoDa(int livello)

@@ -11,10 +11,13 @@
 // The boxes refuse "," "." "\" and "/" as typed, Enter moves on as Tab does, and leaving a
 // box empties what lies below it. The set's folder is the program folder + PercorsoBase +
 // brand + model + ECU; the names are checked when the folder is asked for.
+#include "shell/RigaMessaggio.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -39,10 +42,11 @@ public:
     // What differs from screen to screen.
     struct Opzioni
     {
-        // The hint line and the hint it shows on entering a box or the list while no fuel
-        // folder is chosen (none when either is missing); entering one once a fuel folder is
-        // chosen takes the hint away, and only the hint.
-        platform::Label *segnalazione = nullptr;
+        // The screen's share of its message line for the hint, and the hint it shows on
+        // entering a box or the list while no fuel folder is chosen (none without the share);
+        // entering one once a fuel folder is chosen takes the hint away, and only the hint
+        // (what the screen shows under the hint's kind, however worded).
+        std::optional<shell::ParteRiga> segnalazione;
         QString suggerimento;
         // The tree taking the focus empties the hint line.
         bool svuotoConAlbero = false;

@@ -72,10 +72,10 @@ bool Modello93()
     return !(e.EdizioneTKR || e.EdizioneV93M || e.EdizioneTKRHVP);
 }
 
-SceltaArchivio::Opzioni OpzioniUpLoad(platform::Label &segnalazione)
+SceltaArchivio::Opzioni OpzioniUpLoad(shell::ParteRiga segnalazione)
 {
     SceltaArchivio::Opzioni o;
-    o.segnalazione = &segnalazione;
+    o.segnalazione = segnalazione;
     o.suggerimento = Testo("SEGNALAZIONE1.0");
     o.svuotoConAlbero = true;
     o.radiceComeBase = false;
@@ -92,7 +92,7 @@ UpLoad::UpLoad(QWidget *parent)
     : platform::Form(parent), LMappe(this), NomeMarca(this), NomeModello(this), NomeCentralina(this),
       NomeOrbMod(this), LabEste(this), ListaOVQ1(this), Salva(this), Esci(this), BarraPercentuale(this),
       Segnalazione1(this), Converto(this),
-      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniUpLoad(Segnalazione1)),
+      scelta_({LMappe, NomeMarca, NomeModello, NomeCentralina, NomeOrbMod, ListaOVQ1}, OpzioniUpLoad(riga1_.Parte(TipoRiga::Suggerimento))),
       // The read's answers reach this screen while it is open; closed from outside, it leaves
       // as Esci leaves it.
       apertura_(*this, {ecu::PostoVista(&ecu::ImpostoVideataLettura, &ecu::videataLettura, ecu::Operazione::UpLoad,
@@ -239,20 +239,21 @@ void UpLoad::NienteArchiviato()
 
 void UpLoad::SalvaClick()
 {
-    Segnalazione1.setCaption(QString());
+    riga1_.Pulisco();
     if (inLettura_)
         return;
     const kline::SospendoTimeOut sospeso;
     const SceltaArchivio::Scelta scelta = scelta_.Verifico();
     if (scelta.esito == SceltaArchivio::Esito::Incompleta) {
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.0"));
+        // The hint, said again in red: it goes as the hint does.
+        riga1_.Avviso(Testo("SEGNALAZIONE1.0"), TipoRiga::Suggerimento);
         return;
     }
     // Typed or pasted names reach a path only when plain and inside the archive.
     if (scelta.esito != SceltaArchivio::Esito::Scelta) {
         platform::beep();
         // The box named, with the name typed in it or the folder it gives.
-        shell::MostroAvviso(Segnalazione1, scelta_.TestoRifiuto(scelta, Sezione, "SEGNALAZIONE1.7", "SEGNALAZIONE1.13"));
+        riga1_.Avviso(scelta_.TestoRifiuto(scelta, Sezione, "SEGNALAZIONE1.7", "SEGNALAZIONE1.13"), TipoRiga::Scelta);
         if (scelta.campo)
             scelta.campo->setFocus();
         return;
@@ -268,7 +269,7 @@ void UpLoad::SalvaClick()
 
     const auto fallimento = [this](const char *chiave) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione1, Testo(chiave));
+        riga1_.Avviso(Testo(chiave), TipoRiga::Esito);
         NomeOrbMod.setFocus();
         NienteArchiviato();
     };
@@ -297,7 +298,7 @@ void UpLoad::SalvaClick()
     }
     if (!ecu::LetturaImmagineConsentita(ecu::stato().DatiTempoReale[0].Stato, true)) {
         platform::beep();
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.2"));
+        riga1_.Avviso(Testo("SEGNALAZIONE1.2"), TipoRiga::Esito);
         NienteArchiviato();
         return;
     }
@@ -323,7 +324,7 @@ void UpLoad::Avanzamento(int valore, int massimo)
 
 void UpLoad::Messaggio(const QString &testo)
 {
-    shell::MostroTesto(Segnalazione1, testo);
+    riga1_.Testo(testo, TipoRiga::Corsa);
 }
 
 void UpLoad::Abilito()
@@ -356,16 +357,16 @@ void UpLoad::ConvertoTick()
         NienteArchiviato();
     }
     if (archiviato)
-        shell::MostroTesto(Segnalazione1, Testo("SEGNALAZIONE1.4"));
+        riga1_.Testo(Testo("SEGNALAZIONE1.4"), TipoRiga::Esito);
     else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
         // A working file missing, not whole or giving no image: the file and what is wrong
         // with it.
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.12", {esito.danno ? files::TestoDanno(*esito.danno) : QString()}));
+        riga1_.Avviso(Testo("SEGNALAZIONE1.12", {esito.danno ? files::TestoDanno(*esito.danno) : QString()}), TipoRiga::Esito);
     else
         // The read was whole: the disk refused the set's folder or files.
-        shell::MostroAvviso(
-            Segnalazione1,
-            shell::ConMotivoFile(Testo("SEGNALAZIONE1.8", {shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_))})));
+        riga1_.Avviso(
+            shell::ConMotivoFile(Testo("SEGNALAZIONE1.8", {shell::PercorsoMostrato(shell::EstraggoCartella(percorsoFileUpLoad_))})),
+            TipoRiga::Esito);
     if (archiviato) {
         qint32 nessuno = -1;
         RiempioAlbero(QString(), nessuno);
@@ -386,7 +387,7 @@ void UpLoad::ConvertoTick()
 
 void UpLoad::LetturaScaduta()
 {
-    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.11", {kline::stato().MotivoCaduta}));
+    riga1_.Avviso(Testo("SEGNALAZIONE1.11", {kline::stato().MotivoCaduta}), TipoRiga::Esito);
     NienteArchiviato();
     // Neither the command nor the read goes again after the rebuild.
     kline::TralascioCoda();
@@ -398,7 +399,7 @@ void UpLoad::LetturaScaduta()
 
 void UpLoad::LetturaRifiutata()
 {
-    shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.10", {kline::stato().MotivoRinuncia}));
+    riga1_.Avviso(Testo("SEGNALAZIONE1.10", {kline::stato().MotivoRinuncia}), TipoRiga::Esito);
     NienteArchiviato();
     BarraPercentuale.setValue(0);
     BarraPercentuale.setEnabled(false);
@@ -427,7 +428,7 @@ void UpLoad::EsciClick()
         // Esci again leaves.
         FermoLettura();
         platform::beep();
-        shell::MostroAvviso(Segnalazione1, Testo("SEGNALAZIONE1.9"));
+        riga1_.Avviso(Testo("SEGNALAZIONE1.9"), TipoRiga::Esito);
         Esci.setFocus();
         return;
     }

@@ -97,6 +97,9 @@ private:
     // Nothing filed: the last save's folder and name back to the ones before SALVA.
     void NienteArchiviato();
 
+    // What the message line shows; the hint is the archive choice's, through its share.
+    enum class TipoRiga { Suggerimento, Scelta, Corsa, Esito };
+    shell::RigaMessaggio<TipoRiga> riga1_{Segnalazione1};
     SceltaArchivio scelta_;
     QString percorsoFileUpLoad_;
     QString cartellaScelta_;   // the set's folder relative to the program folder, as SALVA took it

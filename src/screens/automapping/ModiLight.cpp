@@ -305,7 +305,7 @@ void ModiLight::SegnoNonPresi()
     SegnoNonPreso(DatoDC(5), segnata(0));
     SegnoNonPreso(DatoDC(1), segnata(1));
     SegnoNonPreso(DatoTOn, segnata(2));
-    SegnoSuRiga(scritture_, Segnalazione);
+    SegnoSuRiga(scritture_, riga_.Parte(Messaggio::NonPresi));
 }
 
 // ---- link steps ------------------------------------------------------------------------------
@@ -349,11 +349,14 @@ void ModiLight::MostroLinea(const TestiLinea &testi)
 
 void ModiLight::MostroRifiuto(bool rifiutata)
 {
-    Segnalazione.setCaption(rifiutata ? shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")) : QString());
+    if (rifiutata)
+        riga_.Scrivo(shell::LeggoTesto(Sezione, QStringLiteral("SEGNALAZIONE.0")), Messaggio::Rifiuto);
+    else
+        riga_.Pulisco();
     AbilitoCorrezioni(!rifiutata);
     // A line the ECU did not take stays said.
     if (!rifiutata)
-        SegnoSuRiga(scritture_, Segnalazione);
+        SegnoSuRiga(scritture_, riga_.Parte(Messaggio::NonPresi));
 }
 
 void ModiLight::MostroDatiA8(const DatiA8ModiLight &dati)

@@ -83,6 +83,10 @@ private:
 
     TastieraVideata tastiera_{*this};
     ScrittureVideata scritture_;
+    // What the message line shows: the screen's own messages, and the line of the settings
+    // not taken that SegnoSuRiga writes through its share.
+    enum class Messaggio { Rifiuto, NonPresi };
+    shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
     UscitaTaratura uscita_;
     charts::GraficoVideata graficoLambda_{Grafico, Cancella, ScrollGrafico, 300};
     charts::GraficoVideata graficoBenzina_{Grafico1, Cancella, ScrollGrafico, 300};

@@ -641,7 +641,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
                                 &SegnaleLambda1, &SegnaleLambda2, &Pressostato, &PressBenzina, &PWMPompa};
     if (guidata && stato0 == 0 && ImpiantoModificabile) {
         ImpiantoModificabile = false;
-        Segnalazione.setCaption(TestoBlocco());
+        RigaAvvisi().Scrivo(TestoBlocco(), Messaggio::Blocco);
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(i == 3 || i == 9);
         for (QWidget *w : std::initializer_list<QWidget *>{&AvanzateImpianto, &AvanzateIniettore, &TastoTarature,
@@ -651,7 +651,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
             l->setEnabled(false);
         NCilindri.setEnabled(true);
     } else if (stato1 != 0 && ImpiantoModificabile) {
-        Segnalazione.setCaption(TestoSegnalazioni("SEGNALAZIONE_79"));
+        RigaAvvisi().Scrivo(TestoSegnalazioni("SEGNALAZIONE_79"), Messaggio::Blocco);
         for (int i = 0; i < 16; ++i)
             LTarImpianto(i).setEnabled(false);
         ImpiantoModificabile = false;
@@ -664,7 +664,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
         // The lock ends: its notice goes (other messages of the line stay).
         if (!ImpiantoModificabile) {
             if (BitImpianto(p.ConfigSensori.Valore, 1) || p.SegnaleGiri.Valore != 0)
-                Segnalazione.setCaption(QString());
+                RigaAvvisi().Pulisco();
             for (int i = 0; i < 16; ++i)
                 LTarImpianto(i).setEnabled(i != 13 || kline::stato().TipoProdottoECU == 2);
             ImpiantoModificabile = true;
@@ -720,7 +720,7 @@ bool T_Impianto::ControlloMappaGiri()
 {
     const auto &p = ecu::parametri();
     if (!BitImpianto(p.ConfigSensori.Valore, 1) && p.SegnaleGiri.Valore == 0) {
-        Segnalazione.setCaption(TestoImpianto("SEGNALAZIONE.3"));
+        RigaAvvisi().Scrivo(TestoImpianto("SEGNALAZIONE.3"), Messaggio::MappaGiri);
         // The choice that settles it in the guided installation: the RPM signal.
         if (ListaGiri.isEnabled() && ListaGiri.isVisible())
             ListaGiri.setFocus();

@@ -235,13 +235,13 @@ void TelaioImpianto::Avviso(const QString &testo)
 {
     ultimoErrore_ = testo;
     campoAvviso_ = nullptr;
-    Segnalazione.setCaption(testo);
+    riga_.Scrivo(testo, Messaggio::Rifiuto);
 }
 
 void TelaioImpianto::PulisoAvviso()
 {
-    if (!ultimoErrore_.isEmpty() && Segnalazione.Caption() == ultimoErrore_)
-        Segnalazione.setCaption(QString());
+    // Only a refusal goes: the lock's notice or another message shown since stays.
+    riga_.Tolgo(Messaggio::Rifiuto);
     ultimoErrore_.clear();
     campoAvviso_ = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "screens/AvvisoCatalogo.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/VisualizzoImpianto.h"
+#include "shell/RigaMessaggio.h"
 
 #include <QString>
 
@@ -50,6 +51,10 @@ public:
     bool ControlloDati();
     // The message of the last refusal ("" when none), for a screen that tells it in a box.
     const QString &UltimoErrore() const { return ultimoErrore_; }
+
+    // What the message line shows: a value refused (Avviso, taken away by PulisoAvviso), the
+    // installation locked by the ECU, the missing engine-speed signal.
+    enum class Messaggio { Rifiuto, Blocco, MappaGiri };
 
     // Breakpoint box: opened filled from the records, the first field focused; OK wants a
     // number in every field shown, fills and stores the rows as they stand (ControlloDati
@@ -135,6 +140,8 @@ public:
     static constexpr int LunghezzaIniettore = 8;
 
 protected:
+    // The message line, written through its kinds.
+    shell::RigaMessaggio<Messaggio> &RigaAvvisi() { return riga_; }
     // Which injector fields the installer may type (the others are shown disabled).
     virtual bool CampoIniettoreModificabile(int campo) const = 0;
     // After an accepted injector OK, before the box closes (the online screen's mark).
@@ -178,6 +185,7 @@ private:
     AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE"};
     QString sezione_;
     QString ultimoErrore_;
+    shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
     // The field the message line names as empty, while it does.
     const QWidget *campoAvviso_ = nullptr;
     std::vector<Riga> righe_;

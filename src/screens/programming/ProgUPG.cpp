@@ -100,7 +100,9 @@ class ProgUPG::Vista final : public ecu::VideataProgrammazione
 {
 public:
     explicit Vista(ProgUPG &p) : p_(p) {}
-    void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(p_.TestoRun(testo)); }
+    void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
+    // The run's failure, with where the calibration is kept.
+    void Fallimento(const QString &) override { p_.Segnalazione1.setCaption(p_.TestoFallimento()); }
     void MostroBarra(int percentuale) override { p_.Avanzamento.Valore(percentuale); }
     void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
@@ -118,7 +120,8 @@ class ProgUPG::VistaLettura final : public ecu::VideataLettura
 public:
     explicit VistaLettura(ProgUPG &p) : p_(p) {}
     void Avanzamento(int valore, int massimo) override { p_.Avanzamento.Valore(valore, massimo); }
-    void Messaggio(const QString &testo) override { p_.Segnalazione1.setCaption(p_.TestoRun(testo)); }
+    void Messaggio(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
+    void AggiornamentoFallito(const QString &) override { p_.Segnalazione1.setCaption(p_.TestoFallimento()); }
     void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
     void BackupVuoto() override { p_.BackupVuoto(); }
@@ -488,13 +491,6 @@ QString ProgUPG::TestoFallimento() const
     if (BackupParametriValido(BaseLavoro()))
         return TestoProgUPG("SEGNALAZIONE1.27", {CartellaLavoro()});
     return TestoProgUPG("SEGNALAZIONE1.2");
-}
-
-QString ProgUPG::TestoRun(const QString &testo) const
-{
-    // The run's handlers tell a failure with the plain text; the screen adds where the
-    // calibration is kept.
-    return testo == TestoProgUPG("SEGNALAZIONE1.2") ? TestoFallimento() : testo;
 }
 
 void ProgUPG::Fallimento()

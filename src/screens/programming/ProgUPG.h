@@ -96,8 +96,6 @@ private:
     // The failure text: with the folder that keeps the calibration AGGIORNA goes on from,
     // when a sound backup is in it.
     QString TestoFallimento() const;
-    // A text of the run's handlers as this screen shows it.
-    QString TestoRun(const QString &testo) const;
     // The read-back of the ECU after the run's last reset, compared with the backup at its end.
     void AvvioVerifica();
     // The read-back could not be made: the working folder stays, and the text says where.

@@ -137,7 +137,7 @@ T_Giri::T_Giri(QWidget *parent)
                   return;
               }
               platform::beep();
-              Segnalazione.setCaption(Testo(chiave.toLatin1().constData()));
+              riga_.Scrivo(Testo(chiave.toLatin1().constData()), Messaggio::FuoriCampo);
           };
           return set;
       }())
@@ -150,7 +150,7 @@ T_Giri::T_Giri(QWidget *parent)
     Resize = [this] { Disposizione(); };
     Unload = [](bool &) { catalog::ChiudoDBSensori(); };
     // A choice the ECU did not take is said on the message line.
-    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
+    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, riga_.Parte(Messaggio::NonPresi)); };
     Apertura();
 }
 
@@ -436,7 +436,7 @@ void T_Giri::SceltaSorgente(int i)
         SelezionoSorgente(Sorgente(), true);
         return;
     }
-    Segnalazione.setCaption(QString());
+    riga_.Pulisco();
     g[C::SegnaleGiri].Valore = i;
     auto &d = ecu::diagnosiImpianto();
     d.DiagnosiGiri = i != int(g[C::SegnaleGiri].ValoreSalvato) ? 0 : d.DiagnosiGiriSalvata;
@@ -460,7 +460,7 @@ void T_Giri::SceltaIniezione(int i)
     if (!PrendoParametriGiri(tipo.Valore, Sorgente()))
         return;
     if (sceltaRichiesta_)
-        Segnalazione.setCaption(TestoSceltaMancante());
+        riga_.Scrivo(TestoSceltaMancante(), Messaggio::SceltaMancante);
     const int sorgente = Sorgente();
     Scrivo(0, sorgente == 1 || sorgente == 2 ? ecu::CodiceAvvioTaraturaGiri : ecu::CodiceScritturaGiri);
 }
@@ -566,7 +566,7 @@ bool T_Giri::ControlloDati()
     // The step stays: it says which choice is missing, and points at it when it can be made.
     platform::beep();
     sceltaRichiesta_ = true;
-    Segnalazione.setCaption(TestoSceltaMancante());
+    riga_.Scrivo(TestoSceltaMancante(), Messaggio::SceltaMancante);
     auto &opzioni = *mancante == ecu::SceltaGiri::Sorgente ? AbilSensGiri : VarodexSemi;
     for (int i : opzioni.indexes())
         if (opzioni(i).Enabled() && opzioni(i).isVisibleTo(this)) {
@@ -601,7 +601,7 @@ bool T_Giri::Scrivo(int copia, int codice)
     } catch (const ecu::ErroreValore &) {
         // A write never wraps: a value outside its field is not sent at all.
         platform::beep();
-        Segnalazione.setCaption(Testo("SEGNALAZIONE.3"));
+        riga_.Scrivo(Testo("SEGNALAZIONE.3"), Messaggio::FuoriCampo);
         return false;
     }
     return true;
@@ -637,9 +637,9 @@ void T_Giri::StatoCentralina(const std::array<std::int16_t, 11> &stato)
     c.boxTaraturaAbilitato = PannelloVisibile();
     const ecu::EffettiGiri e = ecu::EffettiStatoGiri(stato, c);
     if (e.Avviso)
-        Segnalazione.setCaption(*e.Avviso ? shell::LeggoTesto(QStringLiteral("SALVAORB"),
-                                                              QStringLiteral("SEGNALAZIONE1.2"))
-                                          : TestoSceltaMancante());
+        riga_.Scrivo(*e.Avviso ? shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2"))
+                               : TestoSceltaMancante(),
+                     *e.Avviso ? Messaggio::MotoreFermo : Messaggio::SceltaMancante);
     if (e.ControlliImpostazione) {
         // Enabling or disabling an option keeps its value and runs no click action.
         for (int i : AbilSensGiri.indexes())

@@ -167,6 +167,10 @@ private:
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // The outcome of the set's writes, and the leaving that follows it.
     ScrittureVideata scritture_;
+    // What the message line shows: the screen's own messages, and the line of the settings
+    // not taken that SegnoSuRiga writes through its share.
+    enum class Messaggio { FuoriCampo, SceltaMancante, MotoreFermo, NonPresi };
+    shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
     UscitaTaratura uscita_;
     // The way out taken over the pulse count's panels: it goes on once the old set is back.
     std::function<void()> dopoAnnullo_;

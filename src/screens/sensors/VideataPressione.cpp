@@ -116,7 +116,7 @@ VideataPressione::VideataPressione(const DescrizionePressione &descrizione, QWid
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
-    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, Segnalazione); };
+    scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, riga_.Parte(Messaggio::NonPresi)); };
     Apertura();
 }
 
@@ -522,11 +522,11 @@ void VideataPressione::MostroPuntiSpenti(std::optional<MotivoPuntiSpenti> motivo
     const QString testo = !motivo ? QString()
                           : *motivo == MotivoPuntiSpenti::SensoreNonMontato ? Testo(QStringLiteral("PUNTISPENTI.SENSORE"))
                                                                            : Testo(QStringLiteral("PUNTISPENTI.CATALOGO"));
-    // Another text on the line (a write the ECU did not take) stays.
-    if (testo.isEmpty() && Segnalazione.Caption() != motivoPuntiSpenti_)
-        return;
-    Segnalazione.setCaption(testo);
-    motivoPuntiSpenti_ = testo;
+    // Another message on the line (a write the ECU did not take) stays.
+    if (testo.isEmpty())
+        riga_.Tolgo(Messaggio::PuntiSpenti);
+    else
+        riga_.Scrivo(testo, Messaggio::PuntiSpenti);
 }
 
 void VideataPressione::VisualizzoDati()

@@ -93,7 +93,7 @@ public:
     platform::CommandButton Esci, EsciTar, AvantiTar, IndietroTar;
 
 private:
-    QString motivoPuntiSpenti_;   // the reason shown, to take it away again
+
     void CreoControlli();
     void ImpostoGestori();
     void ImpostoTesti();
@@ -118,6 +118,10 @@ private:
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // The outcome of the set's write.
     ScrittureVideata scritture_;
+    // What the message line shows: the screen's own messages, and the line of the settings
+    // not taken that SegnoSuRiga writes through its share.
+    enum class Messaggio { PuntiSpenti, NonPresi };
+    shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
     // The focus has gone to the first value box the opening's read enabled.
     bool fuocoDato_ = false;
     // Last: made once the members above are, gone before them.

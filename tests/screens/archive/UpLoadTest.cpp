@@ -867,3 +867,41 @@ TEST_F(SchermoUpLoad, Layout_BothLanguages_WithoutDefects)
         }
     }
 }
+
+// Entering a box once a fuel folder is chosen takes the hint away, and only the hint: a
+// refusal worded as the hint (a language file that gives both the same text) stays, and the
+// hint said again by an incomplete choice goes as the hint does.
+TEST_F(SchermoUpLoad, EnteringABoxTakesOnlyTheHintAway_ARefusalWordedAsTheHintStays)
+{
+    const QString hint = Up("SEGNALAZIONE1.0");
+    const QString nome = QStringLiteral("UGUALI");
+    const platform::ProfileFile lingua(shell::PercorsoProgramma(nome + QStringLiteral(".L93")));
+    QFile::remove(lingua.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), lingua.path()));
+    ASSERT_TRUE(lingua.writeString(QStringLiteral("UpLoad"), QStringLiteral("SEGNALAZIONE1.2"), hint));
+    ASSERT_TRUE(shell::FileImpostazioni().writeString(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA"), nome));
+    shell::ScelgoLingua();
+    ASSERT_EQ(Up("SEGNALAZIONE1.2"), hint);
+    struct Caso
+    {
+        const char *nome;
+        bool motoreAcceso;   // Save refused by the engine state; otherwise the choice incomplete
+        bool resta;
+    };
+    const Caso casi[] = {{"the engine-state refusal", true, true}, {"the incomplete choice", false, false}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        delete schermo.data();
+        Apro();
+        if (c.motoreAcceso) {
+            Stato(1, 1);
+            Scelgo(QStringLiteral("CLIENTE"));
+        } else {
+            Clicco(QStringLiteral("USER_MAPS\\LPG"));
+        }
+        schermo->SalvaClick();
+        ASSERT_EQ(schermo->Segnalazione1.Caption(), hint);
+        schermo->NomeMarca.GotFocus();
+        EXPECT_EQ(schermo->Segnalazione1.Caption(), c.resta ? hint : QString());
+    }
+}

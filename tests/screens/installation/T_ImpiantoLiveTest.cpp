@@ -75,6 +75,36 @@ TEST_F(LiveImpianto, MessageLineKeepsItsTextUntilTheLockEnds)
     EXPECT_TRUE(schermo->Segnalazione.Caption().isEmpty());
 }
 
+// A refusal put right takes only the refusal away: the lock's notice, worded as the refusal
+// was, stays; a refusal worded as the lock's notice and shown after it goes.
+TEST_F(LiveImpianto, ARefusalPutRightTakesOnlyItself_TheLocksNoticeWordedAlikeStays)
+{
+    kline::stato().VersioneSoftware = 23;
+    ecu::parametri().ConfigSensori.Valore = 2;   // MAP sensor fitted
+    const QByteArray bloccato("\x61\xA6\x01\x01", 4);
+    const QString blocco = shell::TestoSegnalazioni("SEGNALAZIONE_79");
+    struct Caso
+    {
+        const char *nome;
+        bool rifiutoPrima;   // the refusal shown before the lock's notice
+        bool resta;
+    };
+    const Caso casi[] = {{"the notice shown after the refusal", true, true}, {"the refusal shown after the notice", false, false}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        delete schermo.data();
+        schermo = new T_Impianto;
+        if (c.rifiutoPrima)
+            schermo->Avviso(blocco);
+        schermo->DatiImpianto(ecu::Risposta(bloccato + QByteArray(6, '\0')));
+        if (!c.rifiutoPrima)
+            schermo->Avviso(blocco);
+        ASSERT_EQ(schermo->Segnalazione.Caption(), blocco);
+        schermo->PulisoAvviso();
+        EXPECT_EQ(schermo->Segnalazione.Caption(), c.resta ? blocco : QString());
+    }
+}
+
 // The guided installation with the engine off locks the installation: the line shows the
 // lock's notice, [SALVAORB] "SEGNALAZIONE1.2"; AVANTI refused while locked repeats it.
 TEST_F(LiveImpianto, GuidedLockWithTheEngineOff_ShowsTheSaveScreensEngineNotice)
