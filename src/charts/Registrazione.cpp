@@ -328,7 +328,7 @@ bool RigaTagliataChiusa()
     case FineUltimaRiga::NonChiusa:
         break;
     }
-    shell::VisualizzoMessaggio(shell::MotivoNonScritto(g.PercorsoRegistrazione, shell::UltimoErroreFile()), shell::Tasti::OK,
+    shell::VisualizzoMessaggio(shell::MotivoUltimoNonScritto(g.PercorsoRegistrazione), shell::Tasti::OK,
                                titolo);
     return false;
 }

@@ -391,7 +391,7 @@ EsitoSalvataggio SalvoTarature(const QString &percorso)
     } catch (const FuoriParola &e) {
         return {Tipo::FuoriParola, e.chi()};
     } catch (const ecu::ErroreFile &e) {
-        return {Tipo::ErroreFile, ecu::MotivoNonScritto(nativo, e.motivo())};
+        return {Tipo::ErroreFile, ecu::MotivoNonScritto(nativo, ecu::CausaNonScritto(nativo, e))};
     }
     shell::stato().DiagnosiModificata = true;
     return {};
@@ -440,7 +440,7 @@ EsitoSalvataggio RimettoAreaDiagnosi(const AreaDiagnosi &area, const QString &pe
         if (!copia.sostituisco())
             return {Tipo::ErroreFile, shell::UltimoErroreFile()};
     } catch (const ecu::ErroreFile &e) {
-        return {Tipo::ErroreFile, ecu::MotivoNonScritto(nativo, e.motivo())};
+        return {Tipo::ErroreFile, ecu::MotivoNonScritto(nativo, ecu::CausaNonScritto(nativo, e))};
     }
     return {};
 }

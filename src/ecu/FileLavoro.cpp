@@ -257,24 +257,26 @@ QString FilePresente(const QString &percorso)
 
 void RegistroNonScritto(const QString &percorso, const QString &motivo)
 {
-    shell::RegistroErroreFile(MotivoNonScritto(percorso, motivo));
+    shell::RegistroErroreFile(shell::CausaFile::FileNonScritto(percorso, motivo));
+}
+
+shell::CausaFile CausaNonScritto(const QString &percorso, const ErroreFile &errore)
+{
+    using Tipo = shell::CausaFile::Tipo;
+    // A file that could not be opened or read (a line past its end included), or a fault of
+    // no cause of its own, is the file not written with the system's reason; any other cause
+    // (a write or a copy refused, a line holding no word, a map file not whole) is named as it is.
+    if (!errore.causa())
+        return shell::CausaFile::FileNonScritto(percorso, errore.motivo());
+    const Tipo tipo = errore.causa()->tipo;
+    if (tipo == Tipo::Mancante || tipo == Tipo::Illeggibile || tipo == Tipo::FinePrima)
+        return shell::CausaFile::FileNonScritto(percorso, errore.motivo());
+    return *errore.causa();
 }
 
 void RegistroNonScritto(const QString &percorso, const ErroreFile &errore)
 {
-    using Tipo = shell::CausaFile::Tipo;
-    // A file that could not be opened or read (a line past its end included) is the file not
-    // written, with the system's reason; any other cause (a write or a copy refused, a line
-    // holding no word, a map file not whole) is named as it is.
-    if (!errore.causa()) {
-        RegistroNonScritto(percorso, errore.motivo());
-        return;
-    }
-    const Tipo tipo = errore.causa()->tipo;
-    if (tipo == Tipo::Mancante || tipo == Tipo::Illeggibile || tipo == Tipo::FinePrima)
-        shell::RegistroErroreFile(shell::CausaFile::FileNonScritto(percorso, errore.motivo()));
-    else
-        shell::RegistroErroreFile(*errore.causa());
+    shell::RegistroErroreFile(CausaNonScritto(percorso, errore));
 }
 
 shell::CausaFile CausaValore(const QString &percorso, const ErroreValore &errore)
@@ -301,12 +303,11 @@ void RegistroFuoriCampo(const QString &percorso, int record, double valore, int 
 
 void RegistroNonLetto(const QString &percorso, const ErroreFile &errore)
 {
-    // A fault of no cause of its own (a reader's own check, worded naming the file) as
-    // MotivoNonLetto words it.
+    // A fault of no cause of its own carries the system's reason alone.
     if (errore.causa())
         shell::RegistroErroreFile(*errore.causa());
     else
-        shell::RegistroErroreFile(MotivoNonLetto(percorso, errore.motivo()));
+        shell::RegistroErroreFile(shell::CausaNonLetta(percorso, errore.motivo()));
 }
 
 QList<QByteArray> RigheSenzaCommenti(const QString &percorso)

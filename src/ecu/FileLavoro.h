@@ -166,16 +166,17 @@ using shell::MotivoNonScritto;
 // "" when it is not there, its cause (shell::CausaFile::Tipo::Mancante) then recorded as the
 // last file error (shell::RegistroErroreFile).
 QString FilePresente(const QString &percorso);
-// MotivoNonScritto recorded as the last file error.
+// percorso not written with the system's reason motivo, recorded as the last file error.
 void RegistroNonScritto(const QString &percorso, const QString &motivo);
-// Why a save did not write percorso after errore, recorded as the last file error: a file not
-// opened or read as percorso not written with the system's reason, any other cause (a write
-// or a copy refused, a line holding no word, a map file not whole) as it is; a fault of no
-// cause as MotivoNonScritto words it.
+// Why a save did not write percorso after errore: a file not opened or read, or a fault of no
+// cause of its own, as percorso not written with the system's reason; any other cause (a write
+// or a copy refused, a line holding no word, a map file not whole) as it is.
+shell::CausaFile CausaNonScritto(const QString &percorso, const ErroreFile &errore);
+// That cause recorded as the last file error.
 void RegistroNonScritto(const QString &percorso, const ErroreFile &errore);
 // Why a reader could not read percorso, recorded as the last file error: the fault's cause
 // (the file missing or not opened, the line past its end, the line holding no word), else the
-// reason as MotivoNonLetto words it.
+// file missing or not read with the system's reason (shell::CausaNonLetta).
 void RegistroNonLetto(const QString &percorso, const ErroreFile &errore);
 // The cause of a value refused by a save (MotivoValore) recorded as the last file error.
 void RegistroValore(const QString &percorso, const ErroreValore &errore);

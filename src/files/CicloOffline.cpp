@@ -237,7 +237,10 @@ bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
     QString rifiutato;
     if (!SostituiscoSet(nuovi, vecchi, &errore, &rifiutato)) {
         // The member the disk refused, named with the disk's reason.
-        shell::RegistroErroreFile(rifiutato.isEmpty() ? errore : ecu::MotivoNonScritto(cartella.filePath(rifiutato), errore));
+        if (rifiutato.isEmpty())
+            shell::RegistroErroreFile(errore);
+        else
+            shell::RegistroErroreFile(shell::CausaFile::FileNonScritto(cartella.filePath(rifiutato), errore));
         return scarto();
     }
     tolgoCartella();

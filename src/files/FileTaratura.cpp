@@ -338,8 +338,6 @@ QString TestoDanno(const DannoSet &danno)
         return ecu::TestoMappaNonIntera(danno.file, danno.intera);
     case DannoSet::Tipo::ImmagineNonIntera:
         return testo("IMMAGINE_DANNEGGIATA", {nome, programming::TestoMotivo(danno.intera)});
-    case DannoSet::Tipo::ImmagineNonConvertita:
-        return testo("IMMAGINE_DANNEGGIATA", {nome, shell::TestoSegnalazioni("IMMAGINE_NON_CONVERTITA")});
     case DannoSet::Tipo::ParametriNonConvertiti:
         return testo("PARAMETRI_NON_CONVERTITI", {nome});
     case DannoSet::Tipo::CopiaNonScritta:

@@ -93,7 +93,6 @@ struct DannoSet
         FuoriLimiti,    // record holds valore, outside minimo..massimo
         MappaNonIntera, // a map file whose records fail its own checksum (intera: the check's outcome)
         ImmagineNonIntera,      // an image whose records are not whole (intera: the check's outcome)
-        ImmagineNonConvertita,  // a whole image whose records make no parameter file
         ParametriNonConvertiti, // a whole parameter file whose records make no image
         CopiaNonScritta         // the working copy file cannot be written (motivo: the system's reason)
     };
@@ -134,8 +133,8 @@ std::optional<DannoSet> ControlloSet(const FileTaratura &set);
 
 // The sentence that names the file and the line of a fault, from [SEGNALAZIONI]
 // ("FILE_MANCANTE", "FILE_ILLEGGIBILE", "FILE_CORTO", "FILE_LUNGO", "RIGA_NON_PAROLA", "RIGA_FUORI_LIMITI",
-// "MAPPA_NON_INTERA", "IMMAGINE_DANNEGGIATA", "IMMAGINE_NON_CONVERTITA",
-// "PARAMETRI_NON_CONVERTITI", "COPIA_NON_SCRITTA"). For the screen that tells it: whether a
+// "MAPPA_NON_INTERA", "IMMAGINE_DANNEGGIATA", "PARAMETRI_NON_CONVERTITI",
+// "COPIA_NON_SCRITTA"). For the screen that tells it: whether a
 // member is refused is the DannoSet, never this text.
 QString TestoDanno(const DannoSet &danno);
 

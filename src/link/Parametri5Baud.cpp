@@ -42,7 +42,7 @@ bool BaudAmmesso(int baud)
     return baud == 10400 || baud == 19200 || baud == 38400;
 }
 
-bool ScrivoFileParametri(const ParametriLink &p, QString *motivo = nullptr);
+bool ScrivoFileParametri(const ParametriLink &p, shell::CausaFile *causa = nullptr);
 
 platform::ProfileFile FileParametri()
 {
@@ -171,7 +171,7 @@ namespace {
 
 // A copy of a profile file beside it (its name + ".new"), written key by key, whose bytes take
 // the file's place whole only when asked; dropped when it goes. Each step that fails gives the
-// reason naming the file (shell::MotivoNonScritto).
+// file not written with the system's reason, as a value.
 class CopiaProfilo
 {
 public:
@@ -181,37 +181,37 @@ public:
     CopiaProfilo &operator=(const CopiaProfilo &) = delete;
 
     // The copy made from the file as it stands (an empty start when it is missing).
-    bool Preparo(QString &motivo)
+    bool Preparo(shell::CausaFile &causa)
     {
         QFile::remove(copia_);
         if (!QFile::exists(percorso_))
             return true;
         const platform::WholeFileResult copiata = platform::copyWholeFile(percorso_, copia_);
-        return copiata || Rifiuto(copiata.reason, motivo);
+        return copiata || Rifiuto(copiata.reason, causa);
     }
-    bool Scrivo(const char *sezione, const char *chiave, const QString &valore, QString &motivo) const
+    bool Scrivo(const char *sezione, const char *chiave, const QString &valore, shell::CausaFile &causa) const
     {
         QString perche;
         return platform::ProfileFile(copia_).writeString(QString::fromLatin1(sezione), QString::fromLatin1(chiave),
                                                          valore, &perche)
-               || Rifiuto(perche, motivo);
+               || Rifiuto(perche, causa);
     }
-    bool Sostituisco(QString &motivo)
+    bool Sostituisco(shell::CausaFile &causa)
     {
         if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(percorso_))
-            return Rifiuto(rifiuto->reason, motivo);
+            return Rifiuto(rifiuto->reason, causa);
         // The copy's bytes go into the file whole: a temporary beside it, flushed and renamed.
         if (const platform::WholeFileResult scritto = platform::copyWholeFile(copia_, percorso_); !scritto)
-            return Rifiuto(scritto.reason, motivo);
+            return Rifiuto(scritto.reason, causa);
         QFile::remove(copia_);
         return true;
     }
     const QString &percorso() const { return percorso_; }
 
 private:
-    bool Rifiuto(const QString &perche, QString &motivo) const
+    bool Rifiuto(const QString &perche, shell::CausaFile &causa) const
     {
-        motivo = shell::MotivoNonScritto(percorso_, perche);
+        causa = shell::CausaFile::FileNonScritto(percorso_, perche);
         return false;
     }
 
@@ -219,21 +219,21 @@ private:
 };
 
 // Every key of "5_BAUD" written into the copy of the file.
-bool ScrivoChiavi(const CopiaProfilo &copia, const ParametriLink &p, QString &motivo)
+bool ScrivoChiavi(const CopiaProfilo &copia, const ParametriLink &p, shell::CausaFile &causa)
 {
     for (const auto &chiave : ChiaviParametri)
-        if (!copia.Scrivo(SezioneParametri, chiave.nome, TestoParametro(chiave, ValoreParametro(p, chiave.nome)), motivo))
+        if (!copia.Scrivo(SezioneParametri, chiave.nome, TestoParametro(chiave, ValoreParametro(p, chiave.nome)), causa))
             return false;
     return true;
 }
 
-bool ScrivoFileParametri(const ParametriLink &p, QString *motivo)
+bool ScrivoFileParametri(const ParametriLink &p, shell::CausaFile *causa)
 {
     CopiaProfilo copia(FileParametri().path());
-    QString perche;
+    shell::CausaFile perche;
     const bool scritto = copia.Preparo(perche) && ScrivoChiavi(copia, p, perche) && copia.Sostituisco(perche);
-    if (!scritto && motivo)
-        *motivo = perche;
+    if (!scritto && causa)
+        *causa = perche;
     return scritto;
 }
 
@@ -277,13 +277,24 @@ private:
 
 } // namespace
 
-bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo)
+QString TestoParametriNonSalvati(const ParametriNonSalvati &rifiuto)
+{
+    QString testo = shell::TestoCausaFile(rifiuto.causa);
+    if (rifiuto.nonRimesso)
+        testo += u' '
+                 + shell::TestoSegnalazioni("FILE_NON_RIMESSO", {shell::PercorsoMostrato(shell::PercorsoNativo(rifiuto.rimesso)),
+                                                                 rifiuto.nonRimesso->trimmed()});
+    return testo;
+}
+
+bool SalvoParametri5Baud(const ParametriLink &p, ParametriNonSalvati *rifiuto)
 {
     // Both files are written whole beside themselves first; only then do they take the old
     // ones' places, so a save that fails anywhere leaves both as they were.
     CopiaProfilo parametri(FileParametri().path());
     CopiaProfilo impostazioni(shell::FileImpostazioni().path());
-    QString perche;
+    shell::CausaFile perche;
+    std::optional<QString> nonRimesso;
     bool salvato = parametri.Preparo(perche) && ScrivoChiavi(parametri, p, perche) && impostazioni.Preparo(perche)
                    && impostazioni.Scrivo(SezioneSeriale, ChiavePorta, p.Porta, perche);
     if (salvato) {
@@ -292,14 +303,12 @@ bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo)
         if (salvato && !impostazioni.Sostituisco(perche)) {
             // The parameters' file already holds the new values: told when it cannot go back.
             if (QString rimesso; !prima.Rimetto(rimesso))
-                perche += u' '
-                    + shell::TestoSegnalazioni("FILE_NON_RIMESSO",
-                                               {shell::PercorsoMostrato(shell::PercorsoNativo(parametri.percorso())), rimesso.trimmed()});
+                nonRimesso = rimesso;
             salvato = false;
         }
     }
-    if (!salvato && motivo)
-        *motivo = perche;
+    if (!salvato && rifiuto)
+        *rifiuto = {perche, nonRimesso, parametri.percorso()};
     return salvato;
 }
 

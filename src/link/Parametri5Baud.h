@@ -3,8 +3,11 @@
 // port of the settings file ([SERIALE] "PORTA" of "VARODEX93.INI").
 #include <QString>
 
+#include "shell/File.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kline {
@@ -90,10 +93,20 @@ int LeggoTempoAcqDati();
 
 // Writes every key of p into "PARAM5B.INI" at once (a failed save leaves the old file whole)
 // and the port into the settings file. Returns false when a file could not be written, with
-// the reason naming it in motivo (when given; shell::MotivoNonScritto); when "PARAM5B.INI"
-// already took the new values and cannot be put back, the reason names it too
-// ([SEGNALAZIONI] "FILE_NON_RIMESSO").
-bool SalvoParametri5Baud(const ParametriLink &p, QString *motivo = nullptr);
+// why in rifiuto (when given).
+struct ParametriNonSalvati
+{
+    // The file not written with the system's reason (shell::CausaFile::Tipo::NonScritto).
+    shell::CausaFile causa;
+    // When "PARAM5B.INI" (rimesso) already took the new values and cannot be put back: the
+    // system's reason of that.
+    std::optional<QString> nonRimesso;
+    QString rimesso;
+};
+bool SalvoParametri5Baud(const ParametriLink &p, ParametriNonSalvati *rifiuto = nullptr);
+// The installer's words for it: the cause (shell::TestoCausaFile), then [SEGNALAZIONI]
+// "FILE_NON_RIMESSO" naming the file left with the new values.
+QString TestoParametriNonSalvati(const ParametriNonSalvati &rifiuto);
 
 // PausaTraMessaggi, TempoAcqDati, Distanza_TP and Tempo_TP of the link in use.
 double PausaTraMessaggi();

@@ -308,27 +308,35 @@ QString ConMotivoFile(const QString &testo)
     return motivo.isEmpty() ? testo : testo + QStringLiteral(" (") + motivo + u')';
 }
 
-QString MotivoNonScritto(const QString &percorso, const QString &motivo)
+CausaFile CausaNonLetta(const QString &percorso, const QString &sistema)
 {
-    const QString mostrato = PercorsoMostrato(PercorsoNativo(percorso));
-    if (motivo.contains(mostrato))
-        return motivo;
-    if (motivo.trimmed().isEmpty())
-        return TestoSegnalazioni("FILE_NON_SCRITTO_SOLO", {mostrato});
-    return TestoSegnalazioni("FILE_NON_SCRITTO", {mostrato, motivo.trimmed()});
+    if (!QFileInfo(PercorsoNativo(percorso)).isFile())
+        return CausaFile::FileMancante(percorso);
+    return CausaFile::FileIlleggibile(percorso, sistema);
 }
 
-QString MotivoNonLetto(const QString &percorso, const QString &motivo)
+QString MotivoNonScritto(const QString &percorso, const QString &sistema)
 {
-    const QString nativo = PercorsoNativo(percorso);
-    const QString mostrato = PercorsoMostrato(nativo);
-    if (motivo.contains(mostrato))
-        return motivo;
-    if (!QFileInfo(nativo).isFile())
-        return TestoSegnalazioni("FILE_MANCANTE", {mostrato});
-    if (motivo.trimmed().isEmpty())
-        return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato});
-    return TestoSegnalazioni("FILE_ILLEGGIBILE", {mostrato, motivo.trimmed()});
+    return TestoCausaFile(CausaFile::FileNonScritto(percorso, sistema));
+}
+
+QString MotivoNonScritto(const QString &percorso, const CausaFile &causa)
+{
+    const auto mostrato = [](const QString &p) { return PercorsoMostrato(PercorsoNativo(p)); };
+    if (mostrato(causa.percorso) == mostrato(percorso))
+        return TestoCausaFile(causa);
+    return MotivoNonScritto(percorso, TestoCausaFile(causa));
+}
+
+QString MotivoUltimoNonScritto(const QString &percorso)
+{
+    const UltimoErrore &e = ultimoErrore();
+    return e.causa ? MotivoNonScritto(percorso, *e.causa) : MotivoNonScritto(percorso, e.testo);
+}
+
+QString MotivoNonLetto(const QString &percorso, const QString &sistema)
+{
+    return TestoCausaFile(CausaNonLetta(percorso, sistema));
 }
 
 bool CreoPercorso(const QString &percorso, QString *motivo)

@@ -117,15 +117,21 @@ QString MotivoFile(const QFileDevice &file);
 // used up; the text alone when none was recorded.
 QString ConMotivoFile(const QString &testo);
 
-// Why a save did not write percorso, in the installer's words naming the file: the reason as
-// it stands when it names the file already (a map file not whole, a file missing), else
-// [SEGNALAZIONI] "FILE_NON_SCRITTO" with the system's reason (or "FILE_NON_SCRITTO_SOLO"
-// without one).
-QString MotivoNonScritto(const QString &percorso, const QString &motivo);
-// Why percorso could not be read, in the same words: the reason as it stands when it names
-// the file already, else [SEGNALAZIONI] "FILE_MANCANTE" for a file that is not there,
-// "FILE_ILLEGGIBILE" with the system's reason (or "FILE_ILLEGGIBILE_SOLO" without one).
-QString MotivoNonLetto(const QString &percorso, const QString &motivo);
+// Why percorso could not be read, as a value: FileMancante for a file that is not there, else
+// FileIlleggibile with the system's reason (sistema, "" when there is none).
+CausaFile CausaNonLetta(const QString &percorso, const QString &sistema = QString());
+// Why a save did not write percorso, in the installer's words naming the file ([SEGNALAZIONI]
+// "FILE_NON_SCRITTO" with the system's reason sistema, "FILE_NON_SCRITTO_SOLO" without one).
+// sistema is only ever the system's reason, never words of this program.
+QString MotivoNonScritto(const QString &percorso, const QString &sistema);
+// The same from a cause: its own words when it names percorso (TestoCausaFile), else percorso
+// not written with the cause's words as the reason. Which file a cause names is its value.
+QString MotivoNonScritto(const QString &percorso, const CausaFile &causa);
+// The same from the last file error: its cause when one was recorded, else the system's
+// reason recorded.
+QString MotivoUltimoNonScritto(const QString &percorso);
+// Why percorso could not be read, in the same words (TestoCausaFile of CausaNonLetta).
+QString MotivoNonLetto(const QString &percorso, const QString &sistema);
 
 // Creates every folder of a path ending in "\" or "/"; true when the folder exists after
 // (the reason of a failure is recorded, and given in motivo when asked for).

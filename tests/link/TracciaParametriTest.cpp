@@ -231,8 +231,10 @@ TEST(SalvoParametri5Baud, AFileThatCannotBeWritten_NothingChangesAndTheReasonNam
         ASSERT_TRUE(QDir().mkpath(a.cartella.file(QString::fromLatin1(c.bloccato))));
         a.cartella.write(QString::fromLatin1(c.bloccato) + QStringLiteral("/x"), "x");
 
-        QString motivo;
-        EXPECT_FALSE(SalvoParametri5Baud(ParametriNuovi(), &motivo));
+        ParametriNonSalvati rifiuto;
+        EXPECT_FALSE(SalvoParametri5Baud(ParametriNuovi(), &rifiuto));
+        EXPECT_EQ(rifiuto.causa.tipo, shell::CausaFile::Tipo::NonScritto);
+        const QString motivo = TestoParametriNonSalvati(rifiuto);
         EXPECT_TRUE(motivo.contains(QLatin1String(c.nominato))) << motivo.toStdString();
         EXPECT_EQ(a.cartella.read("PARAM5B.INI"), parametri);
         if (std::strcmp(c.bloccato, "VARODEX93.INI") != 0) {
@@ -278,8 +280,10 @@ TEST(SalvoParametri5Baud, TheSettingsFileRefusedAfterTheParametersReplaced_TheRe
             return std::nullopt;
         });
 
-        QString motivo;
-        EXPECT_FALSE(SalvoParametri5Baud(ParametriNuovi(), &motivo));
+        ParametriNonSalvati rifiuto;
+        EXPECT_FALSE(SalvoParametri5Baud(ParametriNuovi(), &rifiuto));
+        EXPECT_EQ(rifiuto.causa.tipo, shell::CausaFile::Tipo::NonScritto);
+        const QString motivo = TestoParametriNonSalvati(rifiuto);
         platform::setWriteRefusal({});
 
         EXPECT_EQ(richiestePARAM5B, 2);

@@ -254,7 +254,7 @@ TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)
 
 // Every reader of a software or loader file takes its first line for a name line by the one
 // rule: the name is read from it and the download check finds a name line exactly when the
-// line is neither blank nor a record line (an upper-case "S" opens every record). A first line
+// line is neither blank nor a record line (an "S" or "s" and a digit). A first line
 // that is not refuses the file at line 1.
 TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorARecord)
 {
@@ -264,7 +264,7 @@ TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorARecord)
         {"name line", supporto::Intestazione("V93AA011002"), true},
         {"S0 record", supporto::Record('0', 0, "HDR"), false},
         {"S2 record", S2(0xE0000, "\x01"), false},
-        {"lower-case s is no record", supporto::Record('0', 0, "HDR").toLower(), true},
+        {"lower-case record is a record line", supporto::Record('0', 0, "HDR").toLower(), false},
         {"blank before the S", u' ' + S2(0xE0000, "\x01"), true},
         {"short name line", QStringLiteral("563933"), true},
         {"empty first line names nothing", QString(), false},

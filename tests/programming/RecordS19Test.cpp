@@ -301,3 +301,61 @@ TEST(RecordS19, DataWrittenOverKeepTheFieldsAsWrittenAndMakeTheChecksumAgain)
 }
 
 } // namespace
+
+// One rule for what a record line is: an "S" or "s" and a digit. Records are written with an
+// upper-case "S", so a record line in lower case is refused at its line by every reader of
+// images, the file and the line named, never passed over as a note; a line of other text is
+// a note to the readers and refused by the check of what is sent, as before.
+TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
+{
+    struct CasoRiga { QString riga; bool record; };
+    const CasoRiga righe[] = {
+        {supporto::S2(0xE0000, "\x01\x02"), true},
+        {supporto::S2(0xE0000, "\x01\x02").toLower(), true},
+        {QStringLiteral("s9030000FC"), true},
+        {QStringLiteral("Software 1.0"), false},
+        {QStringLiteral("s"), false},
+        {QStringLiteral("S"), false},
+        {QStringLiteral("; a note"), false},
+        {QString(), false},
+    };
+    for (const CasoRiga &c : righe)
+        EXPECT_EQ(RigaRecord(c.riga), c.record) << c.riga.toStdString();
+
+    provalink::Ambiente ambiente{QStringLiteral("93")};
+    provataratura::CopioTesti(ambiente.cartella);
+    const QString s0 = supporto::Record('0', 0, "HDR"), s2 = supporto::S2(0xE0000, "\x01\x02");
+    const QString fine = QStringLiteral("S804000000FB");
+    struct Caso
+    {
+        const char *nome;
+        QStringList righe;
+        int errataLettura;   // the line the readers refuse (0: none)
+        int errataInvio;     // the line the check of what is sent refuses (0: none)
+    };
+    const Caso casi[] = {
+        {"upper-case records", {s0, s2, fine}, 0, 0},
+        {"lower-case header record", {s0.toLower(), s2, fine}, 1, 1},
+        {"lower-case data record", {s0, s2.toLower(), fine}, 2, 2},
+        {"lower-case type alone", {s0, u's' + s2.mid(1), fine}, 2, 2},
+        {"lower-case end record", {s0, s2, fine.toLower()}, 3, 3},
+        {"a note of other text", {s0, QStringLiteral("Software 1.0"), s2, fine}, 0, 2},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
+        const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
+        const auto ognuno = [](const RecordDelFile &) { return true; };
+        EXPECT_EQ(ScorroRecord(c.righe, ognuno), c.errataLettura);
+        EXPECT_EQ(ScorroRecord(c.righe, ognuno, RigheAltre::Rifiutate), c.errataInvio);
+        QString motivo;
+        EXPECT_EQ(ScorroRecordS19(percorso, ognuno, &motivo), c.errataLettura == 0);
+        EXPECT_EQ(motivo, c.errataLettura == 0 ? QString() : TestoRecordDanneggiato(percorso, c.errataLettura));
+        const EsitoControllo esito = ControlloFileDownload(percorso, TipoFileDownload::Parametri);
+        EXPECT_EQ(esito.valido(), c.errataInvio == 0);
+        if (c.errataInvio != 0) {
+            EXPECT_EQ(esito.riga, c.errataInvio);
+            EXPECT_EQ(esito.motivo, MotivoScarto::RecordErrato);
+        }
+    }
+}

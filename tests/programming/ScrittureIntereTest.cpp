@@ -46,6 +46,7 @@ struct Esito
     QString motivo;                  // the reason in words
     std::optional<int> errore = {};  // the system's error number, from a writer that gives it as a value
     QString file = {};               // the file not written, from a writer that names it as a value
+    std::optional<shell::CausaFile::Tipo> tipo = {};  // the kind of the reason, from a writer that gives it as a value
 };
 
 // A file of the set's folder: its name and what it holds.
@@ -228,7 +229,13 @@ const Scrittore Scrittori[] = {
          [](const QString &, const QString &file, const QByteArray &) {
              shell::stato().PercorsoApp = QFileInfo(file).path();
              Esito e{};
-             e.scritto = kline::SalvoParametri5Baud(ParametriNuovi(), &e.motivo);
+             kline::ParametriNonSalvati rifiuto;
+             e.scritto = kline::SalvoParametri5Baud(ParametriNuovi(), &rifiuto);
+             if (!e.scritto) {
+                 e.motivo = kline::TestoParametriNonSalvati(rifiuto);
+                 e.file = rifiuto.causa.percorso;
+                 e.tipo = rifiuto.causa.tipo;
+             }
              return e;
          },
      .set = [] { return std::vector<FileSet>{{"PARAM5B.INI", ParametriPrima()}}; },
@@ -382,6 +389,9 @@ TEST(ScrittureIntere, EveryWriter_RefusedOrCutShortLeavesTheFile_WrittenLeavesEx
                 EXPECT_TRUE(e.motivo.contains(QString::fromLatin1(c.motivo))) << e.motivo.toStdString();
                 if (e.errore) {
                     EXPECT_EQ(*e.errore, c.errore);
+                }
+                if (e.tipo) {
+                    EXPECT_EQ(*e.tipo, shell::CausaFile::Tipo::NonScritto);
                 }
                 if (s.nominato) {
                     const QString nominato = s.nominato(bersaglio);

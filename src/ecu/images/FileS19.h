@@ -60,7 +60,7 @@ std::optional<std::uint16_t> LeggoParolaS19(const std::vector<RecordDelFile> &re
 
 // Whether the first line of a software or loader file is its name line: any line that is
 // neither blank (RigaVuota: a line that names nothing is no name) nor a record line
-// (RigaRecord: it begins with an upper-case "S", as every record is written).
+// (RigaRecord: an "S" or "s" followed by a digit).
 bool RigaNome(QStringView primaRiga);
 
 // The identifier written in the name line of a software or loader file (its first 22

@@ -150,8 +150,10 @@ struct RecordDelFile
     RigaS19 campi;
 };
 
-// A line that stands for a record: it begins with "S". A blank line, or a line of other text
-// (a note), stands for none.
+// A line that stands for a record: an "S" or "s" followed by a digit. A blank line, or a line
+// of other text (a note), stands for none. Records are written with an upper-case "S" only, so
+// a record line in lower case is a record that is not sound (LeggoRecordS19), refused at its
+// line by every reader, never passed over as a note.
 bool RigaRecord(QStringView riga);
 
 // One step of the walk: what it makes of one line of a file. Nothing for a line that stands

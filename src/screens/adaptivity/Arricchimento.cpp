@@ -77,11 +77,10 @@ std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
 {
     MappeFile letto;
     const bool riuscito = ecu::LeggoInFile(percorso, [&letto, &percorso](ecu::FileRecord &file) {
-        if (file.NumeroRecord() != FM::NumeroRighe)
-            throw ecu::ErroreFile("map file of another length",
-                                  shell::TestoSegnalazioni(file.NumeroRecord() > FM::NumeroRighe ? "FILE_LUNGO" : "FILE_CORTO",
-                                                           {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)),
-                                                            QString::number(file.NumeroRecord()), QString::number(FM::NumeroRighe)}));
+        if (file.NumeroRecord() != FM::NumeroRighe) {
+            const shell::CausaFile causa = shell::CausaFile::FileLunghezza(percorso, file.NumeroRecord(), FM::NumeroRighe);
+            throw ecu::ErroreFile("map file of another length", shell::TestoCausaFile(causa), causa);
+        }
         for (int m = 0; m < NumeroMappe; ++m)
             for (int r = 0; r < LatoMappa; ++r)
                 for (int c = 0; c < LatoMappa; ++c)

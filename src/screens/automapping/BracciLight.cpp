@@ -177,7 +177,7 @@ void RiportoInstallazione(const QByteArray &scrittura)
     bool cambiato = false;
     if (!ecu::RiportoInstallazioneLight(file, *scritta, &cambiato)) {
         kline::AvvisoInterruzione(kline::TestoInterruzione(
-            "FILENONAGGIORNATO", {kline::TestoInterruzione("INSIEME.D0"), ecu::MotivoNonScritto(file, shell::UltimoErroreFile())}));
+            "FILENONAGGIORNATO", {kline::TestoInterruzione("INSIEME.D0"), shell::MotivoUltimoNonScritto(file)}));
         return;
     }
     if (cambiato)

@@ -175,9 +175,9 @@ bool ParametriCollegamento::SalvoDati()
         }
         ImpostoParametro(p, chiave.nome, valore);
     }
-    if (QString motivo; !SalvoParametri5Baud(p, &motivo)) {
+    if (ParametriNonSalvati rifiuto; !SalvoParametri5Baud(p, &rifiuto)) {
         // The file named, with the disk's reason.
-        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1"), {motivo}));
+        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1"), {TestoParametriNonSalvati(rifiuto)}));
         return false;
     }
     LeggoParametri5Baud();

@@ -98,7 +98,7 @@ void RiportoInFileLavoro(const QByteArray &scrittura)
     bool cambiato = false;
     if (!ecu::RiportoScritturaTransitori(file, scrittura, cambiato)) {
         kline::AvvisoInterruzione(kline::TestoInterruzione(
-            "FILENONAGGIORNATO", {kline::NomeInsieme(scrittura.left(2)), ecu::MotivoNonScritto(file, shell::UltimoErroreFile())}));
+            "FILENONAGGIORNATO", {kline::NomeInsieme(scrittura.left(2)), shell::MotivoUltimoNonScritto(file)}));
         return;
     }
     if (cambiato)
