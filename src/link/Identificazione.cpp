@@ -1,7 +1,9 @@
 #include "Identificazione.h"
 
 #include "link/Servizi.h"
+#include "shell/Testi.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kline {
@@ -66,18 +68,19 @@ QString Decodifico(const QByteArray &b, Formato formato)
 }
 
 // The fields of the kept identity, each beside its field of the identification, in the order
-// they are compared.
+// they are compared, with the number of its label on the ECU information screen.
 struct CampoMemorizzato
 {
     QString IdentitaMemorizzata::*memorizzato;
     QString IdentitaCentralina::*identificato;
     CampoDiverso campo;
+    int etichetta;   // [VISINF] "LABINFC." + the number
 };
 
 constexpr std::array<CampoMemorizzato, 3> CampiMemorizzati = {{
-    {&IdentitaMemorizzata::CodiceHardware, &IdentitaCentralina::CodiceHardware, CampoDiverso::CodiceHardware},
-    {&IdentitaMemorizzata::Matricola, &IdentitaCentralina::Matricola, CampoDiverso::Matricola},
-    {&IdentitaMemorizzata::Codice77, &IdentitaCentralina::Codice77, CampoDiverso::Codice77},
+    {&IdentitaMemorizzata::CodiceHardware, &IdentitaCentralina::CodiceHardware, CampoDiverso::CodiceHardware, 0},
+    {&IdentitaMemorizzata::Matricola, &IdentitaCentralina::Matricola, CampoDiverso::Matricola, 8},
+    {&IdentitaMemorizzata::Codice77, &IdentitaCentralina::Codice77, CampoDiverso::Codice77, 9},
 }};
 
 // The number a text begins with, leading blanks skipped; 0 when none.
@@ -127,12 +130,31 @@ int LivelloCaricatoreDa(const QString &versioneCaricatore)
     return NumeroIniziale(versioneCaricatore.right(3));
 }
 
+std::optional<CentralinaDiversa> ConfrontoCentralina(const IdentitaMemorizzata &prima, const IdentitaCentralina &ora)
+{
+    for (const CampoMemorizzato &c : CampiMemorizzati) {
+        const QString tenuto = (prima.*c.memorizzato).trimmed();
+        const QString risposto = (ora.*c.identificato).trimmed();
+        if (risposto.compare(tenuto, Qt::CaseInsensitive) != 0)
+            return CentralinaDiversa{c.campo, tenuto, risposto};
+    }
+    return std::nullopt;
+}
+
 std::optional<CampoDiverso> AltraCentralina(const IdentitaMemorizzata &prima, const IdentitaCentralina &ora)
 {
-    for (const CampoMemorizzato &c : CampiMemorizzati)
-        if ((ora.*c.identificato).trimmed().compare((prima.*c.memorizzato).trimmed(), Qt::CaseInsensitive) != 0)
-            return c.campo;
-    return std::nullopt;
+    const std::optional<CentralinaDiversa> diversa = ConfrontoCentralina(prima, ora);
+    return diversa ? std::optional<CampoDiverso>(diversa->campo) : std::nullopt;
+}
+
+QString TestoAltraCentralina(const CentralinaDiversa &diversa)
+{
+    const auto c = std::find_if(CampiMemorizzati.begin(), CampiMemorizzati.end(),
+                                [&diversa](const CampoMemorizzato &m) { return m.campo == diversa.campo; });
+    const QString campo = shell::LeggoTesto(QStringLiteral("VISINF"), QStringLiteral("LABINFC.%1").arg(c->etichetta));
+    const auto mostrato = [](const QString &testo) { return testo.isEmpty() ? QStringLiteral("-") : testo; };
+    return shell::CompongoTesto(QStringLiteral("IDENTIFICAZIONE"), QStringLiteral("ALTRACENTRALINA"),
+                                {campo, mostrato(diversa.ora), mostrato(diversa.prima)});
 }
 
 bool EcuVergine(const IdentitaCentralina &identita)

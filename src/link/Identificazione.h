@@ -46,6 +46,23 @@ enum class CampoDiverso { CodiceHardware, Matricola, Codice77 };
 // another one.
 std::optional<CampoDiverso> AltraCentralina(const IdentitaMemorizzata &prima, const IdentitaCentralina &ora);
 
+// Another ECU than the one kept, as the installer is told of it: the field it differs in and
+// that field's text, trimmed, in the ECU kept and in the one that answered.
+struct CentralinaDiversa
+{
+    CampoDiverso campo = CampoDiverso::CodiceHardware;
+    QString prima;
+    QString ora;
+
+    bool operator==(const CentralinaDiversa &) const = default;
+};
+// The check of AltraCentralina with the differing field's two texts; nothing for the same ECU.
+std::optional<CentralinaDiversa> ConfrontoCentralina(const IdentitaMemorizzata &prima, const IdentitaCentralina &ora);
+// The words every run and screen tells another ECU with: [IDENTIFICAZIONE] "ALTRACENTRALINA",
+// the field named as the ECU information names it ([VISINF] "LABINFC.n"), then its text in the
+// ECU that answered and in the one kept (a blank text as "-").
+QString TestoAltraCentralina(const CentralinaDiversa &diversa);
+
 // The identification request.
 QByteArray RichiestaIdentificazione();
 

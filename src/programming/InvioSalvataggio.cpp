@@ -248,12 +248,17 @@ void InvioSalvataggio::RipresaInvio(int codice)
     using T = AvvisoInvio::Tipo;
     kline::StatoLink &l = kline::stato();
     if (codice == CodiceAccesso) {
-        if (kline::AltraCentralina(l.IdentitaPrecedente, l.IdentificazioneECU)) {
-            // Another ECU answered: this set is not written into it.
+        if (std::optional<kline::CentralinaDiversa> altra = kline::ConfrontoCentralina(l.IdentitaPrecedente, l.IdentificazioneECU)) {
+            // Another ECU answered: this set is not written into it. The run had not gone past
+            // its access, so it wrote nothing; the ECU it began with is as earlier runs left it.
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;
             fase_ = FaseInvio::Scelta;
-            Avviso(T::AltraCentralina);
+            AvvisoInvio a;
+            a.tipo = T::AltraCentralina;
+            a.altra = std::move(altra);
+            a.nonIntegra = ecu::statoProgrammazione().EcuNonIntegra;
+            Avviso(a);
             l.CodiceRichiesta = -1;
             return;
         }

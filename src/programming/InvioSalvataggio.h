@@ -12,6 +12,7 @@
 // at the moment it is taken, and the screen shows it in words and asks the questions. The run
 // reads the screen only through UscitaInvio, at its end.
 #include "files/SalvataggioOnline.h"
+#include "link/Identificazione.h"
 
 #include <QString>
 
@@ -38,7 +39,7 @@ struct AvvisoInvio
         MappaRifiutata,     // the map member cannot be queued: nothing sent, the choice back
         Accesso,            // the security access handed to the link: the run goes
         Ripartenza,         // the link back at the access: the run starts over, shown again
-        AltraCentralina,    // another ECU answered at the reconnection: this set is not written into it
+        AltraCentralina,    // another ECU answered at the reconnection (altra): nothing written into it, the choice back
         RispostaPersa,      // an answer of the band was lost: the run's line and bar emptied
         Riconnessione,      // the lost answer was the reconnection after the reset: the end follows
         CorsaInterrotta,    // the lost answer stopped the run (mappe: at the map writes): the choice back
@@ -54,6 +55,10 @@ struct AvvisoInvio
     };
     Tipo tipo = Tipo::Partenza;
     std::optional<files::ScartoInvio> scarto;   // SetScartato: the member refused and why
+    // AltraCentralina: how the ECU that answered differs from the one the run began with, and
+    // whether that one holds no whole calibration (an erase of an earlier run not written back).
+    std::optional<kline::CentralinaDiversa> altra;
+    bool nonIntegra = false;
     // SetScartato, MappaRifiutata: met as the run started over after a reconnection.
     bool ripresa = false;
     bool mappe = false;      // CorsaInterrotta: the lost answer was a map write's

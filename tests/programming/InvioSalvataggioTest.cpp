@@ -19,6 +19,7 @@
 #include "files/StatoFile.h"
 #include "link/Avvisi.h"
 #include "link/Collegamento.h"
+#include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "link/RisposteNegative.h"
 #include "link/StatoLink.h"
@@ -402,6 +403,85 @@ INSTANTIATE_TEST_SUITE_P(Passi, SilenzioInvio,
                                          Silenzio{"AtAMapWrite", 650, 0, -1, T::CorsaInterrotta, true, -1, false},
                                          Silenzio{"AtTheErase", 604, 0, -1, T::CorsaInterrotta, false, -1, false}),
                          [](const testing::TestParamInfo<Silenzio> &i) { return std::string(i.param.nome); });
+
+// Another ECU at the reconnection after the access's answer was lost: nothing goes to it, and
+// the run tells the field it differs in with its text in both ECUs, and whether the ECU the run
+// began with holds no whole calibration (an earlier run lost past its erase).
+struct Altra
+{
+    const char *nome;
+    QByteArray ecusim::ProfiloEcu::*campo;   // the field the ECU that answers differs in
+    QByteArray valore;
+    kline::CampoDiverso diverso;
+    bool cancellata;                         // an earlier run lost mid-transfer, past its erase
+};
+
+void PrintTo(const Altra &a, std::ostream *os)
+{
+    *os << a.nome;
+}
+
+class AltraInvio : public BancoInvio, public testing::WithParamInterface<Altra>
+{
+protected:
+    AltraInvio() : BancoInvio(Modello93) {}
+};
+
+TEST_P(AltraInvio, NothingGoesToIt_TheRunNamesTheFieldWithBothTexts_AndTheStateOfTheEcuItBeganWith)
+{
+    const Altra &c = GetParam();
+    Archivio();
+    const kline::StatoLink &l = kline::stato();
+    if (c.cancellata) {
+        ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 620; }, 60000)) << "code " << l.CodiceRichiesta;
+        ecu.muta = true;
+        ASSERT_TRUE(AvanzoFinche([&] { return Detto(T::CorsaInterrotta); }, 20000));
+        ecu.muta = false;
+        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && Detto(T::Ricollegato); }, 30000));
+        ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+        // Save again: the same set handed to the run.
+        avvisi.clear();
+        corsa.SeInvio(true);
+    }
+    const QString prima = QString::fromLatin1(ecu.profilo().*c.campo);
+    ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio});
+    ASSERT_TRUE(AvanzoFinche([&] { return Detto(T::RispostaPersa); }, 20000));
+    ASSERT_EQ(l.CodiceRichiesta, 600);
+    ecu.profilo().*c.campo = c.valore;
+    const qsizetype dopo = Log().size();
+    ASSERT_TRUE(AvanzoFinche([&] { return Detto(T::AltraCentralina); }, 20000)) << "code " << l.CodiceRichiesta;
+    Avanzo(3000);
+    const programming::AvvisoInvio *a = Ultimo(T::AltraCentralina);
+    ASSERT_TRUE(a->altra);
+    EXPECT_EQ(*a->altra, (kline::CentralinaDiversa{c.diverso, prima, QString::fromLatin1(c.valore)}));
+    EXPECT_EQ(a->nonIntegra, c.cancellata);
+    EXPECT_FALSE(Detto(T::Ripartenza));
+    for (const QByteArray &q : Log().mid(dopo))
+        EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31") || q.startsWith("\x34"))
+            << q.toHex().toStdString();
+    EXPECT_EQ(l.CodiceRichiesta, -1);
+    EXPECT_EQ(corsa.FaseCorrente(), FaseInvio::Scelta);
+    EXPECT_EQ(ecu::statoProgrammazione().EcuNonIntegra, c.cancellata) << "the mark of the ECU the run began with kept";
+    // The words: the field as the ECU information names it, the text of the ECU that answered,
+    // then the one kept.
+    const QString testo = kline::TestoAltraCentralina(*a->altra);
+    EXPECT_EQ(testo, provadownload::Testo("IDENTIFICAZIONE", "ALTRACENTRALINA")
+                         .arg(provadownload::Testo("VISINF", qPrintable(QStringLiteral("LABINFC.%1").arg(
+                                                                c.diverso == kline::CampoDiverso::CodiceHardware ? 0
+                                                                : c.diverso == kline::CampoDiverso::Matricola    ? 8
+                                                                                                                 : 9))),
+                              QString::fromLatin1(c.valore), prima));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identita, AltraInvio,
+    testing::Values(Altra{"SerialNumber", &ecusim::ProfiloEcu::matricola, "SN000000777", kline::CampoDiverso::Matricola, false},
+                    Altra{"HardwareCode", &ecusim::ProfiloEcu::codiceHardware, "QN2310020000CD",
+                          kline::CampoDiverso::CodiceHardware, false},
+                    Altra{"Code77", &ecusim::ProfiloEcu::codice77, "C078", kline::CampoDiverso::Codice77, false},
+                    Altra{"SerialNumberAfterAnEraseNotWrittenBack", &ecusim::ProfiloEcu::matricola, "SN000000777",
+                          kline::CampoDiverso::Matricola, true}),
+    [](const testing::TestParamInfo<Altra> &i) { return std::string(i.param.nome); });
 
 INSTANTIATE_TEST_SUITE_P(Modelli, InvioSalvataggio, testing::Values(Modello93, ModelloTkr),
                          [](const testing::TestParamInfo<Modello> &i) { return std::string(i.param.nome); });

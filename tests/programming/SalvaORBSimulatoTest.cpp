@@ -222,6 +222,13 @@ protected:
         return false;
     }
     static QString Testo(const char *sezione, const char *chiave) { return provadownload::Testo(sezione, chiave); }
+    // The save screen's words of another ECU whose serial number is SN000000777, not prima.
+    static QString AltraCentralina(const char *chiave, const QString &prima)
+    {
+        const QString altra =
+            Testo("IDENTIFICAZIONE", "ALTRACENTRALINA").arg(Testo("VISINF", "LABINFC.8"), QStringLiteral("SN000000777"), prima);
+        return Testo("SalvaORB", chiave).arg(altra);
+    }
 
     // The set's S-record image and its lines.
     QString Immagine() const
@@ -953,10 +960,13 @@ TEST_P(SalvaORBSimulato, MapValueNoWordHolds_NamedWithItsLine_SaveEnabledAgain)
     EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
 }
 
+// Another ECU answered the reconnection after the access's answer was lost: the screen names
+// the serial number that differs with both texts, and says that nothing was written.
 TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrittenIntoIt)
 {
     Salvo();
     const kline::StatoLink &l = kline::stato();
+    const QString prima = QString::fromLatin1(ecu.profilo().matricola);
     ecu.muta = true;
     ASSERT_TRUE(AvanzoFinche([&] { return !l.Collegato; }, 10000));
     ecu.profilo().matricola = "SN000000777";
@@ -966,10 +976,39 @@ TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrit
     Avanzo(3000);
     for (const QByteArray &q : Log().mid(dopo))
         EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31")) << q.toHex().toStdString();
-    EXPECT_EQ(schermo->Segnalazione.Caption(),
-              shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.11"), QStringLiteral("Fxx"), shell::edizione().EstImmagine));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), AltraCentralina("SEGNALAZIONE.16", prima));
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_EQ(l.CodiceRichiesta, -1);
+}
+
+// The same after a write-back that erased and did not complete: the ECU the set was being
+// written into holds no whole calibration, and the screen says so; the status stays.
+TEST_P(SalvaORBSimulato, AnotherEcuAfterAHalfDoneWriteBack_TellsTheFirstEcuHoldsNoWholeCalibration)
+{
+    Salvo();
+    if (HasFatalFailure())
+        return;
+    CorsaInterrottaDopoCancellazione(schermo->SalvaF);
+    if (HasFatalFailure())
+        return;
+    const kline::StatoLink &l = kline::stato();
+    const QString prima = QString::fromLatin1(ecu.profilo().matricola);
+    ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio});
+    const int persi = ambiente.registro.persi;
+    schermo->SalvaF.Click();
+    ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.persi > persi; }, 20000)) << "code " << l.CodiceRichiesta;
+    ASSERT_EQ(l.CodiceRichiesta, 600);
+    ecu.profilo().matricola = "SN000000777";
+    const qsizetype dopo = Log().size();
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && schermo->SalvaF.Enabled(); }, 30000))
+        << "code " << l.CodiceRichiesta;
+    Avanzo(3000);
+    for (const QByteArray &q : Log().mid(dopo))
+        EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31") || q.startsWith("\x34"))
+            << q.toHex().toStdString();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), AltraCentralina("SEGNALAZIONE.17", prima));
+    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
 }
 
 TEST_P(SalvaORBSimulato, NegativeAnswerToAClearingWrite_TheEcuIsResetUnder9999_TheMapsAreTold)

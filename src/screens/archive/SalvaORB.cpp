@@ -14,6 +14,7 @@
 #include "files/StatoFile.h"
 #include "screens/archive/VideataUtilita.h"
 #include "link/AccessoSicuro.h"
+#include "link/Identificazione.h"
 #include "link/Richieste.h"
 #include "link/StatoLink.h"
 #include "platform/forms/Pointer.h"
@@ -656,8 +657,9 @@ void SalvaORB::MostroInvio(const programming::AvvisoInvio &avviso)
         riga1_.Testo(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         return;
     case T::AltraCentralina:
-        riga_.Avviso(shell::SostituiscoMarcatore(TestoSalvaORB("SEGNALAZIONE.11"), QStringLiteral("Fxx"),
-                                                                      e.EstImmagine));
+        // Which ECU answered, and what the one the set was being written into holds.
+        riga_.Avviso(TestoSalvaORB(avviso.nonIntegra ? "SEGNALAZIONE.17" : "SEGNALAZIONE.16",
+                                   {kline::TestoAltraCentralina(*avviso.altra)}));
         riga1_.Pulisco();
         TastiScelta();
         return;
