@@ -15,11 +15,6 @@ if(NOT DEFINED ROOT)
   message(FATAL_ERROR "CheckSetFiles.cmake needs -DROOT=...")
 endif()
 
-# Files whose set-file code is being moved below the screens: the only ones still reading and
-# writing set files. The list is to be emptied, never added to.
-set(PENDING_MOVES
-  src/screens/adaptivity/Arricchimento.cpp)
-
 set(means "FileRecord|LeggoInFile|SalvoInCopia|CopiaDiLavoro|SalvataggioMappa|RigheSenzaCommenti|AggiornoChecksumMappa|LeggoMappa|ScrivoMappaPerNumero")
 set(pattern "[^A-Za-z0-9_](${means})[^A-Za-z0-9_]")
 
@@ -27,10 +22,6 @@ file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/screens/*.cpp ${ROOT}/src/s
 list(SORT files)
 set(errors)
 foreach(file ${files})
-  list(FIND PENDING_MOVES "${file}" pending)
-  if(NOT pending EQUAL -1)
-    continue()
-  endif()
   file(READ ${ROOT}/${file} text)
   # A name at the very start or end of the file has a character either side too.
   set(rest "\n${text}\n")

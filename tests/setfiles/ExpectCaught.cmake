@@ -1,8 +1,8 @@
 # Shows that the set-file check catches a screen reading or writing a set file itself: runs it
 # on the fixture tree (one screen opening a record file with FileRecord and saving one with
 # SalvoInCopia beside a set's reader called with the working file's name and a name that only
-# starts like a means, a file still pending its move and a file of ecu reading its file) and
-# passes only if it fails naming the screen's two lines, and those only.
+# starts like a means, and a file of ecu reading its file) and passes only if it fails naming
+# the screen's two lines, and those only.
 #   cmake -DCHECK=<CheckSetFiles.cmake> -DFIXTURE=<folder> -P ExpectCaught.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}

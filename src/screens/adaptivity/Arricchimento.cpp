@@ -1,7 +1,6 @@
 #include "screens/adaptivity/Arricchimento.h"
 
 #include "ecu/Parametri.h"
-#include "ecu/SalvataggioMappa.h"
 #include "files/FileTaratura.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/CodaScritture.h"
@@ -13,7 +12,6 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -27,32 +25,9 @@ using M = MappaArricchim;
 
 namespace {
 
-constexpr int RigaM = 17;   // M high, low; Q high, low
-constexpr int RigaQ = 19;
-constexpr int RecordSegnaleGiri = 162;
-constexpr int RecordAbilSensori = 163;
-constexpr int RecordConfigSonda = 260;
-
 bool Uguale(double a, double b)
 {
     return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
-}
-
-// A map number (1 petrol, 2 enrichment, 3 state) of the map-file layout.
-int MappaFile(M m)
-{
-    return int(m) + 1;
-}
-
-int RigaCella(M m, int r, int c)
-{
-    return FM::RigaCella(MappaFile(m), r, c);
-}
-
-// A line's number as it reads: a line that holds no whole number is 0.
-double NumeroRiga(ecu::FileRecord &file, int n)
-{
-    return file.Valore(n).value_or(0.0);
 }
 
 // A cell read from a file line: its word when the line holds one (in either form the
@@ -63,49 +38,6 @@ Cella CellaLetta(M m, double numero, bool comeMostrata)
     if (const std::optional<std::uint16_t> parola = ecu::ParolaLetta(numero))
         return {comeMostrata ? ValoreMostrato(m, *parola) : ValorePiano(m, *parola), *parola};
     return {comeMostrata ? ValoreMostrato(m, std::int32_t(std::lround(numero))) : numero, NessunaParola};
-}
-
-// The three maps of a map file, each line as it reads, and its enable word; nothing when the
-// file is missing, is not a map file of 848 lines or cannot be read.
-struct MappeFile
-{
-    std::array<std::array<std::array<double, LatoMappa>, LatoMappa>, NumeroMappe> numeri{};
-    int parolaAbilitazione = 0;
-};
-
-std::optional<MappeFile> LeggoMappeFile(const QString &percorso)
-{
-    MappeFile letto;
-    const bool riuscito = ecu::LeggoInFile(percorso, [&letto, &percorso](ecu::FileRecord &file) {
-        if (file.NumeroRecord() != FM::NumeroRighe) {
-            const shell::CausaFile causa = shell::CausaFile::FileLunghezza(percorso, file.NumeroRecord(), FM::NumeroRighe);
-            throw ecu::ErroreFile("map file of another length", shell::TestoCausaFile(causa), causa);
-        }
-        for (int m = 0; m < NumeroMappe; ++m)
-            for (int r = 0; r < LatoMappa; ++r)
-                for (int c = 0; c < LatoMappa; ++c)
-                    letto.numeri[std::size_t(m)][std::size_t(r)][std::size_t(c)] = NumeroRiga(file, RigaCella(M(m), r, c));
-        letto.parolaAbilitazione = int(std::lround(NumeroRiga(file, FM::RigaAbilitazione)));
-    });
-    if (!riuscito)
-        return std::nullopt;
-    return letto;
-}
-
-// Writes the word into line n unless the line already holds it, in whichever form: a record
-// the save leaves unchanged stays as it stood, byte for byte.
-void ScrivoParola(ecu::FileRecord &file, int n, std::uint16_t parola)
-{
-    if (file.Parola(n) != parola)
-        file.ScrivoValore(n, parola);
-}
-
-// The signed 16-bit high and low words of a 32-bit two's-complement value.
-std::pair<int, int> ParoleConSegno(double valore)
-{
-    const auto v = std::uint32_t(std::int64_t(std::llround(valore)) & 0xFFFFFFFF);
-    auto conSegno = [](std::uint32_t w) { return w > 0x7FFF ? int(w) - 65536 : int(w); };
-    return {conSegno(v >> 16), conSegno(v & 0xFFFF)};
 }
 
 void FlagDaParola(ecu::ParametroCentralina &flag, bool attivo)
@@ -121,44 +53,12 @@ std::uint32_t ColoreStato(double stato)
 
 } // namespace
 
-bool FuoriLimitiArricchimento(std::int32_t parola)
-{
-    const double percento = shell::ConvertoFattoreInPerc(parola);
-    return percento < MinimoArricchimentoFile || percento > MassimoArricchimentoFile;
-}
-
-bool FuoriLimitiCella(MappaArricchim mappa, std::int32_t parola)
-{
-    switch (mappa) {
-    case M::Benzina:
-        return shell::Arrotondo(shell::ConvertoTickInMs(parola), 2) > MassimoBenzinaFile;
-    case M::Arricchimento:
-        return FuoriLimitiArricchimento(parola);
-    case M::Stato:
-        break;
-    }
-    return parola < 0 || parola > MassimoStatoFile;
-}
-
 double ValoreMostrato(MappaArricchim mappa, std::int32_t parola)
 {
     if (FuoriLimitiCella(mappa, parola))
         return 0.0;
     const double piano = ValorePiano(mappa, parola);
     return mappa == M::Arricchimento ? shell::Arrotondo(piano, 0) : piano;
-}
-
-double ValorePiano(MappaArricchim mappa, std::int32_t parola)
-{
-    switch (mappa) {
-    case M::Benzina:
-        return shell::Arrotondo(shell::ConvertoTickInMs(parola), 2);
-    case M::Arricchimento:
-        return shell::ConvertoFattoreInPerc(parola);
-    case M::Stato:
-        break;
-    }
-    return parola;
 }
 
 QString TestoCella(MappaArricchim mappa, double valore)
@@ -273,25 +173,6 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 // ---- Map files -------------------------------------------------------------------------
 
-std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso)
-{
-    std::vector<CellaFuoriLimiti> celle;
-    try {
-        ecu::FileRecord file(shell::PercorsoNativo(percorso), ecu::FileRecord::Apertura::Lettura);
-        for (const M m : {M::Arricchimento, M::Benzina, M::Stato})
-            for (int r = 0; r < LatoMappa; ++r)
-                for (int c = 0; c < LatoMappa; ++c) {
-                    const int riga = RigaCella(m, r, c);
-                    const std::optional<std::uint16_t> parola = file.Parola(riga);
-                    if (parola && FuoriLimitiCella(m, *parola))
-                        celle.push_back({m, r, c, riga, ValorePiano(m, *parola)});
-                }
-    } catch (const ecu::ErroreFile &) {
-        // A file that cannot be read is refused by its reader, which tells it.
-    }
-    return celle;
-}
-
 namespace {
 
 // The keys of a map's notice and of one of its cells, and how its value is written.
@@ -334,7 +215,7 @@ QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaF
 
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)
 {
-    const std::optional<MappeFile> letto = LeggoMappeFile(percorso);
+    const std::optional<ecu::MappeFileArricchim> letto = ecu::LeggoMappeArricchim(percorso);
     if (!letto)
         return false;
     for (int m = 0; m < NumeroMappe; ++m)
@@ -399,27 +280,8 @@ bool SalvoTaratureOnline()
     const bool tabella = s.AbilitazioneEcu >= 0 ? TabellaAttivaOnline(s.AbilitazioneEcu) : Acceso(p.AbilArricchimento[0]);
     const bool auto_ = s.AbilitazioneEcu >= 0 ? AutoadattativitaAttivaOnline(s.AbilitazioneEcu)
                                                : Acceso(p.AbilArricchimento[1]);
-    const bool scritto = ecu::SalvoInCopia<ecu::SalvataggioMappa>(ecu::FileMappe::PercorsoLavoro(), [&](ecu::FileRecord &file) {
-        for (int m = 0; m < NumeroMappe; ++m)
-            for (int r = 0; r < LatoMappa; ++r)
-                for (int c = 0; c < LatoMappa; ++c) {
-                    const std::int32_t parola = s.ParoleEcu[std::size_t(m)][std::size_t(r)][std::size_t(c)];
-                    // A word never read leaves the line as it is.
-                    if (parola != NessunaParola)
-                        ScrivoParola(file, RigaCella(M(m), r, c), std::uint16_t(parola));
-                }
-        const int letta = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
-        int w = tabella ? (letta | 5) : (letta & 10);
-        w = auto_ ? (w | 10) : (w & 5);
-        if (w != letta)
-            file.ScrivoValore(FM::RigaAbilitazione, w);
-        for (int i = 0; i < 2; ++i) {
-            const auto [alta, bassa] = ParoleConSegno(p.ValoriAutoadattativita[std::size_t(i)].Valore);
-            const int riga = i == 0 ? RigaM : RigaQ;
-            file.ScrivoValore(riga, alta);
-            file.ScrivoValore(riga + 1, bassa);
-        }
-    });
+    const bool scritto = ecu::SalvoMappeArricchimOnline(FM::PercorsoLavoro(), s.ParoleEcu, {tabella, auto_},
+                                                        p.ValoriAutoadattativita[0].Valore, p.ValoriAutoadattativita[1].Valore);
     servizi.AbilitoTimeOut(timeOut);
     if (scritto)
         shell::stato().MappeModificate = true;
@@ -428,7 +290,7 @@ bool SalvoTaratureOnline()
 
 bool PrendoDatiFileOffline(const QString &percorso, bool primoCaricamento)
 {
-    const std::optional<MappeFile> letto = LeggoMappeFile(percorso);
+    const std::optional<ecu::MappeFileArricchim> letto = ecu::LeggoMappeArricchim(percorso);
     if (!letto)
         return false;
     StatoArricchim &s = statoArricchim();
@@ -465,80 +327,35 @@ void PrendoGiriTPS(const QString &fileParametri)
 {
     StatoArricchim &s = statoArricchim();
     ecu::Parametri &p = ecu::parametri();
-    s.AsseGiriArricchim.fill(-1.0);
-    s.AsseMAPArricchim.fill(-1.0);
-    s.AsseTPSArricchim.fill(-1.0);
-    p.SegnaleGiri.Valore = 0.0;
-    p.AbilSensori.Valore = 0.0;
-
-    const QString parametri = shell::PercorsoNativo(fileParametri);
-    if (QFileInfo(parametri).isFile()) {
-        try {
-            ecu::FileRecord file(parametri, ecu::FileRecord::Apertura::Lettura);
-            const double segnale = NumeroRiga(file, RecordSegnaleGiri);
-            const double sensori = NumeroRiga(file, RecordAbilSensori);
-            const double sonda = NumeroRiga(file, RecordConfigSonda);
-            p.SegnaleGiri.Valore = segnale < 0.0 || segnale > 2.0 ? 0.0 : segnale;
-            p.AbilSensori.Valore = sensori;
-            p.SondaLambda[0].ConfigSonda.Valore = sonda;
-        } catch (const ecu::ErroreFile &) {
-            p.SegnaleGiri.Valore = 0.0;
-            p.AbilSensori.Valore = 0.0;
-        }
+    if (const std::optional<ecu::GiriTPSFile> letto = ecu::LeggoGiriTPS(fileParametri)) {
+        p.SegnaleGiri.Valore = letto->segnaleGiri;
+        p.AbilSensori.Valore = letto->abilSensori;
+        p.SondaLambda[0].ConfigSonda.Valore = letto->configSonda;
+    } else {
+        p.SegnaleGiri.Valore = 0.0;
+        p.AbilSensori.Valore = 0.0;
     }
-
-    const QString mappe = shell::PercorsoNativo(files::CambioEstensione(fileParametri, shell::edizione().EstMappe));
-    if (!QFileInfo(mappe).isFile())
-        return;
-    try {
-        ecu::FileRecord file(mappe, ecu::FileRecord::Apertura::Lettura);
-        struct Asse
-        {
-            std::array<double, LatoMappa> &valori;
-            int primaRiga;
-            bool farfalla;
-        };
-        const Asse assi[] = {{s.AsseGiriArricchim, FM::PrimaRigaGiri, false},
-                             {s.AsseMAPArricchim, FM::PrimaRigaMAP, false},
-                             {s.AsseTPSArricchim, FM::PrimaRigaTPS, true}};
-        for (const Asse &asse : assi)
-            for (int i = 0; i < LatoMappa; ++i) {
-                std::optional<double> a = file.Valore(asse.primaRiga + i);
-                std::optional<double> b = file.Valore(asse.primaRiga + i + 1);
-                if (!a || !b)
-                    continue;
-                if (asse.farfalla) {
-                    a = shell::ConvertoTPSInPerc(*a);
-                    b = shell::ConvertoTPSInPerc(*b);
-                }
-                asse.valori[std::size_t(i)] = shell::Arrotondo((*a + *b) / 2.0, 0);
-            }
-    } catch (const ecu::ErroreFile &) {
-        // A short map file: the intervals not reached stay without a value.
-    }
+    const ecu::AssiFileArricchim assi =
+        ecu::LeggoAssiArricchim(files::CambioEstensione(fileParametri, shell::edizione().EstMappe));
+    s.AsseGiriArricchim = assi.giri;
+    s.AsseMAPArricchim = assi.map;
+    s.AsseTPSArricchim = assi.tps;
 }
 
 bool SalvoTaratureOffline(const VistaArricchim &vista, const QString &percorso)
 {
     StatoArricchim &s = statoArricchim();
     ecu::Parametri &p = ecu::parametri();
-    const bool scritto = ecu::SalvoInCopia<ecu::SalvataggioMappa>(percorso, [&](ecu::FileRecord &file) {
-        for (int r = 0; r < LatoMappa; ++r)
-            for (int c = 0; c < LatoMappa; ++c) {
-                const auto ri = std::size_t(r), ci = std::size_t(c);
-                ScrivoParola(file, RigaCella(M::Benzina, r, c), ParolaDi(M::Benzina, s.MappaBenzina[ri][ci]));
-                ScrivoParola(file, RigaCella(M::Arricchimento, r, c),
-                             ParolaDi(M::Arricchimento, s.MappaArricchimentoOff[ri][ci]));
-                ScrivoParola(file, RigaCella(M::Stato, r, c), ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c)));
-            }
-        // The enable word as it stands while it reads as the flags shown, for every reader;
-        // otherwise the flags alone.
-        const FM::FlagAbilitazione mostrati{Acceso(p.AbilArricchimento[0]), Acceso(p.AbilArricchimento[1])};
-        const int letta = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
-        const int parola = FM::ParolaSalvataOffline(letta, mostrati);
-        if (parola != letta)
-            file.ScrivoValore(FM::RigaAbilitazione, parola);
-    });
+    ecu::ParoleMappeArricchim parole{};
+    for (int r = 0; r < LatoMappa; ++r)
+        for (int c = 0; c < LatoMappa; ++c) {
+            const auto ri = std::size_t(r), ci = std::size_t(c);
+            parole[std::size_t(M::Benzina)][ri][ci] = ParolaDi(M::Benzina, s.MappaBenzina[ri][ci]);
+            parole[std::size_t(M::Arricchimento)][ri][ci] = ParolaDi(M::Arricchimento, s.MappaArricchimentoOff[ri][ci]);
+            parole[std::size_t(M::Stato)][ri][ci] = ParolaDi(M::Stato, CellaGriglia(vista, M::Stato, r, c));
+        }
+    const FM::FlagAbilitazione mostrati{Acceso(p.AbilArricchimento[0]), Acceso(p.AbilArricchimento[1])};
+    const bool scritto = ecu::SalvoMappeArricchimOffline(percorso, parole, mostrati);
     if (!scritto)
         return false;
     s.MappaBenzinaSalvata = s.MappaBenzina;

@@ -11,12 +11,11 @@
 // number still shows as its word goes out, to the ECU or a file, as that very word; only a
 // changed cell is converted.
 //
-// Map-file lines: 1 checksum, 2 enable word (bits 0 and 2 the enrichment table, 1 and 3 the
-// self-adaptivity), 17..20 M and Q (high, low word), 30..80 the breakpoints, 81 + 16r + c
-// petrol, 337 + 16r + c enrichment, 593 + 16r + c state.
+// The map file itself is read and written by ecu/adaptivity/SetArricchim.h; these routines
+// take its values into the copies and the grids and hand the copies' words to its saves.
 #include "ecu/FileLavoro.h"
 #include "ecu/adaptivity/MappeArricchim.h"
-#include "files/FileTaratura.h"
+#include "ecu/adaptivity/SetArricchim.h"
 
 #include <QString>
 
@@ -36,7 +35,7 @@ using ecu::LatoMappa;
 using ecu::MappaArricchim;
 using ecu::NumeroMappe;
 
-constexpr std::int32_t NessunaParola = -1;
+using ecu::NessunaParola;
 
 // One cell of a copy: its value as the copy holds it and the ECU word it came from.
 struct Cella
@@ -52,7 +51,7 @@ using Parole16x16 = std::array<std::array<std::int32_t, LatoMappa>, LatoMappa>;
 // 0 outside -50..50 and rounded to a whole number (halves upward), a state as it is.
 double ValoreMostrato(MappaArricchim mappa, std::int32_t parola);
 // What a word is in an online plane: as shown, except enrichment unrounded.
-double ValorePiano(MappaArricchim mappa, std::int32_t parola);
+using ecu::ValorePiano;
 // The grid text of a value: petrol "#0.00", the others "#0".
 QString TestoCella(MappaArricchim mappa, double valore);
 // The word a number goes out as: the cell's word while the number still is what that word
@@ -153,28 +152,17 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 // ---- Map files -------------------------------------------------------------------------
 
-// An enrichment cell whose word lies outside these limits is shown and held as 0 % (the grid
-// shows no other value); it keeps its word, which goes back to the file and the ECU while the
-// installer leaves the cell as it is.
-constexpr double MinimoArricchimentoFile = -50.0;
-constexpr double MassimoArricchimentoFile = 50.0;
-bool FuoriLimitiArricchimento(std::int32_t parola);
-// The same for a petrol cell whose time lies above MassimoBenzinaFile ms (an erased word
-// among them), shown as 0.00 ms, and a state cell holding no state from 0 to MassimoStatoFile,
-// shown as 0: no cell shows a number its column cuts short.
-constexpr double MassimoBenzinaFile = 100.0;
-constexpr int MassimoStatoFile = 7;
-bool FuoriLimitiCella(MappaArricchim mappa, std::int32_t parola);
+// The cells outside the limits, shown as 0 and keeping their words, and the cells of a map
+// file outside them (ecu/adaptivity/SetArricchim.h).
+using ecu::CellaFuoriLimiti;
+using ecu::CelleFuoriLimiti;
+using ecu::FuoriLimitiArricchimento;
+using ecu::FuoriLimitiCella;
+using ecu::MassimoArricchimentoFile;
+using ecu::MassimoBenzinaFile;
+using ecu::MassimoStatoFile;
+using ecu::MinimoArricchimentoFile;
 
-// The cells of a map file outside the limits: map, row, column, line and value (petrol ms,
-// enrichment percent, state).
-struct CellaFuoriLimiti
-{
-    MappaArricchim mappa = MappaArricchim::Arricchimento;
-    int riga = 0, colonna = 0, record = 0;
-    double valore = 0.0;
-};
-std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso);
 // The notice that names the cells of the file, map by map (enrichment, petrol, state), the
 // first CelleNominate of each by row, column, line and value and how many more
 // ([SEGNALAZIONI] "ARRICCHIMENTO_FUORI_LIMITI" and "CELLA_ARRICCHIMENTO", "BENZINA_FUORI_LIMITI"
