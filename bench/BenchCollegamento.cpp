@@ -3,10 +3,10 @@
 // printed beside the least time the same bytes and the mandated waits need on the wire.
 #include "EcuSuFilo.h"
 
-#include "link/Collegamento.h"
-#include "link/Parametri5Baud.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/Collegamento.h"
+#include "kline/Parametri5Baud.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 #include "platform/SerialPort.h"
 #include "shell/Stato.h"
 

@@ -7,9 +7,9 @@
 #include "ServerPty.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Collegamento.h"
-#include "link/Parametri5Baud.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/Parametri5Baud.h"
+#include "kline/StatoLink.h"
 #include "platform/SerialPort.h"
 
 #include <QDir>

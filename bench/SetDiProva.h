@@ -5,10 +5,10 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/MappaImmagine.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
-#include "link/Richieste.h"
-#include "link/StatoLink.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
+#include "kline/Richieste.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "Programma.h"
-#include "link/Collegamento.h"
+#include "kline/Collegamento.h"
 #include "platform/SerialPort.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Avvio.h"

@@ -5,8 +5,8 @@
 #include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 #include "platform/SerialPort.h"
 #include "screens/adaptivity/ScrittureArricchim.h"
 #include "shell/Stato.h"

@@ -30,8 +30,8 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Richieste.h"
-#include "link/Trama.h"
+#include "kline/Richieste.h"
+#include "kline/Trama.h"
 #include "shell/Stato.h"
 
 #include <QDir>

@@ -14,9 +14,9 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "files/SalvataggioOnline.h"
-#include "link/Collegamento.h"
-#include "link/Parametri5Baud.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/Parametri5Baud.h"
+#include "kline/StatoLink.h"
 #include "platform/SerialPort.h"
 #include "shell/Stato.h"
 

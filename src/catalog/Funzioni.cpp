@@ -1,8 +1,8 @@
 #include "catalog/Funzioni.h"
 
 #include "catalog/Catalogo.h"
-#include "link/Avvisi.h"
-#include "link/StatoLink.h"
+#include "kline/Avvisi.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
 namespace catalog {

@@ -1,7 +1,7 @@
 #include "diagnostics/AvvisoDatabase.h"
 
 #include "diagnostics/Stato.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 

@@ -1,7 +1,7 @@
 #include "diagnostics/MemoriaGuasti.h"
 
 #include "ecu/Risposta.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "platform/WholeFile.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"

@@ -5,7 +5,7 @@
 // type, state and colour, repair guide, the eight context lines) and the diagnostic report
 // file. Every text comes from the diagnostic-text file (".D93") or the language file (".L93")
 // of the chosen language; a missing key reads as an empty text.
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/forms/Units.h"
 
 #include <QByteArray>

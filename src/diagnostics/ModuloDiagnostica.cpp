@@ -7,7 +7,7 @@
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/Parametri.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

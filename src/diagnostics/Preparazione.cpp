@@ -3,7 +3,7 @@
 #include "diagnostics/BraccioDiagnosi.h"
 #include "diagnostics/TabellaDiagnosi.h"
 #include "ecu/Interprete.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 
 namespace diagnostics {
 

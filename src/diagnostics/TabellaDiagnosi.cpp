@@ -5,7 +5,7 @@
 #include "diagnostics/Numerazione.h"
 #include "diagnostics/ParametriAggiuntivi.h"
 #include "diagnostics/Stato.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 

@@ -1,6 +1,6 @@
 #include "ecu/Apprendimento.h"
 
-#include "link/Richieste.h"
+#include "kline/Richieste.h"
 #include "platform/Clock.h"
 
 namespace ecu {

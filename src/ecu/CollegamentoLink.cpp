@@ -12,11 +12,11 @@
 #include "ecu/sensors/TaraturaTPS.h"
 #include "ecu/sensors/TaraturePressione.h"
 #include "ecu/transients/SetTransitori.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
-#include "link/ListeSeguite.h"
-#include "link/Richieste.h"
-#include "link/StatoLink.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
+#include "kline/ListeSeguite.h"
+#include "kline/Richieste.h"
+#include "kline/StatoLink.h"
 #include "shell/GestioneVideate.h"
 
 #include <vector>

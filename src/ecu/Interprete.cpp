@@ -4,7 +4,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/StatoCentralina.h"
 #include "ecu/Videata.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "platform/Clock.h"
 #include "shell/Stato.h"
 

@@ -5,8 +5,8 @@
 #include "files/StatoFile.h"
 
 #include "ecu/Parametri.h"
-#include "link/Richieste.h"
-#include "link/StatoLink.h"
+#include "kline/Richieste.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/TreeView.h"
 #include "shell/File.h"
 #include "shell/Stato.h"

@@ -9,7 +9,7 @@
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
 #include "ecu/programming/BracciProgrammazione.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

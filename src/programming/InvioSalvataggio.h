@@ -12,7 +12,7 @@
 // at the moment it is taken, and the screen shows it in words and asks the questions. The run
 // reads the screen only through UscitaInvio, at its end.
 #include "files/SalvataggioOnline.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The screens' opening member (ecu/AperturaVideata.h) and what an online screen registers with
 // the link at start-up: its steps and negative band reach the open screen of its type.
 #include "ecu/AperturaVideata.h"
-#include "link/Richieste.h"
+#include "kline/Richieste.h"
 #include "shell/GestioneVideate.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "screens/AvanzamentoCorsa.h"
 
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "screens/AvvisoCatalogo.h"
 
 #include "catalog/Catalogo.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 

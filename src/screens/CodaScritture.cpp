@@ -1,9 +1,9 @@
 #include "screens/CodaScritture.h"
 #include "screens/Prove.h"
 
-#include "link/Collegamento.h"
-#include "link/Servizi.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/Servizi.h"
+#include "kline/StatoLink.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The screens' write queue: the link's list CodaMessaggi, filled one entry at a time by the
 // screens' writes (service 0x3B) and their single start read, then handed to the link.
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 #include <QByteArray>
 

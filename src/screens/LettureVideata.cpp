@@ -3,8 +3,8 @@
 #include "charts/Disegno.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 
 namespace screens {
 

@@ -1,7 +1,7 @@
 #include "screens/ScrittureVideata.h"
 
-#include "link/ListeSeguite.h"
-#include "link/StatoLink.h"
+#include "kline/ListeSeguite.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Controls.h"
 #include "screens/CodaScritture.h"

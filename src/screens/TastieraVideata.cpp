@@ -1,6 +1,6 @@
 #include "screens/TastieraVideata.h"
 
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "platform/forms/Control.h"
 
 #include <QApplication>

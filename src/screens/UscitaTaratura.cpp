@@ -1,8 +1,8 @@
 #include "screens/UscitaTaratura.h"
 
 #include "ecu/ErroreValore.h"
-#include "link/ListeSeguite.h"
-#include "link/StatoLink.h"
+#include "kline/ListeSeguite.h"
+#include "kline/StatoLink.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/ScrittureVideata.h"

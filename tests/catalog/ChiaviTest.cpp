@@ -10,9 +10,9 @@
 #include "catalog/Chiavi.h"
 #include "catalog/Database.h"
 #include "catalog/Funzioni.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 

@@ -6,7 +6,7 @@
 
 #include "charts/FileAcquisizione.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "screens/charts/ImpReg.h"
 #include "shell/Conversioni.h"
 #include "shell/GestioneVideate.h"

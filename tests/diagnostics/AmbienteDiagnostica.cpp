@@ -5,8 +5,8 @@
 #include "catalog/Fornito.h"
 #include "diagnostics/DatabaseDiagnostica.h"
 #include "diagnostics/Stato.h"
-#include "link/StatoLink.h"
-#include "link/Collegamento.h"
+#include "kline/StatoLink.h"
+#include "kline/Collegamento.h"
 #include "shell/Stato.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Preparazione.h"
 #include "diagnostics/Stato.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 #include "shell/File.h"
 
 #include <QDir>

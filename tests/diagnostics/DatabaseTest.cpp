@@ -9,8 +9,8 @@
 #include "diagnostics/DatabaseDiagnostica.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
-#include "link/Avvisi.h"
-#include "link/StatoLink.h"
+#include "kline/Avvisi.h"
+#include "kline/StatoLink.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 

@@ -7,7 +7,7 @@
 #include "diagnostics/Stato.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 #include "support/TempFolder.h"
 

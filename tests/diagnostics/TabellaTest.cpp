@@ -6,7 +6,7 @@
 #include "diagnostics/ParametriAggiuntivi.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "diagnostics/TaratureDiagnosi.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 #include "support/PercorsoMostrato.h"
 

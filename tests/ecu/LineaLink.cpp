@@ -1,8 +1,8 @@
 #include "LineaLink.h"
 
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 
 namespace ecutest {
 

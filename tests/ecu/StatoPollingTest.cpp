@@ -5,8 +5,8 @@
 #include "LineaLink.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 
 #include <memory>
 #include <vector>

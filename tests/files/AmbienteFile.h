@@ -7,7 +7,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "files/StatoFile.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "platform/Clock.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

@@ -17,7 +17,7 @@
 #include "screens/automapping/MappaLight.h"
 #include "screens/charts/Grafici.h"
 #include "screens/charts/ImpReg.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/lambda/Deformazione.h"
 #include "screens/sensors/T_Giri.h"

@@ -4,9 +4,9 @@
 
 #include "ecu/Stato.h"
 #include "ecu/Videata.h"
-#include "link/ListeSeguite.h"
-#include "link/RisposteNegative.h"
-#include "link/StatoLink.h"
+#include "kline/ListeSeguite.h"
+#include "kline/RisposteNegative.h"
+#include "kline/StatoLink.h"
 #include "screens/archive/SalvaORB.h"
 #include "screens/programming/InizioTunnel.h"
 #include "screens/installation/T_Impianto.h"

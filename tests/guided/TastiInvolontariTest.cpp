@@ -23,7 +23,7 @@
 #include "shell/Testi.h"
 #include "support/RispostaBox.h"
 
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "files/StatoFile.h"
 #include "screens/archive/SalvaOff.h"
 #include "shell/MsgBox1.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/link/ParametriCollegamento.h"
 #include "screens/sensors/PressioneOff.h"
 #include "shell/GestioneVideate.h"

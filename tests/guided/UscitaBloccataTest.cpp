@@ -2,7 +2,7 @@
 // the real screens, each with its exit controls usable and then greyed as its run greys them.
 #include "BancoGuidato.h"
 
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/actuators/TestAttuatori.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ModiLight.h"

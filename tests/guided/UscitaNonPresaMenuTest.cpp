@@ -7,9 +7,9 @@
 #include "BancoGuidato.h"
 
 #include "ecu/FileLavoro.h"
-#include "link/ListeSeguite.h"
-#include "link/RisposteNegative.h"
-#include "link/StatoLink.h"
+#include "kline/ListeSeguite.h"
+#include "kline/RisposteNegative.h"
+#include "kline/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/changeover/Commutazione.h"

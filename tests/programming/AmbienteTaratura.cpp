@@ -1,7 +1,7 @@
 #include "AmbienteTaratura.h"
 
 #include "ecu/images/MappaImmagine.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -10,7 +10,7 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "files/StatoFile.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "platform/Paths.h"
 #include "programming/AvvioProgrammazione.h"
 #include "shell/File.h"

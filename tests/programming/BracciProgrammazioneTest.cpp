@@ -10,7 +10,7 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
 

@@ -8,7 +8,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Stato.h"
 #include "ecu/images/MappaImmagine.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
 #include "simulator/ConfrontoSet.h"

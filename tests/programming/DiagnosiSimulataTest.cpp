@@ -9,7 +9,7 @@
 #include "diagnostics/Numerazione.h"
 #include "diagnostics/Stato.h"
 #include "ecu/FileLavoro.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Stato.h"

@@ -10,9 +10,9 @@
 #include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
-#include "link/Collegamento.h"
-#include "link/Richieste.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/Richieste.h"
+#include "kline/StatoLink.h"
 #include "programming/Trasferimento.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "ecu/images/FileULP.h"
 #include "ecu/images/RecordS19.h"
-#include "link/Ambiente.h"
+#include "kline/Ambiente.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 #include "support/TempFolder.h"

@@ -10,7 +10,7 @@
 #include "ConfrontoSet.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/images/FileS19.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/Units.h"
 #include "screens/archive/UpLoad.h"
 #include "screens/programming/CancECU.h"

@@ -10,7 +10,7 @@
 #include "ecu/images/FileULP.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/programming/StatoProgrammazione.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/Pointer.h"
 #include "programming/AvvioTaratura.h"
 #include "screens/programming/FineTunnel.h"

@@ -8,7 +8,7 @@
 #include "ecu/Stato.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ecu/images/ControlloDownload.h"
 #include "AmbienteTaratura.h"
 #include "ecu/images/RecordS19.h"
-#include "link/Ambiente.h"
+#include "kline/Ambiente.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 #include "support/TempFolder.h"

@@ -10,7 +10,7 @@
 #include "ecu/images/RecordS19.h"
 #include "ecu/images/SceltaSoftware.h"
 #include "files/FileTaratura.h"
-#include "link/Parametri5Baud.h"
+#include "kline/Parametri5Baud.h"
 #include "platform/ProfileFile.h"
 #include "platform/WholeFile.h"
 #include "shell/File.h"

@@ -8,7 +8,7 @@
 #include "ecu/SalvataggioMappa.h"
 #include "ecu/images/ControlloDownload.h"
 #include "files/FileTaratura.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "programming/RifiutoVersioni.h"
 #include "programming/AvvioProgrammazione.h"
 #include "shell/File.h"

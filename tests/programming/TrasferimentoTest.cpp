@@ -9,8 +9,8 @@
 #include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"
 

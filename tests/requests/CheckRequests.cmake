@@ -1,9 +1,9 @@
 # Checks that the program builds its requests by name: a source or header under <ROOT>/src/
-# outside the link (src/link/, where the builders are) that writes a service byte by hand fails
+# outside the link (src/kline/, where the builders are) that writes a service byte by hand fails
 # it, naming the file, the line and what it writes.
 #   cmake -DROOT=<folder> -P CheckRequests.cmake
 # By hand is: a service byte as char(0x..), as a character '\x..' or as the first byte of a
-# string literal "\x..", for the services the link names (link/Servizi.h). A request is made
+# string literal "\x..", for the services the link names (kline/Servizi.h). A request is made
 # by the link's builders there (kline::RichiestaLettura, RichiestaScrittura, RichiestaSeme...),
 # the caller naming the local identifier and the data only.
 cmake_minimum_required(VERSION 3.25)
@@ -12,7 +12,7 @@ if(NOT DEFINED ROOT)
 endif()
 
 # The link itself, which writes the service bytes of its builders.
-set(link_folder "src/link/")
+set(link_folder "src/kline/")
 
 # The service bytes, as the link names them: 0x10 0x11 0x14 0x17 0x18 0x1A 0x21 0x27 0x30 0x31
 # 0x33 0x34 0x36 0x37 0x3B 0x3E 0x81.
@@ -48,7 +48,7 @@ foreach(file ${files})
       if(found MATCHES "^\"")
         string(APPEND found "...\"")
       endif()
-      list(APPEND errors "${file}:${line}: writes the service byte by hand (${found}): build the request with the link's builders (link/Servizi.h)")
+      list(APPEND errors "${file}:${line}: writes the service byte by hand (${found}): build the request with the link's builders (kline/Servizi.h)")
       string(SUBSTRING "${rest}" ${at} -1 rest)
       string(SUBSTRING "${rest}" 1 -1 rest)
     endwhile()

@@ -7,9 +7,9 @@
 #include "simulator/ServerPty.h"
 #include "support/TempFolder.h"
 
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
-#include "link/Parametri5Baud.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
+#include "kline/Parametri5Baud.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 

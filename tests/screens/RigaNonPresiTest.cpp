@@ -3,7 +3,7 @@
 // read like it.
 #include "screens/ScrittureVideata.h"
 
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 

@@ -6,7 +6,7 @@
 // Header only: every test executable that opens a screen links the catalogue and link
 // libraries already.
 #include "catalog/Catalogo.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "platform/forms/Units.h"
 #include "shell/Conversioni.h"
 

@@ -1,6 +1,6 @@
 #include "ecu/adaptivity/MappeArricchim.h"
 
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 
 namespace ecu {
 

@@ -2,7 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/automapping/LineaLight.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "shell/File.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/FileLavoro.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "platform/forms/NumberFormat.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"

@@ -1,7 +1,7 @@
 #include "ecu/changeover/SetTestAttuatori.h"
 
 #include "ecu/Record.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 
 namespace ecu {
 

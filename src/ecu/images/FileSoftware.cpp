@@ -4,7 +4,7 @@
 #include "ecu/images/RecordS19.h"
 #include "ecu/images/SceltaSoftware.h"
 #include "ecu/reading/LetturaBlocchi.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/Paths.h"
 #include "shell/File.h"
 #include "shell/Stato.h"

@@ -5,7 +5,7 @@
 #include "ecu/images/FileSoftware.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/RecordS19.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
 #include "shell/Conversioni.h"

@@ -6,7 +6,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "ecu/transients/SetTransitori.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

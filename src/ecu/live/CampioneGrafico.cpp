@@ -3,7 +3,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/TestiLive.h"
 #include "shell/Conversioni.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "platform/Clock.h"
 #include "shell/File.h"
 #include "shell/Stato.h"

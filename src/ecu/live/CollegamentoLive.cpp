@@ -5,8 +5,8 @@
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 
 namespace ecu {
 

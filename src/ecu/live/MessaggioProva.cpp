@@ -4,7 +4,7 @@
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "shell/Conversioni.h"
 
 namespace ecu {

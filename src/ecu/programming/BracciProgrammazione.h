@@ -22,7 +22,7 @@
 //
 // Each arm accepts only its codes; any other confirmation is dropped with its time-out
 // running. A fault inside an arm takes the handlers' failure path.
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 
 #include <QByteArray>
 #include <QString>

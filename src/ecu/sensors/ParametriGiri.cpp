@@ -3,7 +3,7 @@
 #include "ecu/Decodifica.h"
 #include "ecu/Richieste.h"
 #include "ecu/Videata.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

@@ -1,6 +1,6 @@
 #include "ecu/transients/RipristinoTransitori.h"
 
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
 namespace ecu {

@@ -4,8 +4,8 @@
 #include "ecu/Videata.h"
 #include "ecu/installation/Installazione.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Servizi.h"
-#include "link/StatoLink.h"
+#include "kline/Servizi.h"
+#include "kline/StatoLink.h"
 #include "shell/Conversioni.h"
 #include "shell/Stato.h"
 

@@ -1,7 +1,7 @@
 #include "screens/actuators/TabellaAttuatori.h"
 
 #include "ecu/changeover/SetTestAttuatori.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 
 namespace screens {
 

@@ -9,7 +9,7 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/adaptivity/MappeArricchim.h"
-#include "link/Richieste.h"
+#include "kline/Richieste.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "screens/adaptivity/StatoMappa.h"
 
 #include "ecu/Parametri.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/Units.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/adaptivity/ArricchimComune.h"

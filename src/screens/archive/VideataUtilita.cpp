@@ -2,9 +2,9 @@
 #include "screens/archive/Prove.h"
 
 #include "ecu/StatoCentralina.h"
-#include "link/Servizi.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/Servizi.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 
 #include "platform/forms/Forms.h"
 #include "shell/File.h"

@@ -4,7 +4,7 @@
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/FileLight.h"
 #include "ecu/automapping/LineaLight.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/automapping/LightComune.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"

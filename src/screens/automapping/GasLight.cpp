@@ -15,7 +15,7 @@
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
-#include "link/Richieste.h"
+#include "kline/Richieste.h"
 #include "platform/Clock.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Units.h"

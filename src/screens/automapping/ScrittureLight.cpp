@@ -4,9 +4,9 @@
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/StatoLight.h"
-#include "link/Servizi.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/Servizi.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 #include "screens/CodaScritture.h"
 
 #include <algorithm>

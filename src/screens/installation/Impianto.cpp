@@ -3,7 +3,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
 #include "diagnostics/TabellaDiagnosi.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 namespace screens {
 

@@ -6,7 +6,7 @@
 #include "ecu/installation/Installazione.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "screens/installation/Impianto.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"

@@ -2,7 +2,7 @@
 
 #include "ecu/Parametri.h"
 #include "ecu/installation/Installazione.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "screens/installation/Impianto.h"
 #include "shell/Conversioni.h"
 

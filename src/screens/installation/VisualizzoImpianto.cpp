@@ -1,7 +1,7 @@
 #include "screens/installation/VisualizzoImpianto.h"
 
 #include "ecu/Parametri.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Stato.h"

@@ -5,7 +5,7 @@
 #include "diagnostics/CodiciPredefiniti.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/DatiLive.h"
-#include "link/Servizi.h"
+#include "kline/Servizi.h"
 #include "platform/forms/Units.h"
 #include "shell/Testi.h"
 

@@ -12,7 +12,7 @@
 #include "ecu/live/TestiLive.h"
 #include "files/FileTaratura.h"
 #include "files/StatoFile.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/forms/Pointer.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"

@@ -1,7 +1,7 @@
 #include "screens/link/ParametriCollegamento.h"
 
-#include "link/Parametri5Baud.h"
-#include "link/StatoLink.h"
+#include "kline/Parametri5Baud.h"
+#include "kline/StatoLink.h"
 #include "platform/forms/Control.h"
 #include "shell/Testi.h"
 

@@ -16,7 +16,7 @@
 // run with nothing more written or read back.
 #include "programming/AvvioTaratura.h"
 
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
 #include "screens/AvanzamentoCorsa.h"

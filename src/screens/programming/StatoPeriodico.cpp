@@ -1,9 +1,9 @@
 #include "screens/programming/StatoPeriodico.h"
 
 #include "ecu/Stato.h"
-#include "link/Servizi.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/Servizi.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 
 namespace programming {
 

@@ -9,7 +9,7 @@
 // Check boxes follow the screens' rule: a box's click behaviour runs only while the box is
 // enabled, and the screen sets a box from code with the box disabled for the moment.
 #include "ecu/programming/VideataProgrammazione.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/forms/FileControls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"

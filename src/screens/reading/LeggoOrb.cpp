@@ -2,7 +2,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/Interprete.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "platform/forms/Units.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"

@@ -11,7 +11,7 @@
 #include "ecu/installation/SetImpianto.h"
 #include "ecu/live/DatiLive.h"
 #include "files/FileTaratura.h"
-#include "link/Identificazione.h"
+#include "kline/Identificazione.h"
 #include "platform/forms/NumberFormat.h"
 #include "screens/Disposizione.h"
 #include "screens/FiltroCaselle.h"

@@ -1,6 +1,6 @@
 #include "OpzioniMenu.h"
 
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

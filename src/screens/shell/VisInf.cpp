@@ -3,7 +3,7 @@
 #include "catalog/Catalogo.h"
 #include "catalog/Ricerca.h"
 #include "ecu/images/FileSoftware.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/GestioneVideate.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -3,7 +3,7 @@
 #include "ecu/installation/SetImpianto.h"
 #include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/CodaScritture.h"
 
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #include "ecu/Parametri.h"
 #include "ecu/live/DatiTransitori.h"
 #include "ecu/live/TestiLive.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/FiltroCaselle.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"

@@ -9,8 +9,8 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/changeover/BracciCommutazione.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 
 #include <memory>
 

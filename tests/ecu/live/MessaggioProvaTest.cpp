@@ -3,7 +3,7 @@
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/MessaggioProva.h"
 #include "ecu/live/TestiLive.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/reading/LetturaBlocchi.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "support/TempFolder.h"
 
 #include <QFile>

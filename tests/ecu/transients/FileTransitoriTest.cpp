@@ -7,7 +7,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/RipristinoTransitori.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 #include <QStringList>
 

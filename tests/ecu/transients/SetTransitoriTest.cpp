@@ -5,7 +5,7 @@
 
 #include "ecu/installation/Installazione.h"
 #include "ecu/transients/SetTransitori.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 #include <functional>
 #include <string>

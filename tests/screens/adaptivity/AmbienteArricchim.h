@@ -6,7 +6,7 @@
 // button, in front as the online screen with the link up.
 #include "screens/sensors/AmbienteSensori.h"
 
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/CodaScritture.h"
 #include "screens/adaptivity/Arricchimento.h"
 #include "screens/adaptivity/ScrittureArricchim.h"

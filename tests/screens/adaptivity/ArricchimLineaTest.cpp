@@ -8,7 +8,7 @@
 #include "simulator/Memoria.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Collegamento.h"
+#include "kline/Collegamento.h"
 #include "shell/Conversioni.h"
 #include "screens/Prove.h"
 

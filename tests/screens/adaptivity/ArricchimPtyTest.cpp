@@ -10,7 +10,7 @@
 
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "link/Parametri5Baud.h"
+#include "kline/Parametri5Baud.h"
 #include "platform/SerialPort.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/ScrittureArricchim.h"

@@ -18,7 +18,7 @@
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/TestiLive.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/adaptivity/MappePredefinite.h"

@@ -4,7 +4,7 @@
 #include "AmbienteArricchim.h"
 
 #include "ecu/Interprete.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "shell/Conversioni.h"
 #include "shell/Testi.h"
 

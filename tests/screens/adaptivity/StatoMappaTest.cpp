@@ -3,7 +3,7 @@
 // offline (painting only), its refusals and aborts, and the link down.
 #include "AmbienteArricchim.h"
 
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "screens/adaptivity/StatoMappa.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"

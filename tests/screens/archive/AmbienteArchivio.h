@@ -6,8 +6,8 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "files/StatoFile.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
 #include "platform/forms/TreeView.h"
 #include "shell/GestioneVideate.h"
 #include "screens/Prove.h"

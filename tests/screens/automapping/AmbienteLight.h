@@ -7,7 +7,7 @@
 
 #include "ecu/automapping/LineaLight.h"
 #include "ecu/automapping/StatoLight.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/automapping/BracciLight.h"
 #include "screens/automapping/VisteLight.h"
 #include "screens/CodaScritture.h"

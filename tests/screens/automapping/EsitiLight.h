@@ -7,8 +7,8 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/automapping/FileLight.h"
-#include "link/Avvisi.h"
-#include "link/ListeSeguite.h"
+#include "kline/Avvisi.h"
+#include "kline/ListeSeguite.h"
 
 #include <QStringList>
 

@@ -12,8 +12,8 @@
 #include "simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Collegamento.h"
-#include "link/Trama.h"
+#include "kline/Collegamento.h"
+#include "kline/Trama.h"
 #include "screens/Prove.h"
 
 #include <functional>

@@ -11,10 +11,10 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
-#include "link/Richieste.h"
-#include "link/Trama.h"
+#include "kline/Richieste.h"
+#include "kline/Trama.h"
 #include "platform/forms/Units.h"
-#include "link/Collegamento.h"
+#include "kline/Collegamento.h"
 #include "screens/automapping/ScrittureLight.h"
 
 #include <QFile>

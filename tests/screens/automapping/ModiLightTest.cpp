@@ -9,8 +9,8 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/live/CampioneGrafico.h"
-#include "link/Avvisi.h"
-#include "link/ListeSeguite.h"
+#include "kline/Avvisi.h"
+#include "kline/ListeSeguite.h"
 #include "screens/automapping/ComandiModiLight.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/GuidaUtente.h"

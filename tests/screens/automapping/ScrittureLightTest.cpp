@@ -3,8 +3,8 @@
 #include "AmbienteLight.h"
 
 #include "ecu/ErroreValore.h"
-#include "link/StatoLink.h"
-#include "link/Trama.h"
+#include "kline/StatoLink.h"
+#include "kline/Trama.h"
 #include "screens/automapping/ScrittureLight.h"
 
 #include <limits>

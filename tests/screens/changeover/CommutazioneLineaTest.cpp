@@ -5,8 +5,8 @@
 // refused or unanswered edit, an unanswered exit write.
 #include "screens/changeover/LineaCommutazione.h"
 
-#include "link/ListeSeguite.h"
-#include "link/Trama.h"
+#include "kline/ListeSeguite.h"
+#include "kline/Trama.h"
 #include "platform/forms/NumberFormat.h"
 #include "platform/forms/Pointer.h"
 #include "support/RispostaBox.h"

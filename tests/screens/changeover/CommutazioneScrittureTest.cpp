@@ -6,7 +6,7 @@
 
 #include "screens/GuidaUtente.h"
 
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 #include "shell/Testi.h"
 

@@ -9,7 +9,7 @@
 
 #include "ecu/changeover/BracciCommutazione.h"
 #include "ecu/changeover/SetCommutazione.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/changeover/Commutazione.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 
 #include "ecu/changeover/BracciCommutazione.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "screens/changeover/Serbatoio.h"
 #include "shell/Conversioni.h"
 

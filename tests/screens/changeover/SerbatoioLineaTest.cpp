@@ -6,7 +6,7 @@
 #include "LineaSerbatoio.h"
 
 #include "ecu/live/DatiLive.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "shell/Videate.h"
 #include "support/RispostaBox.h"

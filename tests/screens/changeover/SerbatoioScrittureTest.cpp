@@ -3,7 +3,7 @@
 // reaches the working file.
 #include "LineaSerbatoio.h"
 
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 
 using namespace screens;

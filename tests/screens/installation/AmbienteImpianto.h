@@ -14,7 +14,7 @@
 #include "screens/installation/Impianto.h"
 #include "screens/installation/ScrittureImpianto.h"
 #include "screens/installation/VisualizzoImpianto.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Stato.h"
 #include "screens/Prove.h"
 

@@ -5,7 +5,7 @@
 // and status texts recorded. Each fixture brings its own line (fake port or pseudo-terminal).
 #include "AmbienteImpianto.h"
 #include "screens/PseudoTerminale.h"
-#include "link/Ambiente.h"
+#include "kline/Ambiente.h"
 
 #include "simulator/EcuSimulata.h"
 #include "simulator/ImpiantoSimulato.h"
@@ -13,9 +13,9 @@
 #include "simulator/ServerPty.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
-#include "link/Parametri5Baud.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
+#include "kline/Parametri5Baud.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 #include "screens/installation/T_Impianto.h"

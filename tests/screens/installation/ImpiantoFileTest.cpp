@@ -5,7 +5,7 @@
 
 #include "diagnostics/CodiciPredefiniti.h"
 #include "diagnostics/Stato.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "shell/Conversioni.h"
 
 using namespace screens;

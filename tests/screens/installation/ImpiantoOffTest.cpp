@@ -8,7 +8,7 @@
 #include "ecu/images/ImmagineS19.h"
 
 #include "files/CicloInProva.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "files/FileTaratura.h"
 #include "files/SceltaOffline.h"
 #include "screens/FiltroCaselle.h"

@@ -1,3 +1,3 @@
 // The link tests' bridge between a fake port and the simulated ECU, built into this
 // executable too, so that the installation screen meets the simulator's fault rules.
-#include "link/Ambiente.cpp"
+#include "kline/Ambiente.cpp"

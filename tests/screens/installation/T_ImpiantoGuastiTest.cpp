@@ -3,11 +3,11 @@
 // screen opened, read, edited and left with Yes. Whatever the fault, the ECU ends equal to
 // the working file, or a notice names the sets that did not reach it; the link never loops.
 #include "AmbienteSimulatore.h"
-#include "link/Ambiente.h"
+#include "kline/Ambiente.h"
 #include "screens/GuastiSalvataggio.h"
 
-#include "link/ListeSeguite.h"
-#include "link/Trama.h"
+#include "kline/ListeSeguite.h"
+#include "kline/Trama.h"
 #include "shell/Prove.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "ecu/LineaLink.h"
 
 #include "catalog/Database.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "shell/File.h"
 #include "shell/Testi.h"
 
@@ -15,8 +15,8 @@
 #include "ecu/Conferme.h"
 #include "ecu/installation/Installazione.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
 #include "screens/installation/T_Impianto.h"
 #include "shell/MsgBox1.h"
 #include "screens/Prove.h"

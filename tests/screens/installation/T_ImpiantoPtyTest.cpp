@@ -6,9 +6,9 @@
 
 #include "simulator/ServerPty.h"
 
-#include "link/Parametri5Baud.h"
-#include "link/ListeSeguite.h"
-#include "link/Trama.h"
+#include "kline/Parametri5Baud.h"
+#include "kline/ListeSeguite.h"
+#include "kline/Trama.h"
 #include "platform/SerialPort.h"
 
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/FileLavoro.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "screens/lambda/Deformazione.h"
 #include "screens/lambda/Lambda.h"
 

@@ -11,7 +11,7 @@
 #include "ecu/lambda/FileLambda.h"
 #include "ecu/lambda/SetLambda.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/sensors/ScrittureNonPrese.h"
 #include "screens/lambda/T_Lambda.h"

@@ -14,7 +14,7 @@
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/lambda/T_Lambda.h"
 

@@ -1,8 +1,8 @@
 // The link-parameters screen.
-#include "link/Ambiente.h"
+#include "kline/Ambiente.h"
 
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 #include "platform/ProfileFile.h"
 #include "screens/link/ParametriCollegamento.h"
 #include "support/PercorsoMostrato.h"

@@ -6,9 +6,9 @@
 #include "simulator/ProfiliEcu.h"
 
 #include "ecu/CollegamentoLink.h"
-#include "link/Avvisi.h"
-#include "link/Collegamento.h"
-#include "link/StatoLink.h"
+#include "kline/Avvisi.h"
+#include "kline/Collegamento.h"
+#include "kline/StatoLink.h"
 #include "screens/reading/LeggoOrb.h"
 #include "shell/GestioneVideate.h"
 #include "support/TempFolder.h"

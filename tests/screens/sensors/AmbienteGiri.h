@@ -9,7 +9,7 @@
 #include "diagnostics/Stato.h"
 #include "ecu/installation/SetImpianto.h"
 #include "ecu/sensors/ParametriGiri.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 
 namespace provasensori {
 

@@ -13,7 +13,7 @@
 #include "diagnostics/Stato.h"
 #include "ecu/CollegamentoLink.h"
 #include "ecu/reading/LetturaBlocchi.h"
-#include "link/Collegamento.h"
+#include "kline/Collegamento.h"
 #include "screens/reading/LeggoOrb.h"
 #include "shell/GestioneVideate.h"
 #include "screens/Prove.h"

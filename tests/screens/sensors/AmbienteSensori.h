@@ -7,7 +7,7 @@
 #include "support/TempFolder.h"
 
 #include "ecu/live/DatiLive.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "screens/CodaScritture.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the end-to-end tests of a calibration screen check when a write of its set is not taken
 // (refused by the ECU, or never answered): the one notice, the set named and why, no LID.
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "shell/Testi.h"
 
 #include <QStringList>

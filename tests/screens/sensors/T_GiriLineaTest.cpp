@@ -14,12 +14,12 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/live/CollegamentoLive.h"
-#include "link/Collegamento.h"
+#include "kline/Collegamento.h"
 #include "platform/forms/Pointer.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"
-#include "link/ListeSeguite.h"
-#include "link/RisposteNegative.h"
+#include "kline/ListeSeguite.h"
+#include "kline/RisposteNegative.h"
 #include "screens/Prove.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "AmbienteGiri.h"
 
 #include "ecu/StatoCentralina.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/sensors/Giri.h"
 #include "screens/sensors/T_Giri.h"

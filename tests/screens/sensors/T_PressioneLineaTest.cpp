@@ -12,7 +12,7 @@
 #include "ecu/CollegamentoLink.h"
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/sensors/TaraturePressione.h"
-#include "link/Collegamento.h"
+#include "kline/Collegamento.h"
 #include "screens/sensors/T_MAP.h"
 #include "screens/sensors/T_PressBenz.h"
 #include "screens/GuastiSalvataggio.h"

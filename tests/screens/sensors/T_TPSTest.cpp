@@ -10,7 +10,7 @@
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/sensors/TaraturaTPS.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/GuidaUtente.h"
 #include "screens/sensors/T_TPS.h"

@@ -4,7 +4,7 @@
 #include "AmbienteSensori.h"
 
 #include "ecu/live/DatiTaratura.h"
-#include "link/Trama.h"
+#include "kline/Trama.h"
 #include "platform/forms/Pointer.h"
 #include "screens/GuidaUtente.h"
 #include "screens/sensors/T_MAP.h"

@@ -2,7 +2,7 @@
 // menu, the options opening their screens, Ctrl+F5, Esc and the status byte.
 #include "AmbienteMenu.h"
 
-#include "link/Richieste.h"
+#include "kline/Richieste.h"
 #include "screens/shell/Preparazione.h"
 #include "shell/Testi.h"
 #include "shell/Prove.h"

@@ -9,8 +9,8 @@
 
 #include "simulator/ProfiliEcu.h"
 
-#include "link/Collegamento.h"
-#include "link/ListeSeguite.h"
+#include "kline/Collegamento.h"
+#include "kline/ListeSeguite.h"
 #include "support/RispostaBox.h"
 #include "platform/Clock.h"
 #include "shell/Testi.h"

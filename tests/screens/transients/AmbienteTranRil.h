@@ -5,7 +5,7 @@
 #include "screens/sensors/AmbienteSensori.h"
 
 #include "ecu/transients/SetTransitori.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/transients/TranRil.h"
 
 #include <QApplication>

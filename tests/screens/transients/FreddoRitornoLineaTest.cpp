@@ -4,7 +4,7 @@
 // confirmation; a refused value and an unchanged one sending nothing.
 #include "screens/transients/LineaTranRil.h"
 
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/shell/MDISeqF.h"
 #include "shell/Prove.h"

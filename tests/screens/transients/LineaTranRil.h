@@ -17,7 +17,7 @@
 #include "screens/transients/TranRil.h"
 #include "screens/transients/Transitori.h"
 
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "shell/Conversioni.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "ecu/transients/SetTransitori.h"
 #include "files/CicloInProva.h"
 #include "files/FileTaratura.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/transients/TranRilOff.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/Testi.h"

@@ -5,7 +5,7 @@
 // release and changeover tabs disabled; afterwards the working file holds what the ECU holds.
 #include "screens/transients/LineaTranRil.h"
 
-#include "link/ListeSeguite.h"
+#include "kline/ListeSeguite.h"
 #include "screens/ScrittureVideata.h"
 
 using namespace screens;

@@ -9,7 +9,7 @@
 
 #include "ecu/live/InterpretoDatiTempoReale.h"
 #include "ecu/transients/SetTransitori.h"
-#include "link/Avvisi.h"
+#include "kline/Avvisi.h"
 #include "screens/DifettiDisposizione.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/transients/TranRil.h"

@@ -6,7 +6,7 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/transients/FileTransitori.h"
 #include "ecu/transients/SetTransitori.h"
-#include "link/StatoLink.h"
+#include "kline/StatoLink.h"
 #include "screens/transients/Transitori.h"
 
 #include <functional>
