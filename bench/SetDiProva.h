@@ -24,10 +24,10 @@ namespace bench {
 // A map member of varied values with its checksum in record 1.
 inline void ScrivoMappaDiProva(const QString &percorso)
 {
-    std::vector<std::int32_t> record(programming::RecordFileMappa);
-    for (int n = 1; n <= programming::RecordFileMappa; ++n)
+    std::vector<std::int32_t> record(ecu::images::RecordFileMappa);
+    for (int n = 1; n <= ecu::images::RecordFileMappa; ++n)
         record[std::size_t(n - 1)] = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
-    record[0] = programming::ChecksumMappa(record);
+    record[0] = ecu::images::ChecksumMappa(record);
     QFile file(percorso);
     file.open(QIODevice::WriteOnly);
     for (std::int32_t v : record)

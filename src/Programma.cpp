@@ -16,15 +16,15 @@
 void PreparoProgramma()
 {
     ecu::PreparoEcu();
-    ecu::RegistroLeggoOrb();
+    screens::RegistroLeggoOrb();
     catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();
-    files::PreparoVideateArchivio();
+    screens::PreparoVideateArchivio();
     screens::PreparoSchermate();
-    programming::PreparoVideateProgrammazione();
-    diagnostics::RegistroDiagnostica();
-    charts::PreparoGrafici();
-    acquisitions::PreparoArchivioAcquisizioni();
+    screens::PreparoVideateProgrammazione();
+    screens::RegistroDiagnostica();
+    screens::PreparoGrafici();
+    screens::PreparoArchivioAcquisizioni();
 }

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the archive could not be filled\n");
         return 1;
     }
-    acquisitions::Memorf schermo;
+    screens::Memorf schermo;
     const struct
     {
         const char *marca;

@@ -58,8 +58,8 @@ int main(int argc, char **argv)
     const QString esportazione = cartella.path() + QStringLiteral("/export");
     const QString semplice = cartella.path() + QStringLiteral("/plain");
     QDir().mkpath(semplice);
-    acquisitions::ArchAcq::SceltaCartella() = [&] { acquisitions::CartellaEsportazione() = esportazione; };
-    acquisitions::ArchAcq schermo;
+    screens::ArchAcq::SceltaCartella() = [&] { screens::CartellaEsportazione() = esportazione; };
+    screens::ArchAcq schermo;
     for (int n = 0; n < schermo.ElencoEsi.ListCount(); ++n)
         schermo.ElencoEsi.setChecked(n, true);
 

@@ -70,10 +70,10 @@ int main(int argc, char **argv)
         parametri.write(QStringLiteral("%1\r\n").arg(i % 30000, 6, 10, QLatin1Char('0')).toLatin1());
     parametri.close();
     t.restart();
-    const int esito = programming::ConvertoImmagineInS19(parametri.fileName(), radice.filePath(QStringLiteral("SET")));
+    const int esito = ecu::images::ConvertoImmagineInS19(parametri.fileName(), radice.filePath(QStringLiteral("SET")));
     Stampo("parameter file to image, 3123 records", t.nsecsElapsed());
     t.restart();
-    const bool letto = bool(programming::ConvertoS19InImmagine(radice.filePath(QStringLiteral("SET.FTK")),
+    const bool letto = bool(ecu::images::ConvertoS19InImmagine(radice.filePath(QStringLiteral("SET.FTK")),
                                                                radice.filePath(QStringLiteral("BACK.MTK"))));
     Stampo("image to parameter file, 3123 records", t.nsecsElapsed());
 
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     std::vector<std::int32_t> valori(848);
     for (int i = 1; i < 848; ++i)
         valori[std::size_t(i)] = i;
-    valori[0] = std::int32_t(programming::ChecksumMappa(valori));
+    valori[0] = std::int32_t(ecu::images::ChecksumMappa(valori));
     for (const std::int32_t v : valori)
         mappe.write(QStringLiteral("%1\r\n").arg(v, 6, 10, QLatin1Char('0')).toLatin1());
     mappe.close();

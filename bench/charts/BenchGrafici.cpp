@@ -114,22 +114,22 @@ double Ridisegno(std::array<std::unique_ptr<charttests::Pannello>, Grafici> &pan
 struct Schermo
 {
     QWidget finestra;
-    platform::ControlArray<charts::PannelloGrafico> pannelli{QStringLiteral("Pann_Grafico")};
+    platform::ControlArray<screens::PannelloGrafico> pannelli{QStringLiteral("Pann_Grafico")};
     platform::ControlArray<platform::Label> etichette{QStringLiteral("DatiMot")};
     platform::PictureClip cancella;
-    std::unique_ptr<charts::VistaPannelli> vista;
+    std::unique_ptr<screens::VistaPannelli> vista;
 
     Schermo()
     {
         for (int k = 0; k < Grafici; ++k) {
-            charts::PannelloGrafico &p = pannelli.Load(k, &finestra);
+            screens::PannelloGrafico &p = pannelli.Load(k, &finestra);
             p.Move(0, 0, 6700, 4600);
             p.DispongoInterno();
         }
         for (int i = 0; i < 25; ++i)
             etichette.Load(i, &finestra);
         charts::PreparoSfondoGrafico(pannelli(0).GraficoC, cancella);
-        vista = std::make_unique<charts::VistaPannelli>(pannelli, cancella, etichette);
+        vista = std::make_unique<screens::VistaPannelli>(pannelli, cancella, etichette);
 
         ecu::InizializzoCanali();
         charts::ImpostoSelezionePredefinita();
@@ -156,7 +156,7 @@ struct Schermo
 double TickAlBordo()
 {
     Schermo schermo;
-    charts::VistaPannelli &vista = *schermo.vista;
+    screens::VistaPannelli &vista = *schermo.vista;
     constexpr int Ultimo = 349;
     ScrivoStorico(Ultimo);
     const charts::TestiStato testi;

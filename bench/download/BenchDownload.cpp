@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     const QString standard = cartella.filePath("SOFTWARE/STD.S19");
     Scrivo(standard, software);
     const QString ulp = cartella.filePath("TEMP/FILEULP.ULP");
-    if (!programming::PreparoFileULP(cartella.filePath("IMG.F93"), standard, ulp, QStringLiteral("V93AA012002"))) {
+    if (!ecu::images::PreparoFileULP(cartella.filePath("IMG.F93"), standard, ulp, QStringLiteral("V93AA012002"))) {
         std::fprintf(stderr, "FILEULP.ULP not written\n");
         return 1;
     }
@@ -122,14 +122,14 @@ int main(int argc, char **argv)
 
     // Bytes on the line, both ways, frames of 3 header bytes and a checksum: each data line
     // 0x36 + its bytes answered by 0x76; the second 0x34 answered by 0x74 0xFF; 0x37 by 0x77.
-    const std::optional<QStringList> righeUlp = programming::LeggoRighe(ulp);
+    const std::optional<QStringList> righeUlp = ecu::images::LeggoRighe(ulp);
     int byte = 0, righe = 0;
     for (const QString &riga : *righeUlp) {
-        byte += 1 + int(programming::ConvertoRigaS19InByte(riga).size()) + 4 + 5;
+        byte += 1 + int(ecu::images::ConvertoRigaS19InByte(riga).size()) + 4 + 5;
         ++righe;
     }
     for (int i = 1; i < software.size(); ++i) {
-        byte += 1 + int(programming::ConvertoEsadecimaleInByte(software[i]).size()) + 4 + 5;
+        byte += 1 + int(ecu::images::ConvertoEsadecimaleInByte(software[i]).size()) + 4 + 5;
         ++righe;
     }
     byte += (8 + 4) + (2 + 4) + (1 + 4) + (1 + 4);

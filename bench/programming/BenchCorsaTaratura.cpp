@@ -96,7 +96,7 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
         p.PercorsoSoftware = cartella.filePath("SOFTWARE/SW.S19");
         Scrivo(p.PercorsoSoftware, FileEsadecimale("V93AA025001", c.inizio, c.fine, 0xE4000));
         p.PercorsoParametri = cartella.filePath("SOFTWARE/FILEULP.ULP");
-        if (!programming::PreparoFileULP(cartella.filePath("IMG.F93"), p.PercorsoSoftware, p.PercorsoParametri,
+        if (!ecu::images::PreparoFileULP(cartella.filePath("IMG.F93"), p.PercorsoSoftware, p.PercorsoParametri,
                                          QStringLiteral("V93AA025001"))) {
             std::fprintf(stderr, "FILEULP.ULP not written\n");
             return 1;
@@ -132,7 +132,7 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
     ecu::CollegoAlLink();
     ecu::AzzeroBracci();
     ecu::RegistroBracciProgrammazione();
-    programming::RegistroInvioMappa();
+    ecu::images::RegistroInvioMappa();
     programming::RegistroTrasferimento();
     programming::RegistroRoutine();
     kline::AvvioMotoreTimer();

@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     kline::CollegoPorta(&porta);
     ecu::CollegoAlLink();
     ecu::RegistroBracciProgrammazione();
-    programming::RegistroInvioMappa();
+    ecu::images::RegistroInvioMappa();
     kline::AvvioMotoreTimer();
 
     QElapsedTimer orologio;
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     QList<QByteArray> coda;
     bool avviato = false;
     bench::AlPrimoCollegamento(avviato, [&] {
-        if (!programming::PreparoInvioMappa(mappa, 650, true, true, 0, false)) {
+        if (!ecu::images::PreparoInvioMappa(mappa, 650, true, true, 0, false)) {
             std::fprintf(stderr, "the map image was not taken\n");
             bench::Fine(1);
             return;

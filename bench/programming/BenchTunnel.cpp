@@ -72,7 +72,7 @@ void PreparoCartella(const QString &radice)
     Scrivo(cartella + QStringLiteral("START.F93"), immagine);
     std::vector<std::int32_t> valori;
     const QByteArray nome = QByteArray(Identificativo) + ' ';
-    for (int n = 1; n <= programming::RecordFileMappa; ++n) {
+    for (int n = 1; n <= ecu::images::RecordFileMappa; ++n) {
         int v = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
         if (n == ecu::FileMappe::RigaTipo)
             v = 0;
@@ -83,7 +83,7 @@ void PreparoCartella(const QString &radice)
         valori.push_back(v);
     }
     // Line 1 holds the checksum of the records, as every map file the tool takes.
-    valori[std::size_t(ecu::FileMappe::RigaChecksum - 1)] = std::int32_t(programming::ChecksumMappa(valori));
+    valori[std::size_t(ecu::FileMappe::RigaChecksum - 1)] = std::int32_t(ecu::images::ChecksumMappa(valori));
     QStringList mappa;
     for (const std::int32_t v : valori)
         mappa << QString::fromLatin1(ecu::FormaStandard(v));
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     ecusim::ImpiantoSimulato impianto;
     ecu.aggiungoServizio(0x3B, 0xB4, [&impianto](ecusim::EcuSimulata &, const QByteArray &r) { return impianto.Rispondo(r); });
     if (argc > 2 && QByteArray(argv[2]) == "rifiuto")
-        for (const std::uint8_t lid : {programming::LidRigheMappa, programming::LidMappe})
+        for (const std::uint8_t lid : {ecu::images::LidRigheMappa, ecu::images::LidMappe})
             ecu.aggiungoRegola({.servizio = 0x3B, .lid = lid, .tipo = ecusim::TipoGuasto::Negativa, .parametro = 0x22,
                                 .salta = 0, .volte = -1, .valore = 0});
     bench::EcuSuFilo simulata(ecu);
@@ -157,12 +157,12 @@ int main(int argc, char **argv)
     }
     ecu::RegistroBracciProgrammazione();
     ecu::RegistroBracciBlocchi();
-    programming::RegistroInvioMappa();
+    ecu::images::RegistroInvioMappa();
     programming::RegistroTrasferimento();
     programming::RegistroRoutine();
     for (const char *nome : {shell::NomeMenuPrincipale, "T_Impianto"})
         shell::RegistroVideata(QString::fromLatin1(nome), [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-    programming::RegistroInizioTunnel();
+    screens::RegistroInizioTunnel();
     kline::AvvioMotoreTimer();
 
     QElapsedTimer orologio;
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
         avviato = true;
         QTimer::singleShot(200, [&] {
             shell::AvvioProceduraGuidata();
-            programming::InizioTunnel *t = programming::InizioTunnelAperta();
+            screens::InizioTunnel *t = screens::InizioTunnelAperta();
             if (!t) {
                 std::fprintf(stderr, "the start calibration screen did not open\n");
                 bench::Fine(1);
@@ -201,7 +201,7 @@ int main(int argc, char **argv)
             if (r != QByteArray("\x21\xA7", 2) && r != QByteArray(1, char(0x3E)))
                 ultimaRichiesta = orologio.isValid() ? orologio.elapsed() : 0;
         }
-        programming::InizioTunnel *t = programming::InizioTunnelAperta();
+        screens::InizioTunnel *t = screens::InizioTunnelAperta();
         if (t && orologio.isValid() && orologio.elapsed() - ultimaRichiesta > 8000) {
             std::fprintf(stderr, "the run stopped: %s\n", qPrintable(t->Segnalazione1.text()));
             bench::Fine(1);

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         impostazioni.write("CHIAVEACCESSO=" + QByteArray::number(ecu.chiaveAccesso, 16).toUpper() + "\r\n");
     }
     ecu::RegistroBracciProgrammazione();
-    programming::RegistroInvioMappa();
+    ecu::images::RegistroInvioMappa();
     programming::RegistroTrasferimento();
     programming::RegistroRoutine();
     kline::AvvioMotoreTimer();
@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     bool avviato = false;
     bench::AlPrimoCollegamento(avviato, [&] {
         ecu::StatoProgrammazione &s = ecu::statoProgrammazione();
-        s.MappeDaScrivere = programming::PreparoInvioMappa(mappa, 650, true, true, 0, false);
+        s.MappeDaScrivere = ecu::images::PreparoInvioMappa(mappa, 650, true, true, 0, false);
         if (!s.MappeDaScrivere) {
             std::fprintf(stderr, "the map image was not taken\n");
             bench::Fine(1);

@@ -9,20 +9,20 @@
 
 namespace ecu {
 
-QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito)
+QString TestoMappaNonIntera(const QString &percorso, const ecu::images::EsitoControllo &esito)
 {
-    return shell::TestoCausaFile(shell::CausaFile::MappaNonIntera(percorso, programming::TestoMotivo(esito)));
+    return shell::TestoCausaFile(shell::CausaFile::MappaNonIntera(percorso, ecu::images::TestoMotivo(esito)));
 }
 
 const QString &SalvataggioMappa::Controllato(const QString &percorso)
 {
-    const programming::MappaLetta mappa = programming::LeggoMappa(percorso);
-    const programming::EsitoControllo esito = programming::ControlloMappaIntera(mappa);
+    const ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(percorso);
+    const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappa);
     if (!esito.valido())
-        throw ErroreFile("map file not whole: " + percorso.toStdString() + " (" + programming::DescrivoEsito(esito).toStdString()
+        throw ErroreFile("map file not whole: " + percorso.toStdString() + " (" + ecu::images::DescrivoEsito(esito).toStdString()
                              + ")",
                          TestoMappaNonIntera(percorso, esito),
-                         shell::CausaFile::MappaNonIntera(percorso, programming::TestoMotivo(esito)));
+                         shell::CausaFile::MappaNonIntera(percorso, ecu::images::TestoMotivo(esito)));
     // Records are written by number: a comment line, or a line without its CR, would shift
     // every one after it.
     if (!mappa.perNumero) {

@@ -12,11 +12,11 @@
 namespace ecu {
 
 // The sentence naming the file and, in the installer's words, why it is not whole
-// ([SEGNALAZIONI] "MAPPA_NON_INTERA" with programming::TestoMotivo).
-QString TestoMappaNonIntera(const QString &percorso, const programming::EsitoControllo &esito);
+// ([SEGNALAZIONI] "MAPPA_NON_INTERA" with ecu::images::TestoMotivo).
+QString TestoMappaNonIntera(const QString &percorso, const ecu::images::EsitoControllo &esito);
 
 // The working copy of a map file for a save (CopiaDiLavoro), made once the file has passed
-// programming::ControlloMappaIntera; ErroreFile, with TestoMappaNonIntera as its reason and
+// ecu::images::ControlloMappaIntera; ErroreFile, with TestoMappaNonIntera as its reason and
 // nothing made or written, when it has not. The save writes into percorso(); sostituisco()
 // then recomputes line 1 on the copy (AggiornoChecksumMappa) and puts the copy in the file's
 // place.

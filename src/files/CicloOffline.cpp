@@ -220,7 +220,7 @@ bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
         shell::RegistroErroreFile(*causa);
     };
     if (!editor_.Scrivo(nuovo)
-        || (membri.parametri && programming::ConvertoImmagineInS19(nuovo.Parametri(), Base(nuovo.Immagine())) != programming::EsitoImmagine::Scritta)) {
+        || (membri.parametri && ecu::images::ConvertoImmagineInS19(nuovo.Parametri(), Base(nuovo.Immagine())) != ecu::images::EsitoImmagine::Scritta)) {
         sottoNomeScelto();
         return scarto();
     }

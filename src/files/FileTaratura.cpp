@@ -176,7 +176,7 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
 namespace {
 
 // Whether a member of that many records is too short or too long; nothing when it is taken.
-using ControlloNumeroRecord = std::function<std::optional<programming::EstensioneImmagine>(int)>;
+using ControlloNumeroRecord = std::function<std::optional<ecu::images::EstensioneImmagine>(int)>;
 
 // The member whole, its records counted by fuori; minimi and massimi are told with its length.
 std::optional<DannoSet> MembroMisurato(const QString &percorso, int minimi, int massimi, const ControlloNumeroRecord &fuori)
@@ -202,11 +202,11 @@ std::optional<DannoSet> MembroMisurato(const QString &percorso, int minimi, int 
     }
     // Whole records only: a part of one counts as a record and misses the size.
     const qsizetype presenti = (dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord;
-    const std::optional<programming::EstensioneImmagine> estensione = fuori(int(presenti));
+    const std::optional<ecu::images::EstensioneImmagine> estensione = fuori(int(presenti));
     if (estensione || dati.size() != presenti * ecu::LunghezzaRecord) {
         danno.tipo = DannoSet::Tipo::Lunghezza;
         danno.presenti = int(presenti);
-        danno.attesi = estensione == programming::EstensioneImmagine::Lunga ? massimi : minimi;
+        danno.attesi = estensione == ecu::images::EstensioneImmagine::Lunga ? massimi : minimi;
         return danno;
     }
     danno.presenti = int(presenti);
@@ -228,11 +228,11 @@ std::optional<DannoSet> MembroMisurato(const QString &percorso, int minimi, int 
 
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi)
 {
-    return MembroMisurato(percorso, minimi, massimi, [minimi, massimi](int presenti) -> std::optional<programming::EstensioneImmagine> {
+    return MembroMisurato(percorso, minimi, massimi, [minimi, massimi](int presenti) -> std::optional<ecu::images::EstensioneImmagine> {
         if (presenti < minimi)
-            return programming::EstensioneImmagine::Corta;
+            return ecu::images::EstensioneImmagine::Corta;
         if (presenti > massimi)
-            return programming::EstensioneImmagine::Lunga;
+            return ecu::images::EstensioneImmagine::Lunga;
         return std::nullopt;
     });
 }
@@ -247,14 +247,14 @@ std::optional<DannoSet> ControlloSet(const FileTaratura &set)
 std::optional<DannoSet> ControlloParametri(const QString &percorso)
 {
     // The parameter file holds one record a word of the image it is made from or makes.
-    return MembroMisurato(percorso, programming::ParoleMinimeImmagine, programming::ParoleMassimeImmagine,
-                          programming::ControlloEstensioneImmagine);
+    return MembroMisurato(percorso, ecu::images::ParoleMinimeImmagine, ecu::images::ParoleMassimeImmagine,
+                          ecu::images::ControlloEstensioneImmagine);
 }
 
 namespace {
 
 // The outcome of a whole-file check as the damage of the member: nothing when it is whole.
-std::optional<DannoSet> DannoIntero(DannoSet::Tipo tipo, const QString &percorso, const programming::EsitoControllo &intera)
+std::optional<DannoSet> DannoIntero(DannoSet::Tipo tipo, const QString &percorso, const ecu::images::EsitoControllo &intera)
 {
     if (intera.valido())
         return std::nullopt;
@@ -272,20 +272,20 @@ std::optional<DannoSet> ControlloMappe(const QString &percorso)
 {
     // The map reader every check and sender reads through: what it refuses is refused here at
     // the same line, in the words of the set's other faults.
-    const programming::MappaLetta mappa = programming::LeggoMappa(shell::PercorsoNativo(percorso));
+    const ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(shell::PercorsoNativo(percorso));
     DannoSet danno;
     danno.file = percorso;
     danno.attesi = ecu::FileMappe::NumeroRighe;
     switch (mappa.esito.motivo) {
-    case programming::MotivoScarto::Nessuno:
+    case ecu::images::MotivoScarto::Nessuno:
         break;
-    case programming::MotivoScarto::RecordMappa: {
+    case ecu::images::MotivoScarto::RecordMappa: {
         danno.tipo = DannoSet::Tipo::NonParola;
         danno.record = mappa.esito.riga;
         danno.testo = mappa.rifiutata;
         return danno;
     }
-    case programming::MotivoScarto::NumeroRecordMappa:
+    case ecu::images::MotivoScarto::NumeroRecordMappa:
         danno.tipo = DannoSet::Tipo::Lunghezza;
         danno.presenti = mappa.esito.conteggio;
         return danno;
@@ -293,13 +293,13 @@ std::optional<DannoSet> ControlloMappe(const QString &percorso)
         // Missing or unreadable: named as any member is.
         return ControlloMembro(percorso, ecu::FileMappe::NumeroRighe);
     }
-    if (const std::optional<programming::RecordFuoriParola> fuori = programming::PrimoFuoriParola(mappa)) {
+    if (const std::optional<ecu::images::RecordFuoriParola> fuori = ecu::images::PrimoFuoriParola(mappa)) {
         danno.tipo = DannoSet::Tipo::NonParola;
         danno.record = fuori->riga;
         danno.testo = fuori->testo;
         return danno;
     }
-    if (auto intera = DannoIntero(DannoSet::Tipo::MappaNonIntera, percorso, programming::ControlloMappaIntera(mappa)))
+    if (auto intera = DannoIntero(DannoSet::Tipo::MappaNonIntera, percorso, ecu::images::ControlloMappaIntera(mappa)))
         return intera;
     // The editors reach the records by number: a member with other lines among them is read
     // through a copy of its records alone (CopiaMappe), which the open makes.
@@ -313,7 +313,7 @@ std::optional<DannoSet> ControlloImmagineIntera(const QString &percorso)
     // The extent the programming runs take: an image they send opens, and one they refuse
     // does not.
     return DannoIntero(DannoSet::Tipo::ImmagineNonIntera, percorso,
-                       programming::ControlloImmagineParametri(shell::PercorsoNativo(percorso)));
+                       ecu::images::ControlloImmagineParametri(shell::PercorsoNativo(percorso)));
 }
 
 QString TestoDanno(const DannoSet &danno)
@@ -337,7 +337,7 @@ QString TestoDanno(const DannoSet &danno)
     case DannoSet::Tipo::MappaNonIntera:
         return ecu::TestoMappaNonIntera(danno.file, danno.intera);
     case DannoSet::Tipo::ImmagineNonIntera:
-        return testo("IMMAGINE_DANNEGGIATA", {nome, programming::TestoMotivo(danno.intera)});
+        return testo("IMMAGINE_DANNEGGIATA", {nome, ecu::images::TestoMotivo(danno.intera)});
     case DannoSet::Tipo::ParametriNonConvertiti:
         return testo("PARAMETRI_NON_CONVERTITI", {nome});
     case DannoSet::Tipo::CopiaNonScritta:

@@ -104,7 +104,7 @@ struct DannoSet
     QByteArray testo;
     QString motivo;
     double valore = 0.0, minimo = 0.0, massimo = 0.0;
-    programming::EsitoControllo intera = {};
+    ecu::images::EsitoControllo intera = {};
 };
 
 // A member is taken only whole: a file of exactly attesi records of 8 bytes, each six
@@ -116,14 +116,14 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
 // it misses (attesi): a file too short, or too long.
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi);
 // The parameter file (one record a word of a parameter image, its count held to the image's
-// extent by programming::ControlloEstensioneImmagine) and the map file
+// extent by ecu::images::ControlloEstensioneImmagine) and the map file
 // (FileMappe::NumeroRighe lines) at any path. The map file is whole only when its records
-// also agree with its line 1 (programming::ControlloMappaIntera): a value changed on disk is
+// also agree with its line 1 (ecu::images::ControlloMappaIntera): a value changed on disk is
 // refused before anything reads it, sends it or saves a fresh checksum over it.
 std::optional<DannoSet> ControlloParametri(const QString &percorso);
 std::optional<DannoSet> ControlloMappe(const QString &percorso);
 // An image as the parameters are made from it, taken only whole and of the extent the
-// programming runs take (programming::ControlloImmagineParametri): blank lines skipped, S1 and S2 records one
+// programming runs take (ecu::images::ControlloImmagineParametri): blank lines skipped, S1 and S2 records one
 // after another without gap or overlap to the end of the parameter area, no S3 record, the end
 // record last. A file cut at a line end, with a record lost, out of its place or after the end
 // record is refused with the line where it shows. Reads only; nullopt when whole.

@@ -105,10 +105,10 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     }
     scritti.push_back({t.immagine, m.immagine});
     // The working file is there and whole: an image that cannot be made is the disk's refusal.
-    switch (programming::ConvertoImmagineInS19(parametri, baseTemporanea)) {
-    case programming::EsitoImmagine::Scritta:
+    switch (ecu::images::ConvertoImmagineInS19(parametri, baseTemporanea)) {
+    case ecu::images::EsitoImmagine::Scritta:
         break;
-    case programming::EsitoImmagine::Fallita:
+    case ecu::images::EsitoImmagine::Fallita:
         return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     default:
         r.danno.emplace();
@@ -145,25 +145,25 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
 {
     const shell::Edizione &e = shell::edizione();
     const QString immagine = base + e.EstImmagine;
-    if (const programming::EsitoControllo intera = programming::ControlloImmagineParametri(immagine);
+    if (const ecu::images::EsitoControllo intera = ecu::images::ControlloImmagineParametri(immagine);
         !intera.valido())
         return ScartoInvio{immagine, intera, std::nullopt};
     if (!conMappe)
         return std::nullopt;
     const QString mappe = base + e.EstMappe;
-    const programming::MappaLetta letta = programming::LeggoMappa(mappe);
-    if (const programming::EsitoControllo intera = programming::ControlloMappaIntera(letta); !intera.valido())
+    const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(mappe);
+    if (const ecu::images::EsitoControllo intera = ecu::images::ControlloMappaIntera(letta); !intera.valido())
         return ScartoInvio{mappe, intera, std::nullopt};
     // A value no write request carries: the queue would not be built.
-    if (const std::optional<programming::RecordFuoriParola> fuori = programming::PrimoFuoriParola(letta))
+    if (const std::optional<ecu::images::RecordFuoriParola> fuori = ecu::images::PrimoFuoriParola(letta))
         return ScartoInvio{mappe, {}, fuori};
     return std::nullopt;
 }
 
 QString TestoScartoInvio(const ScartoInvio &scarto)
 {
-    return scarto.fuoriParola ? programming::TestoFuoriParola(scarto.file, *scarto.fuoriParola)
-                              : programming::TestoScarto(scarto.file, scarto.esito);
+    return scarto.fuoriParola ? ecu::images::TestoFuoriParola(scarto.file, *scarto.fuoriParola)
+                              : ecu::images::TestoScarto(scarto.file, scarto.esito);
 }
 
 SalvataggioOnline ArchivioImmagineLetta(const QString &base)

@@ -62,13 +62,13 @@ struct SalvataggioOnline
 SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco);
 
 // A member of a filed set the write-back refuses to send: the file and the check's outcome
-// (told as programming::TestoScarto tells it).
+// (told as ecu::images::TestoScarto tells it).
 struct ScartoInvio
 {
     QString file;
-    programming::EsitoControllo esito;
+    ecu::images::EsitoControllo esito;
     // A map record no 16-bit word holds, though the map is otherwise whole.
-    std::optional<programming::RecordFuoriParola> fuoriParola;
+    std::optional<ecu::images::RecordFuoriParola> fuoriParola;
 };
 
 // The check of a filed set before the write-back sends it, at its start and at every retry:

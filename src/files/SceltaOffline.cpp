@@ -99,7 +99,7 @@ DannoSet MotivoCommenti(const QString &percorso)
 
 // Why an image's records give no parameter file: unreadable, else the first fault of its
 // records the conversion names (the line and the reason).
-DannoSet MotivoImmagine(const QString &percorso, const programming::EsitoControllo &esito)
+DannoSet MotivoImmagine(const QString &percorso, const ecu::images::EsitoControllo &esito)
 {
     if (std::optional<DannoSet> danno = MotivoNonLeggibile(percorso))
         return *danno;
@@ -152,7 +152,7 @@ EsitoApertura AproMembroScelto(const QString &percorso, std::optional<DannoSet> 
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
                 return fallito(MotivoCopia(copia, shell::UltimoErroreFile()));
             errno = 0;
-            if (!programming::TolgoCommenti(nativo, copia))
+            if (!ecu::images::TolgoCommenti(nativo, copia))
                 return fallito(MotivoCommenti(percorso));
             return EsitoApertura::Aperto;
         }
@@ -162,7 +162,7 @@ EsitoApertura AproMembroScelto(const QString &percorso, std::optional<DannoSet> 
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
                 return fallito(MotivoCopia(copia, shell::UltimoErroreFile()));
             const QString nuova = copia + QStringLiteral(".NEW");
-            const programming::ImmagineConvertita convertita = programming::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova);
+            const ecu::images::ImmagineConvertita convertita = ecu::images::ConvertoS19InImmagine(shell::PercorsoNativo(percorso), nuova);
             if (!convertita) {
                 QFile::remove(nuova);
                 return fallito(convertita.esito.valido() ? MotivoCopia(copia, convertita.errore)
@@ -196,7 +196,7 @@ bool CopioMappeAperte(const FileTaratura &set, std::optional<DannoSet> *motivo)
 {
     const QString copia = CopiaMappe(set);
     QFile::remove(copia);
-    const programming::MappaLetta mappa = programming::LeggoMappa(shell::PercorsoNativo(set.MembroMappe()));
+    const ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(shell::PercorsoNativo(set.MembroMappe()));
     if (!mappa.letta() || mappa.perNumero)
         return true;
     std::optional<DannoSet> danno;
@@ -204,7 +204,7 @@ bool CopioMappeAperte(const FileTaratura &set, std::optional<DannoSet> *motivo)
         danno = MotivoCopia(copia, shell::UltimoErroreFile());
     } else {
         QString perche;
-        if (programming::ScrivoMappaPerNumero(mappa, copia, &perche))
+        if (ecu::images::ScrivoMappaPerNumero(mappa, copia, &perche))
             return true;
         danno = MotivoCopia(copia, perche);
     }

@@ -31,10 +31,10 @@ int LivelloDa(const QString &identificativo)
     return ok ? livello : 0;
 }
 
-bool Accettato(const EsitoControllo &esito, const QString &percorso)
+bool Accettato(const ecu::images::EsitoControllo &esito, const QString &percorso)
 {
     if (!esito.valido())
-        qCWarning(logProgrammazione).noquote() << "software update refused:" << percorso << DescrivoEsito(esito);
+        qCWarning(logProgrammazione).noquote() << "software update refused:" << percorso << ecu::images::DescrivoEsito(esito);
     return esito.valido();
 }
 
@@ -42,8 +42,8 @@ bool Accettato(const EsitoControllo &esito, const QString &percorso)
 // over the bytes from 0xE0004 (high byte first), never past the words of the backup.
 void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificativo)
 {
-    const QByteArray caratteri = identificativo.left(LunghezzaIdentificativo).toLatin1();
-    const std::size_t primo = FileULP::PrimoByteIdentificativo - FileULP::IndirizzoIdentificativo;
+    const QByteArray caratteri = identificativo.left(ecu::images::LunghezzaIdentificativo).toLatin1();
+    const std::size_t primo = ecu::images::FileULP::PrimoByteIdentificativo - ecu::images::FileULP::IndirizzoIdentificativo;
     for (qsizetype i = 0; i < caratteri.size(); ++i) {
         const std::size_t byte = primo + std::size_t(i);
         if (byte / 2 >= parole.size())
@@ -57,12 +57,12 @@ void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificat
 bool ParametriUguali(const QString &backup, const QString &riletti, const QString &identificativo)
 {
     // The backup's words by address, its S1 records like its S2 ones.
-    ParoleLette attese = LeggoParoleImmagine(backup);
+    ecu::images::ParoleLette attese = ecu::images::LeggoParoleImmagine(backup);
     if (!attese.esito.valido()) {
-        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << backup << DescrivoEsito(attese.esito);
+        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << backup << ecu::images::DescrivoEsito(attese.esito);
         return false;
     }
-    const std::optional<std::vector<std::uint16_t>> lette = ParoleFileParametri(riletti);
+    const std::optional<std::vector<std::uint16_t>> lette = ecu::images::ParoleFileParametri(riletti);
     if (!lette) {
         qCWarning(logProgrammazione).noquote() << "read-back not compared:" << riletti << "cannot be read";
         return false;
@@ -90,7 +90,7 @@ bool MappeUguali(const QString &backup, const QString &rilette)
     try {
         ecu::FileRecord attese(backup, ecu::FileRecord::Apertura::Lettura);
         ecu::FileRecord lette(rilette, ecu::FileRecord::Apertura::Lettura);
-        for (int n = 1; n <= RecordFileMappa; ++n) {
+        for (int n = 1; n <= ecu::images::RecordFileMappa; ++n) {
             const std::optional<double> a = attese.Valore(n), l = lette.Valore(n);
             // Words compared: record 1 is stored unsigned, the others signed.
             if (!a || !l || std::uint16_t(std::int32_t(*a)) != std::uint16_t(std::int32_t(*l))) {
@@ -112,10 +112,10 @@ CaricatoriAggiornamento VersioneCaricatore()
     static const QRegularExpression nome(QStringLiteral("^JRM93_.*\\.S19$"), QRegularExpression::CaseInsensitiveOption);
     CaricatoriAggiornamento c;
     int migliore = 0;
-    for (const QString &percorso : FileS19(QString::fromLatin1(CartellaCaricatore))) {
+    for (const QString &percorso : ecu::images::FileS19(QString::fromLatin1(ecu::images::CartellaCaricatore))) {
         if (!nome.match(QFileInfo(percorso).fileName()).hasMatch())
             continue;
-        const std::optional<QString> identificativo = LeggoIntestazioneS19(percorso);
+        const std::optional<QString> identificativo = ecu::images::LeggoIntestazioneS19(percorso);
         if (!identificativo)
             continue;
         const int livello = LivelloDa(*identificativo);
@@ -151,10 +151,10 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
 {
     PreparazioneAggiornamento r;
     const CaricatoriAggiornamento caricatori = VersioneCaricatore();
-    const SoftwareStandard standard = CercoSoftwareStandard(codiceHardware);
+    const ecu::images::SoftwareStandard standard = ecu::images::CercoSoftwareStandard(codiceHardware);
     const bool serve12 = livelloCaricatore < LivelloCaricatore12;
     // The first file missing, in the order the run sends them.
-    const QString cartella = shell::PercorsoMostrato(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore)));
+    const QString cartella = shell::PercorsoMostrato(shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaCaricatore)));
     const bool manca12 = serve12 && caricatori.Caricatore12.isEmpty();
     const bool manca14 = caricatori.Caricatore14.isEmpty();
     if (manca12)
@@ -170,21 +170,21 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
     }
     // Each file as the run sends it: both loaders into the loader area, the standard software
     // into the whole flash.
-    const auto scarto = [&r](const QString &percorso, const EsitoControllo &esito) {
+    const auto scarto = [&r](const QString &percorso, const ecu::images::EsitoControllo &esito) {
         if (Accettato(esito, percorso))
             return false;
         r.Scartato = percorso;
         r.Esito = esito;
         return true;
     };
-    if (serve12 && scarto(caricatori.Caricatore12, ControlloFileDownload(caricatori.Caricatore12, TipoFileDownload::Caricatore12,
+    if (serve12 && scarto(caricatori.Caricatore12, ecu::images::ControlloFileDownload(caricatori.Caricatore12, ecu::images::TipoFileDownload::Caricatore12,
                                                                          ecu::InizioCaricatore, ecu::FineCaricatore)))
         return r;
-    if (scarto(caricatori.Caricatore14, ControlloFileDownload(caricatori.Caricatore14, TipoFileDownload::Software,
+    if (scarto(caricatori.Caricatore14, ecu::images::ControlloFileDownload(caricatori.Caricatore14, ecu::images::TipoFileDownload::Software,
                                                               ecu::InizioCaricatore, ecu::FineCaricatore)))
         return r;
-    const EsitoControllo misura =
-        ControlloFileDownload(standard.Percorso, TipoFileDownload::Software, ecu::InizioFlashTotale, ecu::FineFlashTotale);
+    const ecu::images::EsitoControllo misura =
+        ecu::images::ControlloFileDownload(standard.Percorso, ecu::images::TipoFileDownload::Software, ecu::InizioFlashTotale, ecu::FineFlashTotale);
     if (scarto(standard.Percorso, misura))
         return r;
     FileAggiornamento f;
@@ -207,7 +207,7 @@ bool SeguoStadio4(const QString &softwareCentralina, const QString &numeroIdent3
 bool BackupParametriValido(const QString &base)
 {
     const QString percorso = base + shell::edizione().EstImmagine;
-    return QFileInfo::exists(percorso) && ControlloImmagineParametri(percorso).valido();
+    return QFileInfo::exists(percorso) && ecu::images::ControlloImmagineParametri(percorso).valido();
 }
 
 std::optional<BackupDanneggiato> ControlloBackup(const QString &base)
@@ -217,10 +217,10 @@ std::optional<BackupDanneggiato> ControlloBackup(const QString &base)
     const shell::Edizione &e = shell::edizione();
     const QString parametri = base + e.EstImmagine, mappe = base + e.EstMappe;
     if (QFileInfo::exists(parametri))
-        if (const EsitoControllo esito = ControlloImmagineParametri(parametri); !esito.valido())
+        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloImmagineParametri(parametri); !esito.valido())
             return BackupDanneggiato{parametri, esito};
     if (QFileInfo::exists(mappe))
-        if (const EsitoControllo esito = ControlloMappaIntera(mappe); !esito.valido())
+        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappe); !esito.valido())
             return BackupDanneggiato{mappe, esito};
     return std::nullopt;
 }

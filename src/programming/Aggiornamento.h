@@ -46,7 +46,7 @@ struct FileAggiornamento
     QString SoftwareULP;
     // The standard software's check over the whole flash: corto when its bytes end before the
     // flash does (the run asks before it erases anything).
-    EsitoControllo MisuraStandard;
+    ecu::images::EsitoControllo MisuraStandard;
 };
 // The files a run on an ECU of this loader level and hardware code sends, all present and
 // passing the download check (the loaders within the loader area, the standard software
@@ -57,7 +57,7 @@ struct PreparazioneAggiornamento
 {
     std::optional<FileAggiornamento> File;
     QString Scartato;
-    EsitoControllo Esito;
+    ecu::images::EsitoControllo Esito;
     QString Mancante;
 };
 PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const QString &codiceHardware);
@@ -78,7 +78,7 @@ bool BackupParametriValido(const QString &base);
 struct BackupDanneggiato
 {
     QString Percorso;
-    EsitoControllo Esito;
+    ecu::images::EsitoControllo Esito;
 };
 // The backups of the working folder base that are there, checked whole before any erase of the
 // run: the parameter image (BackupParametriValido's check) and the map file (its 848 records

@@ -48,7 +48,7 @@ QString Base(const QString &nome)
 
 QString CartellaSoftwareDi(const QString &sottocartella)
 {
-    return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + sottocartella);
+    return shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaSoftware) + u'\\' + sottocartella);
 }
 
 // Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
@@ -56,15 +56,15 @@ QString CartellaSoftwareDi(const QString &sottocartella)
 // with the file, the line the record stands on and its text.
 QString MotivoMappa(const QString &percorso, const QString &radice)
 {
-    const MappaLetta mappa = LeggoMappa(percorso);
+    const ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(percorso);
     const auto rifiuto = [&percorso](const char *chiave, int riga, const QByteArray &testo) {
         return shell::TestoSegnalazioni(chiave, {shell::PercorsoMostrato(platform::nativePath(percorso)),
                                                  QString::number(riga), QString::fromLatin1(testo)});
     };
     if (!mappa.letta())
         return shell::MotivoNonLetto(percorso, QString());
-    if (const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(mappa))
-        return TestoFuoriParola(percorso, *fuori);
+    if (const std::optional<ecu::images::RecordFuoriParola> fuori = ecu::images::PrimoFuoriParola(mappa))
+        return ecu::images::TestoFuoriParola(percorso, *fuori);
     const bool edizione = radice.trimmed().compare(shell::edizione().CartellaMappe.trimmed(), Qt::CaseInsensitive) == 0;
     const std::size_t tipo = std::size_t(ecu::FileMappe::RigaTipo - 1);
     if ((mappa.valori[tipo] != 0) != edizione)
@@ -86,7 +86,7 @@ public:
         p_.PercorsoSoftware.clear();
         p_.PercorsoParametri.clear();
         p_.MappeDaScrivere = false;
-        esito_.CodiceCentralina = CodiceCentralinaDa(kline::stato().IdentificazioneECU.CodiceHardware);
+        esito_.CodiceCentralina = ecu::images::CodiceCentralinaDa(kline::stato().IdentificazioneECU.CodiceHardware);
         // The first check that fails ends the run of them.
         (void)(Accoppiamento() && Parametri() && Software() && Mappe() && Versioni() && FileDownload() && CodaMappe()
                && ControlloPrimaDellInvio());
@@ -106,11 +106,11 @@ private:
     }
 
     // A file of the run that may not go to the ECU: named, with its reason.
-    bool Scarto(const QString &file, const EsitoControllo &e, FuocoAvvio fuoco)
+    bool Scarto(const QString &file, const ecu::images::EsitoControllo &e, FuocoAvvio fuoco)
     {
-        qCWarning(logProgrammazione).noquote() << "programming refused:" << file << DescrivoEsito(e);
+        qCWarning(logProgrammazione).noquote() << "programming refused:" << file << ecu::images::DescrivoEsito(e);
         esito_.chiave = QStringLiteral("FILE_NON_INVIATO");
-        esito_.messaggio = TestoScarto(file, e);
+        esito_.messaggio = ecu::images::TestoScarto(file, e);
         esito_.fuoco = fuoco;
         return false;
     }
@@ -175,8 +175,8 @@ private:
         }
         // Read once: the code, the identifier, the map word and the download file are taken
         // from the records the check took.
-        ImmagineControllata immagine =
-            LeggoImmagineControllata(p_.PercorsoParametri, InizioImmagineParametri, FineImmagineParametri);
+        ecu::images::ImmagineControllata immagine =
+            ecu::images::LeggoImmagineControllata(p_.PercorsoParametri, ecu::images::InizioImmagineParametri, ecu::images::FineImmagineParametri);
         if (!immagine.esito.valido()) {
             const QString file = std::exchange(p_.PercorsoParametri, QString());
             return Scarto(file, immagine.esito, FuocoAvvio::ListaOVQ);
@@ -185,14 +185,14 @@ private:
         // A code or an identifier the file does not hold refuses it naming the file, as the
         // start calibration does: the version check is never skipped.
         QString motivo;
-        const std::optional<QString> codice = LeggoCodiceS19(record_, p_.PercorsoParametri, &motivo);
+        const std::optional<QString> codice = ecu::images::LeggoCodiceS19(record_, p_.PercorsoParametri, &motivo);
         if (!codice)
             return Mancante("CODICE_MANCANTE", motivo);
         if ((codice->mid(4, 4) == QLatin1String("0000")) == Edizione()) {
             p_.PercorsoParametri.clear();
             return Rifiuto("SEGNALAZIONE_52", FuocoAvvio::ListaOVQ);
         }
-        const std::optional<QString> sw = LeggoSoftwareS19(record_, p_.PercorsoParametri, &motivo);
+        const std::optional<QString> sw = ecu::images::LeggoSoftwareS19(record_, p_.PercorsoParametri, &motivo);
         if (!sw)
             return Mancante("IDENTIFICATIVO_MANCANTE", motivo);
         sw_ = *sw;
@@ -221,8 +221,8 @@ private:
             const QString file = std::exchange(p_.PercorsoSoftware, QString());
             return Rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate, shell::MotivoNonLetto(file, QString()));
         }
-        const std::optional<QString> nome = LeggoIntestazioneS19(p_.PercorsoSoftware);
-        const std::optional<QString> adatto = nome ? VerificoCompatibilita(*nome, esito_.CodiceCentralina) : std::nullopt;
+        const std::optional<QString> nome = ecu::images::LeggoIntestazioneS19(p_.PercorsoSoftware);
+        const std::optional<QString> adatto = nome ? ecu::images::VerificoCompatibilita(*nome, esito_.CodiceCentralina) : std::nullopt;
         if (!adatto) {
             p_.PercorsoSoftware.clear();
             return Rifiuto("SEGNALAZIONE_53", FuocoAvvio::Avanzate);
@@ -243,8 +243,8 @@ private:
         const QString sorgente = shell::PercorsoProgramma(c_.CartellaScelta + u'\\' + c_.NomeMappature);
         if (c_.CartellaScelta.isEmpty() || !shell::EsisteFile(sorgente))
             return Rifiuto("SEGNALAZIONE_26", FuocoAvvio::ListaMappature, shell::MotivoNonLetto(sorgente, QString()));
-        const MappaLetta letta = LeggoMappa(sorgente);
-        if (const EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
+        const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(sorgente);
+        if (const ecu::images::EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
             return Scarto(sorgente, intera, FuocoAvvio::ListaMappature);
         temporanea_ = std::make_unique<QTemporaryDir>();
         const QString copia = temporanea_->isValid() ? temporanea_->filePath(QStringLiteral("MAPPA.TMP")) : QString();
@@ -253,20 +253,20 @@ private:
         {
             // The records alone, at their numbers: the comment and blank lines left out.
             const kline::SospendoTimeOut sospeso;
-            copiata = !copia.isEmpty() && ScrivoMappaPerNumero(letta, copia, &motivoCopia);
+            copiata = !copia.isEmpty() && ecu::images::ScrivoMappaPerNumero(letta, copia, &motivoCopia);
         }
         if (copia.isEmpty())
             motivoCopia = shell::MotivoNonScritto(QStringLiteral("MAPPA.TMP"), temporanea_->errorString());
-        const QString nome = copiata ? LeggoNomeMappa(copia) : QString();
+        const QString nome = copiata ? ecu::images::LeggoNomeMappa(copia) : QString();
         if (!copiata || QFileInfo(copia).size() != LunghezzaCopiaMappa || nome.isEmpty()
-            || !ControlloFileMappa(copia, c_.RadiceScelta))
+            || !ecu::images::ControlloFileMappa(copia, c_.RadiceScelta))
             return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature,
                            copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
             // Line 1 of the map as the one map reader took it: the copy holds the same records.
             // The word from the parameters' checked records; one they lack refuses them, named.
             QString motivo;
-            const std::optional<std::uint16_t> parola = LeggoParolaS19(record_, p_.PercorsoParametri, &motivo);
+            const std::optional<std::uint16_t> parola = ecu::images::LeggoParolaS19(record_, p_.PercorsoParametri, &motivo);
             if (!parola)
                 return Mancante("PAROLA_MANCANTE", motivo);
             if (letta.valori.front() != *parola)
@@ -309,12 +309,12 @@ private:
             esito_.abilitoAvanzate = false;
             return Rifiuto("SEGNALAZIONE_45", FuocoAvvio::Avanzate);
         }
-        const QString ulp = CartellaSoftwareDi(c_.SottocartellaSoftware) + QLatin1String(NomeFileULP);
+        const QString ulp = CartellaSoftwareDi(c_.SottocartellaSoftware) + QLatin1String(ecu::images::NomeFileULP);
         if (abilito_)
             abilito_(false);
         QString errore;
         // From the records the check took: the parameter file is not read again.
-        const bool scritto = PreparoFileULP(record_, p_.PercorsoSoftware, ulp, target_, nullptr, &errore);
+        const bool scritto = ecu::images::PreparoFileULP(record_, p_.PercorsoSoftware, ulp, target_, nullptr, &errore);
         if (abilito_)
             abilito_(true);
         if (!scritto) {
@@ -335,7 +335,7 @@ private:
         if (mappa_.isEmpty())
             return true;
         const bool parteB = e_.modello() == shell::Modello::M93;
-        p_.MappeDaScrivere = PreparoInvioMappa(mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
+        p_.MappeDaScrivere = ecu::images::PreparoInvioMappa(mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
         temporanea_.reset();
         if (!p_.MappeDaScrivere) {
             p_.PercorsoParametri.clear();
@@ -351,7 +351,7 @@ private:
     bool ControlloPrimaDellInvio()
     {
         if (!p_.PercorsoParametri.isEmpty()) {
-            const EsitoControllo e = ControlloFileDownload(p_.PercorsoParametri, TipoFileDownload::Parametri);
+            const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(p_.PercorsoParametri, ecu::images::TipoFileDownload::Parametri);
             if (!e.valido()) {
                 const QString file = p_.PercorsoParametri;
                 AnnulloCorsa();
@@ -359,7 +359,7 @@ private:
             }
         }
         if (!p_.PercorsoSoftware.isEmpty()) {
-            const EsitoControllo e = ControlloFileDownload(p_.PercorsoSoftware, TipoFileDownload::Software,
+            const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(p_.PercorsoSoftware, ecu::images::TipoFileDownload::Software,
                                                            ecu::InizioFlashTotale, ecu::FineFlashTotale);
             if (!e.valido()) {
                 esito_.abilitoAvanzate = true;
@@ -378,7 +378,7 @@ private:
     ecu::StatoProgrammazione &p_;
     EsitoAvvio esito_;
     QString sw_, target_, mappa_, sorgenteMappa_, nomeMappa_;
-    std::vector<RecordDelFile> record_;   // the parameter image as its check read it
+    std::vector<ecu::images::RecordDelFile> record_;   // the parameter image as its check read it
     std::unique_ptr<QTemporaryDir> temporanea_;
 };
 
@@ -432,15 +432,15 @@ PreparazioneCaricatore PreparoCaricatore(const QString &base)
         esito.rifiuto = RifiutoCaricatore::NessunoScelto;
         return esito;
     }
-    esito.file = shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
+    esito.file = shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaCaricatore) + u'\\' + base + QStringLiteral(".S19"));
     // The file gone since the box listed it.
     if (!shell::EsisteFile(esito.file)) {
         esito.rifiuto = RifiutoCaricatore::FileMancante;
         return esito;
     }
-    esito.controllo = ControlloFileDownload(esito.file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    esito.controllo = ecu::images::ControlloFileDownload(esito.file, ecu::images::TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
     if (!esito.controllo.valido()) {
-        qCWarning(logProgrammazione).noquote() << "loader programming refused:" << esito.file << DescrivoEsito(esito.controllo);
+        qCWarning(logProgrammazione).noquote() << "loader programming refused:" << esito.file << ecu::images::DescrivoEsito(esito.controllo);
         esito.rifiuto = RifiutoCaricatore::FileScartato;
         return esito;
     }
@@ -466,7 +466,7 @@ QString TestoRifiutoCaricatore(const PreparazioneCaricatore &preparazione)
         return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"), {shell::PercorsoMostrato(preparazione.file)});
     case RifiutoCaricatore::FileScartato:
         // The file and what is wrong with it: the installer knows which file to replace.
-        return TestoScarto(preparazione.file, preparazione.controllo);
+        return ecu::images::TestoScarto(preparazione.file, preparazione.controllo);
     }
     return QString();
 }

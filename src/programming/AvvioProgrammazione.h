@@ -54,7 +54,7 @@ struct EsitoAvvio
     QString CodiceCentralina;  // the hardware code the software was checked against
     // The software's check over the flash: corto when its bytes end before the flash does, and
     // the run may start only once the installer confirms it (else AnnulloCorsa).
-    EsitoControllo MisuraSoftware;
+    ecu::images::EsitoControllo MisuraSoftware;
 
     bool valido() const { return chiave.isEmpty(); }
 };
@@ -85,7 +85,7 @@ struct PreparazioneCaricatore
 {
     RifiutoCaricatore rifiuto = RifiutoCaricatore::Nessuno;
     QString file;                 // CARICATORE\<base>.S19, "" when none is chosen
-    EsitoControllo controllo;     // the check of the file: why it is refused, or its measure
+    ecu::images::EsitoControllo controllo;     // the check of the file: why it is refused, or its measure
 
     bool valido() const { return rifiuto == RifiutoCaricatore::Nessuno; }
 };

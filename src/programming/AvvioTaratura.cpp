@@ -70,10 +70,10 @@ QString Normalizzo(const QString &s)
 }
 
 // A file of the start calibration that may not go to the ECU: named, with its reason.
-EsitoTunnel Scarto(const QString &percorso, const EsitoControllo &esito)
+EsitoTunnel Scarto(const QString &percorso, const ecu::images::EsitoControllo &esito)
 {
-    qCWarning(logProgrammazione).noquote() << "start calibration refused:" << percorso << DescrivoEsito(esito);
-    return Rifiuto(SezioneComune, "FILE_NON_INVIATO", TestoScarto(percorso, esito));
+    qCWarning(logProgrammazione).noquote() << "start calibration refused:" << percorso << ecu::images::DescrivoEsito(esito);
+    return Rifiuto(SezioneComune, "FILE_NON_INVIATO", ecu::images::TestoScarto(percorso, esito));
 }
 
 // The map image's checks and writes: it must be whole (its 848 records sound and its own
@@ -83,11 +83,11 @@ EsitoTunnel Scarto(const QString &percorso, const EsitoControllo &esito)
 std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nomeSoftware, CorsaTunnel &corsa)
 {
     const shell::Edizione &e = shell::edizione();
-    const MappaLetta letta = LeggoMappa(mappa);
-    if (const EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
+    const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(mappa);
+    if (const ecu::images::EsitoControllo intera = ControlloMappaIntera(letta); !intera.valido())
         return Scarto(mappa, intera);
-    if (const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(letta))
-        return Rifiuto("SEGNALAZIONE.6", TestoFuoriParola(mappa, *fuori));
+    if (const std::optional<ecu::images::RecordFuoriParola> fuori = ecu::images::PrimoFuoriParola(letta))
+        return Rifiuto("SEGNALAZIONE.6", ecu::images::TestoFuoriParola(mappa, *fuori));
     QTemporaryFile copia(shell::PercorsoProgramma(QStringLiteral("AVVIO_XXXXXX.TMP")));
     QString motivo;
     bool scritta = false;
@@ -97,21 +97,21 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
             motivo = ecu::MotivoNonScritto(copia.fileTemplate(), copia.errorString());
         else {
             copia.close();
-            scritta = ScrivoMappaPerNumero(letta, copia.fileName(), &motivo);
+            scritta = ecu::images::ScrivoMappaPerNumero(letta, copia.fileName(), &motivo);
         }
     }
     // Decided on the copy written, whatever words its reason has.
     if (!scritta)
         return Rifiuto("SEGNALAZIONE.6", motivo);
     const RifiutoVersioni versioni =
-        ControlloVersioni(MaterialeVersioni::Mappe, LeggoNomeMappa(copia.fileName()).left(LunghezzaIdentificativo), nomeSoftware);
+        ControlloVersioni(MaterialeVersioni::Mappe, ecu::images::LeggoNomeMappa(copia.fileName()).left(ecu::images::LunghezzaIdentificativo), nomeSoftware);
     if (versioni.rifiutato())
         return Rifiuto(SezioneComune, versioni.chiave.toLatin1().constData(), versioni.testo);
     const QString mostrata = shell::PercorsoMostrato(platform::nativePath(mappa));
     if (const qint64 lunghezza = QFileInfo(copia.fileName()).size(); lunghezza != LunghezzaMappaAvvio)
         return Rifiuto("SEGNALAZIONE.6",
                        TestoTunnel("MOTIVO.LUNGHEZZA", {mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)}));
-    corsa.mappeDaScrivere = PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
+    corsa.mappeDaScrivere = ecu::images::PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
     if (!corsa.mappeDaScrivere)
         return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.CODA", {mostrata}));
     return std::nullopt;
@@ -124,8 +124,8 @@ QString SezioneProdottoDa(const QString &codiceHardware)
     kline::IdentitaCentralina identita;
     identita.CodiceHardware = codiceHardware;
     if (kline::EcuVergine(identita))
-        return QString::fromLatin1(SezioneEcuVergine);
-    return codiceHardware.left(LunghezzaSezioneBreve).trimmed();
+        return QString::fromLatin1(ecu::images::SezioneEcuVergine);
+    return codiceHardware.left(ecu::images::LunghezzaSezioneBreve).trimmed();
 }
 
 bool SezioneValida(const QString &sezione)
@@ -148,12 +148,12 @@ int LivelloCaricatoreAvvioDa(const QString &versioneCaricatore)
 
 QString FileProdottiDi(Carburante carburante)
 {
-    return FileProdottiPer(SottocartellaSoftwareDi(carburante));
+    return ecu::images::FileProdottiPer(SottocartellaSoftwareDi(carburante));
 }
 
 QString SottocartellaSoftwareDi(Carburante carburante)
 {
-    return carburante == Carburante::Liquid ? QString::fromLatin1(SottocartellaLiquid) : QString();
+    return carburante == Carburante::Liquid ? QString::fromLatin1(ecu::images::SottocartellaLiquid) : QString();
 }
 
 QString CartellaAvvio(Carburante carburante, const QString &sezione, const QString &chiave)
@@ -168,7 +168,7 @@ std::vector<VoceSoftware> ElencoSW(const QString &fileProdotti, const QString &s
     std::vector<VoceSoftware> voci;
     const platform::ProfileFile file(shell::PercorsoNativo(fileProdotti));
     for (int n = 1;; ++n) {
-        const QString chiave = QString::fromLatin1(PrefissoVersione) + QString::number(n);
+        const QString chiave = QString::fromLatin1(ecu::images::PrefissoVersione) + QString::number(n);
         const QString valore = shell::LeggoProfilo(file, sezione, chiave);
         if (valore.isEmpty())
             break;
@@ -179,7 +179,7 @@ std::vector<VoceSoftware> ElencoSW(const QString &fileProdotti, const QString &s
 
 QString SoftwareStandardDi(const QString &fileProdotti, const QString &sezione)
 {
-    return shell::LeggoProfilo(fileProdotti, sezione, QString::fromLatin1(ChiaveStandard));
+    return shell::LeggoProfilo(fileProdotti, sezione, QString::fromLatin1(ecu::images::ChiaveStandard));
 }
 
 QString PercorsoSoftwareAvvio(Carburante carburante, const QString &nome)
@@ -187,7 +187,7 @@ QString PercorsoSoftwareAvvio(Carburante carburante, const QString &nome)
     const QString n = nome.trimmed();
     if (n.isEmpty() || !platform::isPlainFileName(n))
         return QString();
-    return shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + SottocartellaSoftwareDi(carburante) + n);
+    return shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaSoftware) + u'\\' + SottocartellaSoftwareDi(carburante) + n);
 }
 
 EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
@@ -214,21 +214,21 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
         return Rifiuto("SEGNALAZIONE.1", Mancante(avvio));
     // Read once over the extent of a parameter image: the code and the identifier are taken
     // from the records the check took.
-    const ImmagineControllata immagine = LeggoImmagineControllata(avvio, InizioImmagineParametri, FineImmagineParametri);
+    const ecu::images::ImmagineControllata immagine = ecu::images::LeggoImmagineControllata(avvio, ecu::images::InizioImmagineParametri, ecu::images::FineImmagineParametri);
     if (!immagine.esito.valido())
         return Scarto(avvio, immagine.esito);
     // A code or an identifier the image does not hold is a refusal naming the file.
     QString motivo;
-    const std::optional<QString> codice = LeggoCodiceS19(immagine.record, avvio, &motivo);
+    const std::optional<QString> codice = ecu::images::LeggoCodiceS19(immagine.record, avvio, &motivo);
     if (!codice)
         return Rifiuto(SezioneComune, "CODICE_MANCANTE", motivo);
     if (codice->mid(4, 4) == QLatin1String("0000"))
         return Rifiuto("SEGNALAZIONE.12");
-    const std::optional<QString> softwareAvvio = LeggoSoftwareS19(immagine.record, avvio, &motivo);
+    const std::optional<QString> softwareAvvio = ecu::images::LeggoSoftwareS19(immagine.record, avvio, &motivo);
     if (!softwareAvvio)
         return Rifiuto(SezioneComune, "IDENTIFICATIVO_MANCANTE", motivo);
     // A software file without a name line names nothing: the version check refuses it.
-    const QString nomeSoftware = LeggoIntestazioneS19(percorsoSoftware).value_or(QString());
+    const QString nomeSoftware = ecu::images::LeggoIntestazioneS19(percorsoSoftware).value_or(QString());
     // Told in capitals, as the programming screen tells its refusals.
     if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, *softwareAvvio, nomeSoftware); r.rifiutato())
         return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), RifiutoMaiuscolo(r.testo));
@@ -244,7 +244,7 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     // 9 to 11: the software file, its fit to the ECU, the engine.
     if (!shell::EsisteFile(percorsoSoftware))
         return Rifiuto("SEGNALAZIONE.2", Mancante(percorsoSoftware));
-    const std::optional<QString> adatto = VerificoCompatibilita(nomeSoftware, scelta.sezione);
+    const std::optional<QString> adatto = ecu::images::VerificoCompatibilita(nomeSoftware, scelta.sezione);
     if (!adatto)
         return Rifiuto(SezioneComune, "SEGNALAZIONE_53");
     const QString &destinazione = *adatto;
@@ -258,21 +258,21 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     corsa.fine = corsa.invioSoftware ? FineAreaConSoftware : FineAreaSoloParametri;
 
     // 13: the download file, then the check of every file of the run before the ECU is touched.
-    corsa.percorsoParametri = shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
+    corsa.percorsoParametri = shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaSoftware) + u'\\'
                                                        + SottocartellaSoftwareDi(scelta.carburante)
-                                                       + QLatin1String(NomeFileULP));
+                                                       + QLatin1String(ecu::images::NomeFileULP));
     // From the records the check took: the start image is not read again.
     if (QString motivo;
-        !PreparoFileULP(immagine.record, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
+        !ecu::images::PreparoFileULP(immagine.record, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
         return Rifiuto("SEGNALAZIONE.9", motivo);
-    if (const EsitoControllo ulp = ControlloFileDownload(corsa.percorsoParametri, TipoFileDownload::Parametri); !ulp.valido())
+    if (const ecu::images::EsitoControllo ulp = ecu::images::ControlloFileDownload(corsa.percorsoParametri, ecu::images::TipoFileDownload::Parametri); !ulp.valido())
         return Rifiuto(
             "SEGNALAZIONE.9",
             shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA",
-                                     {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)), TestoMotivo(ulp)}));
+                                     {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)), ecu::images::TestoMotivo(ulp)}));
     if (corsa.invioSoftware) {
-        const EsitoControllo intero =
-            ControlloFileDownload(corsa.percorsoSoftware, TipoFileDownload::Software, corsa.inizio, corsa.fine);
+        const ecu::images::EsitoControllo intero =
+            ecu::images::ControlloFileDownload(corsa.percorsoSoftware, ecu::images::TipoFileDownload::Software, corsa.inizio, corsa.fine);
         if (!intero.valido())
             return Scarto(corsa.percorsoSoftware, intero);
         corsa.misuraSoftware = intero;

@@ -95,7 +95,7 @@ struct CorsaTunnel
     QString softwareDestinazione;
     // The software's check over its area: corto when its bytes end before the area does, and
     // the run starts only once the installer confirms it.
-    EsitoControllo misuraSoftware;
+    ecu::images::EsitoControllo misuraSoftware;
 };
 
 struct EsitoTunnel

@@ -24,7 +24,7 @@ int NumeroFile(const QString &percorso, const QString &prefisso)
 {
     if (QFileInfo(percorso).size() <= 0)
         return -1;
-    const std::optional<QString> nome = LeggoIntestazioneS19(percorso);
+    const std::optional<QString> nome = ecu::images::LeggoIntestazioneS19(percorso);
     if (!nome)
         return -1;
     const QString identificativo = nome->toUpper();

@@ -147,7 +147,7 @@ void InvioSalvataggio::AvvioInvio()
         return;
     }
     if (mappaSalvata_) {
-        p.MappeDaScrivere = programming::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+        p.MappeDaScrivere = ecu::images::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (!p.MappeDaScrivere) {
             // Nothing was sent: the choice is offered again, the refusal told.
             fase_ = FaseInvio::Scelta;
@@ -268,7 +268,7 @@ void InvioSalvataggio::RipresaInvio(int codice)
         const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_);
         const bool mappe = !scarto && mappaSalvata_;
         if (mappe)
-            ecu::statoProgrammazione().MappeDaScrivere = programming::PreparoInvioMappa(
+            ecu::statoProgrammazione().MappeDaScrivere = ecu::images::PreparoInvioMappa(
                 base + shell::edizione().EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (scarto || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
             l.CodaMessaggi.Fermo();

@@ -16,11 +16,11 @@ namespace programming {
 void PreparoProgrammazione()
 {
     shell::RegistroInizializzazione([] { ecu::statoProgrammazione().reset(); });
-    shell::RegistroCaricamento(&ControlloFileSoftware);
-    ecu::ImpostoConversioneImmagine(&ConvertoImmagineInS19);
+    shell::RegistroCaricamento(&ecu::images::ControlloFileSoftware);
+    ecu::ImpostoConversioneImmagine(&ecu::images::ConvertoImmagineInS19);
     RegistroTrasferimento();
     RegistroRoutine();
-    RegistroInvioMappa();
+    ecu::images::RegistroInvioMappa();
     ecu::RegistroBracciProgrammazione();
 }
 

@@ -10,14 +10,14 @@ namespace programming {
 namespace {
 
 // The project's reason told after the refusal's own text, by why they do not go together.
-const char *ChiaveMotivo(EsitoVersioni esito)
+const char *ChiaveMotivo(ecu::images::EsitoVersioni esito)
 {
     switch (esito) {
-    case EsitoVersioni::PiuRecente: return "MOTIVO_VERSIONI.PIU_VECCHIA";
-    case EsitoVersioni::AltraFamiglia: return "MOTIVO_VERSIONI.ALTRA_FAMIGLIA";
-    case EsitoVersioni::AltraVariante: return "MOTIVO_VERSIONI.ALTRA_VARIANTE";
-    case EsitoVersioni::Illeggibile:
-    case EsitoVersioni::Adatte: break;
+    case ecu::images::EsitoVersioni::PiuRecente: return "MOTIVO_VERSIONI.PIU_VECCHIA";
+    case ecu::images::EsitoVersioni::AltraFamiglia: return "MOTIVO_VERSIONI.ALTRA_FAMIGLIA";
+    case ecu::images::EsitoVersioni::AltraVariante: return "MOTIVO_VERSIONI.ALTRA_VARIANTE";
+    case ecu::images::EsitoVersioni::Illeggibile:
+    case ecu::images::EsitoVersioni::Adatte: break;
     }
     return "MOTIVO_VERSIONI.NON_CONFRONTABILE";
 }
@@ -37,8 +37,8 @@ QString Mostrato(const QString &identificativo)
 
 RifiutoVersioni ControlloVersioni(MaterialeVersioni materiale, const QString &fattoPer, const QString &target)
 {
-    const EsitoVersioni esito = ConfrontoVersioniMotivato(fattoPer, target);
-    if (esito == EsitoVersioni::Adatte)
+    const ecu::images::EsitoVersioni esito = ecu::images::ConfrontoVersioniMotivato(fattoPer, target);
+    if (esito == ecu::images::EsitoVersioni::Adatte)
         return {};
     const bool mappe = materiale == MaterialeVersioni::Mappe;
     RifiutoVersioni r;

@@ -294,9 +294,9 @@ void ParametriAggiornamento()
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     const QString backup = ImmagineBackupAggiornamento();
     const bool esiste = !backup.isEmpty() && shell::EsisteFile(backup, shell::AttributoNormale);
-    const QString destinazione = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(NomeFileULP));
+    const QString destinazione = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(ecu::images::NomeFileULP));
     QString motivo;
-    if (esiste && PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &motivo)) {
+    if (esiste && ecu::images::PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &motivo)) {
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.16"));
         AvvioDownload(ecu::InizioFlashTotale, FormatoS19, ecu::FineFlashTotale, 1086);
         return;

@@ -56,22 +56,22 @@ struct RigaAvvio
     int codice;
     FileDaAprire file;
     bool intestazione;      // the first line is a name line, read and not sent
-    FormaRiga forma;
+    ecu::images::FormaRiga forma;
     TestoAvvio testo;
     int prossimo;           // the code of the data lines
 };
 
 constexpr RigaAvvio TabellaAvvio[] = {
-    {110, FileDaAprire::Parametri, false, FormaRiga::S19, TestoAvvio::CalibrazioneSoftware, 120},
-    {610, FileDaAprire::Parametri, false, FormaRiga::S19, TestoAvvio::Calibrazione, 620},
-    {810, FileDaAprire::Parametri, false, FormaRiga::S19, TestoAvvio::CalibrazioneSoftware, 820},
-    {140, FileDaAprire::Software, true, FormaRiga::Esadecimale, TestoAvvio::CalibrazioneSoftware, 150},
-    {170, FileDaAprire::Software, true, FormaRiga::Esadecimale, TestoAvvio::Caricatore, 180},
-    {840, FileDaAprire::Software, true, FormaRiga::Esadecimale, TestoAvvio::CalibrazioneSoftware, 850},
-    {1046, FileDaAprire::Caricatore12, true, FormaRiga::Caricatore12, TestoAvvio::Nessuno, 1047},
-    {1066, FileDaAprire::Caricatore14, true, FormaRiga::Esadecimale, TestoAvvio::Nessuno, 1067},
-    {1086, FileDaAprire::FileULP, false, FormaRiga::S19, TestoAvvio::Nessuno, 1087},
-    {1090, FileDaAprire::SoftwareStandard, true, FormaRiga::Esadecimale, TestoAvvio::Nessuno, 1091},
+    {110, FileDaAprire::Parametri, false, ecu::images::FormaRiga::S19, TestoAvvio::CalibrazioneSoftware, 120},
+    {610, FileDaAprire::Parametri, false, ecu::images::FormaRiga::S19, TestoAvvio::Calibrazione, 620},
+    {810, FileDaAprire::Parametri, false, ecu::images::FormaRiga::S19, TestoAvvio::CalibrazioneSoftware, 820},
+    {140, FileDaAprire::Software, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::CalibrazioneSoftware, 150},
+    {170, FileDaAprire::Software, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::Caricatore, 180},
+    {840, FileDaAprire::Software, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::CalibrazioneSoftware, 850},
+    {1046, FileDaAprire::Caricatore12, true, ecu::images::FormaRiga::Caricatore12, TestoAvvio::Nessuno, 1047},
+    {1066, FileDaAprire::Caricatore14, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::Nessuno, 1067},
+    {1086, FileDaAprire::FileULP, false, ecu::images::FormaRiga::S19, TestoAvvio::Nessuno, 1087},
+    {1090, FileDaAprire::SoftwareStandard, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::Nessuno, 1091},
 };
 
 // What follows the end of a file.
@@ -84,22 +84,22 @@ enum class FineFile {
 struct RigaProseguo
 {
     int codice;
-    FormaRiga forma;
+    ecu::images::FormaRiga forma;
     FineFile fine;
     int codiceDownload;     // the code of the next RequestDownload
 };
 
 constexpr RigaProseguo TabellaProseguo[] = {
-    {120, FormaRiga::S19, FineFile::SoftwareDellaCorsa, 140},
-    {150, FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {180, FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {620, FormaRiga::S19, FineFile::Uscita, 0},
-    {820, FormaRiga::S19, FineFile::SoftwareDellaCorsa, 840},
-    {850, FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {1047, FormaRiga::Caricatore12, FineFile::Uscita, 0},
-    {1067, FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {1087, FormaRiga::S19, FineFile::SoftwareStandard, 1090},
-    {1091, FormaRiga::Esadecimale, FineFile::Uscita, 0},
+    {120, ecu::images::FormaRiga::S19, FineFile::SoftwareDellaCorsa, 140},
+    {150, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
+    {180, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
+    {620, ecu::images::FormaRiga::S19, FineFile::Uscita, 0},
+    {820, ecu::images::FormaRiga::S19, FineFile::SoftwareDellaCorsa, 840},
+    {850, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
+    {1047, ecu::images::FormaRiga::Caricatore12, FineFile::Uscita, 0},
+    {1067, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
+    {1087, ecu::images::FormaRiga::S19, FineFile::SoftwareStandard, 1090},
+    {1091, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
 };
 
 template <typename Riga, std::size_t N>
@@ -121,7 +121,7 @@ QString ConEstensione(const QString &testo)
 
 QString PercorsoFileULP()
 {
-    return shell::stato().PercorsoApp + QStringLiteral("\\TEMP\\") + QLatin1String(NomeFileULP);
+    return shell::stato().PercorsoApp + QStringLiteral("\\TEMP\\") + QLatin1String(ecu::images::NomeFileULP);
 }
 
 QString Percorso(FileDaAprire file)
@@ -211,7 +211,7 @@ QFile &Apro(const QString &percorso)
 // The next line, its end removed; every line read counts its length and 2 in the progress.
 QString LeggoRiga(QFile &file)
 {
-    const QString riga = TestoRiga(file.readLine());
+    const QString riga = ecu::images::TestoRiga(file.readLine());
     if (file.error() != QFileDevice::NoError)
         throw ecu::ErroreFile("cannot read the download file: " + file.errorString().toStdString());
     ecu::statoLettura().ContatoreAvanzamento += std::int32_t(riga.size() + 2);
@@ -221,27 +221,27 @@ QString LeggoRiga(QFile &file)
 // The next data line. An S-record file's lines go through the step of the record walk
 // (PassoScorrimento): a line that stands for no record is read (and counted in the progress)
 // and passed over. Nothing at the end of the file.
-std::optional<QString> ProssimaRiga(QFile &file, FormaRiga forma)
+std::optional<QString> ProssimaRiga(QFile &file, ecu::images::FormaRiga forma)
 {
     while (!file.atEnd()) {
         QString riga = LeggoRiga(file);
-        if (forma != FormaRiga::S19 || PassoScorrimento(riga))
+        if (forma != ecu::images::FormaRiga::S19 || ecu::images::PassoScorrimento(riga))
             return riga;
     }
     return std::nullopt;
 }
 
 // The data bytes of a line, or nothing (logged) when it may not be sent.
-std::optional<QByteArray> Preparo(const QString &riga, FormaRiga forma, int codice)
+std::optional<QByteArray> Preparo(const QString &riga, ecu::images::FormaRiga forma, int codice)
 {
-    std::optional<SchemaCaricatore> schema;
-    if (forma == FormaRiga::Caricatore12)
-        schema = LeggoSchemaCaricatore();
-    RigaPreparata r = PreparoRigaDownload(riga, forma, schema ? &*schema : nullptr);
+    std::optional<ecu::images::SchemaCaricatore> schema;
+    if (forma == ecu::images::FormaRiga::Caricatore12)
+        schema = ecu::images::LeggoSchemaCaricatore();
+    ecu::images::RigaPreparata r = PreparoRigaDownload(riga, forma, schema ? &*schema : nullptr);
     if (r.valida())
         return std::move(r.byte);
     qCWarning(logProgrammazione).noquote() << "download stopped at step" << codice << "- a line of the file is"
-                                           << DescrivoMotivo(r.motivo);
+                                           << ecu::images::DescrivoMotivo(r.motivo);
     return std::nullopt;
 }
 

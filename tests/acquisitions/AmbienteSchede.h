@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         AmbienteSchermo::SetUp();
-        acquisitions::PreparoArchivioAcquisizioni();
+        screens::PreparoArchivioAcquisizioni();
     }
     void TearDown() override
     {
@@ -95,7 +95,7 @@ protected:
     }
 
     // The installer enters the box, types and leaves it.
-    static void Digito(acquisitions::VideataScheda &s, int box, const QString &testo)
+    static void Digito(screens::VideataScheda &s, int box, const QString &testo)
     {
         platform::TextBox &b = s.Inf_Scheda(box);
         b.GotFocus();
@@ -104,7 +104,7 @@ protected:
         QTest::keyClicks(&b, testo);
         b.LostFocus();
     }
-    static QStringList Linee(const acquisitions::VideataScheda &s)
+    static QStringList Linee(const screens::VideataScheda &s)
     {
         QStringList l;
         for (int i = 0; i < s.ElencoEsi.ListCount(); ++i)

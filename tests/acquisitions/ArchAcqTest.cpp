@@ -30,7 +30,7 @@
 namespace provearchivio {
 namespace {
 
-using acquisitions::ArchAcq;
+using screens::ArchAcq;
 namespace A = acquisitions;
 
 class SchermoArchAcq : public AmbienteSchede
@@ -39,10 +39,10 @@ protected:
     void SetUp() override
     {
         AmbienteSchede::SetUp();
-        A::CartellaEsportazione().clear();
+        screens::CartellaEsportazione().clear();
         ArchAcq::SceltaCartella() = [this] {
-            aperture << A::CartellaEsportazione();
-            A::CartellaEsportazione() = scelta;
+            aperture << screens::CartellaEsportazione();
+            screens::CartellaEsportazione() = scelta;
         };
     }
     void TearDown() override
@@ -429,7 +429,7 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     scelta.clear();
     s->Esporta.Click();
     EXPECT_EQ(aperture.value(1), Esportazione("export/new"));
-    EXPECT_TRUE(A::CartellaEsportazione().isEmpty());
+    EXPECT_TRUE(screens::CartellaEsportazione().isEmpty());
     s->Esporta.Click();
     EXPECT_EQ(aperture.value(2), shell::stato().PercorsoApp);
 
@@ -469,7 +469,7 @@ TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExp
     QDir().mkpath(Esportazione("media/usb.stick"));
     QString digitato = Esportazione("media/usb.stick");
     ArchAcq::SceltaCartella() = [&digitato] {
-        A::EsportaFile d;
+        screens::EsportaFile d;
         d.show();
         d.DirEsporta.setFocus();
         d.DirEsporta.selectAll();
@@ -479,7 +479,7 @@ TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExp
     };
     Spunto(*s, {0});
     s->Esporta.Click();
-    EXPECT_EQ(A::CartellaEsportazione(), digitato);
+    EXPECT_EQ(screens::CartellaEsportazione(), digitato);
     EXPECT_EQ(Letto(Esportazione("media/usb.stick/AB12CD.ACQ")), QByteArray("fiat recording"));
     EXPECT_FALSE(QFileInfo::exists(Esportazione("media/usbstick")));
     EXPECT_EQ(QDir(Esportazione("media")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"usb.stick"});
@@ -496,7 +496,7 @@ TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExp
 // and the dialog still open.
 TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
 {
-    A::EsportaFile d;
+    screens::EsportaFile d;
     d.show();
     QApplication::setActiveWindow(&d);
     d.DirEsporta.setFocus();
@@ -526,8 +526,8 @@ TEST_F(SchermoArchAcq, ExportDialog_NoPath_NamesThePathBoxAndPutsTheFocusInIt)
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
-        A::CartellaEsportazione().clear();
-        A::EsportaFile d;
+        screens::CartellaEsportazione().clear();
+        screens::EsportaFile d;
         d.show();
         QApplication::setActiveWindow(&d);
         d.DirEsporta.setText(c.percorso);
@@ -539,7 +539,7 @@ TEST_F(SchermoArchAcq, ExportDialog_NoPath_NamesThePathBoxAndPutsTheFocusInIt)
             QTest::mouseClick(&d.Esporta, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
         EXPECT_FALSE(d.isModalShown());
-        EXPECT_TRUE(A::CartellaEsportazione().isEmpty());
+        EXPECT_TRUE(screens::CartellaEsportazione().isEmpty());
         const QString atteso = shell::CompongoTesto(QStringLiteral("EsportaFile"), QStringLiteral("PERCORSOMANCANTE"),
                                                     {d.LabSF(0).Caption()});
         EXPECT_EQ(d.Segnalazione.Caption(), atteso);
@@ -580,7 +580,7 @@ TEST_F(SchermoArchAcq, Export_IntoTheArchive_OrItsFolders_IsRefused_TheSameFileI
         s->Esporta.Click();
         EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "SEGNALAZIONE.4"));
         EXPECT_EQ(Letto(dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"))), QByteArray("fiat recording"));
-        A::CartellaEsportazione().clear();
+        screens::CartellaEsportazione().clear();
     }
     // Through a link from outside to the recording's own folder: the same file is skipped.
     ASSERT_TRUE(QFile::link(dati(QStringLiteral("FIAT/PANDA")), Esportazione("collegamento")));
@@ -798,7 +798,7 @@ class DialogoEsportaFile : public AmbienteSchede
 protected:
     void TearDown() override
     {
-        files::prove::ImpostoElencoVolumi({});
+        screens::prove::ImpostoElencoVolumi({});
         AmbienteSchede::TearDown();
     }
 };
@@ -807,9 +807,9 @@ TEST_F(DialogoEsportaFile, OpensAtTheFolder_PathBoxRules_EsportaAndAnnulla)
 {
     programma.write(QStringLiteral("uno/due/file.txt"), "x");
     const QString radice = QDir::cleanPath(programma.file(QString()));
-    files::prove::ImpostoElencoVolumi([radice] { return std::vector<platform::Volume>{{radice, radice, false}, {QStringLiteral("/nonexistent-volume"), QString(), false}}; });
-    A::CartellaEsportazione() = programma.file(QStringLiteral("uno"));
-    A::EsportaFile d;
+    screens::prove::ImpostoElencoVolumi([radice] { return std::vector<platform::Volume>{{radice, radice, false}, {QStringLiteral("/nonexistent-volume"), QString(), false}}; });
+    screens::CartellaEsportazione() = programma.file(QStringLiteral("uno"));
+    screens::EsportaFile d;
     d.show();
     EXPECT_EQ(d.BackColor(), platform::Rgb(192, 255, 192));
     EXPECT_EQ(d.Caption(), Testo("EsportaFile", "CAPTION"));
@@ -832,13 +832,13 @@ TEST_F(DialogoEsportaFile, OpensAtTheFolder_PathBoxRules_EsportaAndAnnulla)
     d.DirEsporta.LostFocus();
     EXPECT_EQ(d.DirEsporta.Text(), QStringLiteral("/tmp/a,b.c"));
     d.Esporta.Click();
-    EXPECT_EQ(A::CartellaEsportazione(), QStringLiteral("/tmp/a,b.c"));
+    EXPECT_EQ(screens::CartellaEsportazione(), QStringLiteral("/tmp/a,b.c"));
     d.DirEsporta.setText(QStringLiteral("   "));
-    A::CartellaEsportazione() = QStringLiteral("kept");
+    screens::CartellaEsportazione() = QStringLiteral("kept");
     d.Esporta.Click();
-    EXPECT_EQ(A::CartellaEsportazione(), QStringLiteral("kept")) << "an empty path does nothing";
+    EXPECT_EQ(screens::CartellaEsportazione(), QStringLiteral("kept")) << "an empty path does nothing";
     d.AnnullaNF.Click();
-    EXPECT_TRUE(A::CartellaEsportazione().isEmpty());
+    EXPECT_TRUE(screens::CartellaEsportazione().isEmpty());
 
     d.DirectoryOrigine.setPath(programma.file(QStringLiteral("uno/due")));
     emit d.DirectoryOrigine.itemActivated(d.DirectoryOrigine.currentItem(), 0);

@@ -14,7 +14,7 @@
 namespace provearchivio {
 namespace {
 
-using acquisitions::Memorf;
+using screens::Memorf;
 namespace A = acquisitions;
 
 class SchedaInLinea : public AmbienteSchede
@@ -33,7 +33,7 @@ protected:
         const auto profilo = ecusim::Profilo(QStringLiteral("principale"));
         kline::stato().VersioneSoftware = profilo->software.mid(5, 3).toInt();
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 3000);
-        charts::Grafici *grafici = AmbienteSchede::Apro();
+        screens::Grafici *grafici = AmbienteSchede::Apro();
         if (!grafici)
             return nullptr;
         Avanzo(1000);

@@ -16,7 +16,7 @@
 namespace provearchivio {
 namespace {
 
-using acquisitions::MemorfOFF;
+using screens::MemorfOFF;
 namespace A = acquisitions;
 
 class SchermoMemorfOFF : public AmbienteSchede

@@ -22,7 +22,7 @@
 namespace provearchivio {
 namespace {
 
-using acquisitions::Memorf;
+using screens::Memorf;
 namespace A = acquisitions;
 
 class SchermoMemorf : public AmbienteSchede
@@ -49,7 +49,7 @@ protected:
         return QStringLiteral("ARCHIVI\\DIR_DATI\\") + QString::fromLatin1(relativo);
     }
 
-    charts::Grafici *grafici = nullptr;
+    screens::Grafici *grafici = nullptr;
 };
 
 TEST_F(SchermoMemorf, Open_OverTheChartScreenWithEverySheetListed)

@@ -44,7 +44,7 @@ protected:
         ecu::CollegoAlLink();
         ecu::CollegoDatiLive();
         charts::statoGrafici().reset();
-        charts::PreparoGrafici();
+        screens::PreparoGrafici();
     }
     void TearDown() override
     {
@@ -67,7 +67,7 @@ protected:
     static void Edizione(const char *testo) { shell::ImpostoEdizione(QString::fromLatin1(testo)); }
 
     // The main window with its menu, linked; then F3 and Shift+F3 as the installer types them.
-    charts::Grafici *Apro()
+    screens::Grafici *Apro()
     {
         if (!finestra)
             AproFinestra();
@@ -97,7 +97,7 @@ protected:
         QFile f(percorso);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static charts::Grafici *Schermo() { return dynamic_cast<charts::Grafici *>(shell::VideataInFronte()); }
+    static screens::Grafici *Schermo() { return dynamic_cast<screens::Grafici *>(shell::VideataInFronte()); }
     static QByteArray Periodica(int i) { return kline::stato().MessaggiCiclici[std::size_t(i)]; }
     static QByteArray Trama(const char *payload, int n)
     {

@@ -19,9 +19,9 @@
 namespace charttests {
 namespace {
 
-using charts::Grafici;
+using screens::Grafici;
 namespace Canale = ecu::Canale;
-namespace P = charts::PosizioniPannello;
+namespace P = screens::PosizioniPannello;
 
 using Chiavi = std::array<const char *, 4>;
 
@@ -80,7 +80,7 @@ protected:
     static void PannelloIn(const Grafici &g, int k, int posto, int misura)
     {
         const auto &layout = charts::statoGrafici().LayoutGrafici;
-        const charts::PannelloGrafico &p = g.Pann_Grafico(k);
+        const screens::PannelloGrafico &p = g.Pann_Grafico(k);
         EXPECT_TRUE(p.Visible()) << k;
         EXPECT_TRUE(p.Enabled()) << k;
         EXPECT_NEAR(p.Left(), layout[std::size_t(posto)].Left, 15) << k;
@@ -271,7 +271,7 @@ TEST_F(AssegnoGrafici, Panel_InnerGeometryFromTheDesignTableAndTheGridOfItsDivis
     ASSERT_NE(g, nullptr);
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        const charts::PannelloGrafico &p = g->Pann_Grafico(k);
+        const screens::PannelloGrafico &p = g->Pann_Grafico(k);
         const int H = p.Height(), W = p.Width();
         EXPECT_NEAR(p.BoxScalaX.Top(), H - P::BoxScalaXHeight, 15);
         EXPECT_NEAR(p.BoxScalaX.Left(), P::BoxScalaXLeft, 15);
@@ -323,7 +323,7 @@ TEST_F(AssegnoGrafici, TestMessage_ChartableChannelsTheirOwnSlotsCaptionsAndKeys
     EXPECT_EQ(Canali(true), (std::array<int, 4>{0, -1, -1, -1}));
     const char *file = charts::NomeFileMessaggioProva;
     EXPECT_EQ(LeggoChiavi(file), (std::array<QString, 4>{"0", "1", "-1", "-1"}));
-    const charts::PannelloGrafico &p = g->Pann_Grafico(0);
+    const screens::PannelloGrafico &p = g->Pann_Grafico(0);
     EXPECT_EQ(p.NomeC.Caption(), QStringLiteral("Pressione [kPa]"));
     EXPECT_EQ(ecu::stato().CanaliGraficiProva[0].Slot, 0);
     PannelloIn(*g, 0, 0, 0);

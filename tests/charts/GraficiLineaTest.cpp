@@ -53,7 +53,7 @@ protected:
     }
 
     // The link up under the menu with the keep-alive, the ECU of the profile identified.
-    charts::Grafici *Collego(const char *profilo)
+    screens::Grafici *Collego(const char *profilo)
     {
         AproFinestra();
         const auto p = ecusim::Profilo(QString::fromLatin1(profilo));
@@ -75,11 +75,11 @@ protected:
             });
     }
     // Recording at 100 ms into a data sheet's file on the profile's ECU.
-    charts::Grafici *Registro(const char *profilo, QString &file)
+    screens::Grafici *Registro(const char *profilo, QString &file)
     {
         programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
         file = DatiRegistrazione();
-        charts::Grafici *g = Collego(profilo);
+        screens::Grafici *g = Collego(profilo);
         if (g)
             g->PremoTasto(QStringLiteral("Inizio"));
         return g;
@@ -132,7 +132,7 @@ protected:
 TEST_F(GraficiLinea, Software8_Polls21A1Every250msAndTheHistoryTimesStepByAQuarterSecond)
 {
     programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
-    charts::Grafici *g = Collego("software8");
+    screens::Grafici *g = Collego("software8");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(kline::stato().IntervalloCiclico, 250);
     Avanzo(3000);
@@ -165,7 +165,7 @@ TEST_F(GraficiLinea, Software8_Polls21A1Every250msAndTheHistoryTimesStepByAQuart
 TEST_F(GraficiLinea, PolledBackToBack_TheSettingsKeyOpensTheSettingsAtTheNextCommandTick)
 {
     programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=10\r\n");
-    charts::Grafici *g = Collego("software9");
+    screens::Grafici *g = Collego("software9");
     ASSERT_NE(g, nullptr);
     std::optional<QByteArray> inArrivo;
     int letture = 0;
@@ -190,7 +190,7 @@ TEST_F(GraficiLinea, PolledBackToBack_TheSettingsKeyOpensTheSettingsAtTheNextCom
     ASSERT_GT(letture, 20) << "polled";
 
     g->PremoTasto(QStringLiteral("Impostazioni"));
-    const auto impostazioni = [] { return dynamic_cast<charts::ImpReg *>(shell::VideataSopra()); };
+    const auto impostazioni = [] { return dynamic_cast<screens::ImpReg *>(shell::VideataSopra()); };
     int tick = 0;
     long ultimo = -100;
     for (long t = 0; t < 5000 && !impostazioni(); t += Passo) {
@@ -221,7 +221,7 @@ TEST_F(GraficiLinea, PolledBackToBack_TheSettingsKeyOpensTheSettingsAtTheNextCom
 TEST_F(GraficiLinea, Software9_UsesThePeriodOfTheLinkParameters)
 {
     programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=200\r\n");
-    charts::Grafici *g = Collego("software9");
+    screens::Grafici *g = Collego("software9");
     ASSERT_NE(g, nullptr);
     Avanzo(2000);
     const std::vector<long> tempi = Tempi(QByteArray("\x21\xA1", 2));
@@ -235,7 +235,7 @@ TEST_F(GraficiLinea, Software9_UsesThePeriodOfTheLinkParameters)
 
 TEST_F(GraficiLinea, UnreadableLinkParameters_GiveTheDefaultPeriodBackOnLeaving)
 {
-    charts::Grafici *g = Collego("software8");
+    screens::Grafici *g = Collego("software8");
     ASSERT_NE(g, nullptr);
     programma.write(QStringLiteral("PARAM5B.INI"), QByteArray("\x00\xFF[5_BAUD\r\nTempoAcqDati=abc\r\n", 28));
     g->Esci.Click();
@@ -244,7 +244,7 @@ TEST_F(GraficiLinea, UnreadableLinkParameters_GiveTheDefaultPeriodBackOnLeaving)
 
 TEST_F(GraficiLinea, AFailingHistoryFlush_IsToldOnceAndTheAnswersGoOnWithoutARebuild)
 {
-    charts::Grafici *g = Collego("software9");
+    screens::Grafici *g = Collego("software9");
     ASSERT_NE(g, nullptr);
     // A folder in the history file's place: every flush fails.
     ASSERT_TRUE(QDir(programma.path()).mkdir(QString::fromLatin1(ecu::NomeFileStorico)));
@@ -263,7 +263,7 @@ TEST_F(GraficiLinea, AFailingHistoryFlush_IsToldOnceAndTheAnswersGoOnWithoutAReb
 TEST_F(GraficiLinea, LivePlotting_After350AnswersTheWindowStartsAt100AndEveryChartHoldsItsTrace)
 {
     programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
-    charts::Grafici *g = Collego("software9");
+    screens::Grafici *g = Collego("software9");
     ASSERT_NE(g, nullptr);
     g->Ridimensiono.elapse();
     const auto &grafici = ecu::stato().CanaliGrafici;
@@ -312,7 +312,7 @@ TEST_F(GraficiLinea, Recording_TheECUFallingSilentLeavesEverySampleAnsweredInThe
 {
     programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
     const QString file = DatiRegistrazione();
-    charts::Grafici *g = Collego("software9");
+    screens::Grafici *g = Collego("software9");
     ASSERT_NE(g, nullptr);
     Avanzo(1000);
     g->PremoTasto(QStringLiteral("Inizio"));
@@ -352,7 +352,7 @@ std::vector<double> TempiRegistrati(const QString &file)
 // the keyboard is leaves the chart screen for the menu.
 TEST_F(GraficiLinea, TheEcuFallingSilent_TheDialogAfterAbout15s_EscLeavesWhileTheLinkIsRetried)
 {
-    charts::Grafici *g = Collego("principale");
+    screens::Grafici *g = Collego("principale");
     ASSERT_NE(g, nullptr);
     finestra->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
@@ -391,7 +391,7 @@ TEST_F(GraficiLinea, TheEcuFallingSilent_TheDialogAfterAbout15s_EscLeavesWhileTh
 TEST_F(GraficiLinea, Recording_AFiveSecondSilenceIsAFiveSecondGapInTheTimeColumn)
 {
     QString file;
-    charts::Grafici *g = Registro("software9", file);
+    screens::Grafici *g = Registro("software9", file);
     ASSERT_NE(g, nullptr);
     Avanzo(2000);
     const int prima = statoLive().NumeroCampione;
@@ -422,7 +422,7 @@ TEST_F(GraficiLinea, Recording_AFiveSecondSilenceIsAFiveSecondGapInTheTimeColumn
 TEST_F(GraficiLinea, Recording_TenMinutesWithLostAnswers_TheLastTimeIsTheClocksWithinHalfAPercent)
 {
     QString file;
-    charts::Grafici *g = Registro("software9", file);
+    screens::Grafici *g = Registro("software9", file);
     ASSERT_NE(g, nullptr);
     // Ten minutes; every minute the ECU answers nothing for 3 s and the link comes back.
     for (int minuto = 0; minuto < 10; ++minuto) {
@@ -447,7 +447,7 @@ TEST_F(GraficiLinea, Recording_ClosingTheMainWindowWhileRecordingWritesTheBuffer
 {
     programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
     const QString file = DatiRegistrazione();
-    charts::Grafici *g = Collego("software9");
+    screens::Grafici *g = Collego("software9");
     ASSERT_NE(g, nullptr);
     g->PremoTasto(QStringLiteral("Inizio"));
     Avanzo(1500);
@@ -459,7 +459,7 @@ TEST_F(GraficiLinea, Recording_ClosingTheMainWindowWhileRecordingWritesTheBuffer
 }
 
 // Trace pixels of chart k strictly between two sample positions.
-int PixelTraccia(charts::Grafici &g, int k, double da, double a)
+int PixelTraccia(screens::Grafici &g, int k, double da, double a)
 {
     const platform::PictureBox &area = g.Pann_Grafico(k).GraficoC;
     const QImage immagine = area.Image();
@@ -477,7 +477,7 @@ int PixelTraccia(charts::Grafici &g, int k, double da, double a)
 class BuchiGrafici : public GraficiLinea
 {
 protected:
-    charts::Grafici *Apro100ms()
+    screens::Grafici *Apro100ms()
     {
         programma.write(QStringLiteral("PARAM5B.INI"), "[5_BAUD]\r\nTempoAcqDati=100\r\n");
         g = Collego("software9");
@@ -517,7 +517,7 @@ protected:
         }
     }
 
-    charts::Grafici *g = nullptr;
+    screens::Grafici *g = nullptr;
 };
 
 // While the ECU is silent the values show absent; once it answers again no chart draws a line
@@ -532,7 +532,7 @@ TEST_F(BuchiGrafici, Silence_ValuesShownAbsent_NoChartJoinsAcrossTheGap)
     AvanzoMostrando(3000);
     EXPECT_FALSE(kline::stato().Collegato);
     const auto &selezione = ecu::stato().CanaliSelezionati;
-    for (int i = 0; i < charts::Grafici::NumeroEtichette; ++i) {
+    for (int i = 0; i < screens::Grafici::NumeroEtichette; ++i) {
         if (selezione[std::size_t(i)].Canale < 0 || !g->DatiMot(i).isVisible())
             continue;
         SCOPED_TRACE(i);

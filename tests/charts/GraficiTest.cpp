@@ -25,7 +25,7 @@
 namespace charttests {
 namespace {
 
-using charts::Grafici;
+using screens::Grafici;
 using ecu::statoLive;
 
 class SchermoGrafici : public AmbienteSchermo
@@ -129,7 +129,7 @@ TEST_F(SchermoGrafici, ValueBoxes_TheSwitchStatesReadWhole_BothLanguages)
     Grafici *g = Apro();
     ASSERT_NE(g, nullptr);
     // Values reach the boxes through the view, as the live answers do.
-    VistaPannelli vista(g->Pann_Grafico, g->Cancella, g->DatiMot);
+    screens::VistaPannelli vista(g->Pann_Grafico, g->Cancella, g->DatiMot);
     for (const char *l : {"INGLESE", "ITALIANO"}) {
         shell::stato().Lingua = QString::fromLatin1(l);
         for (int n = 0; n < 2; ++n) {
@@ -224,7 +224,7 @@ TEST_F(SchermoGrafici, At800x600_EveryButtonAndChartIsInsideTheWindow)
         for (const QAbstractButton *b : g->findChildren<QAbstractButton *>())
             if (b->isVisibleTo(finestra.get()) && !dentro.contains(posto(*b)))
                 f << b->objectName() + u' ' + b->text();
-        g->Pann_Grafico.forEach([&](int k, const charts::PannelloGrafico &p) {
+        g->Pann_Grafico.forEach([&](int k, const screens::PannelloGrafico &p) {
             if (p.isVisibleTo(finestra.get()) && !dentro.contains(posto(p)))
                 f << QStringLiteral("chart %1").arg(k);
         });

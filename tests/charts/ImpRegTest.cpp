@@ -15,8 +15,8 @@
 namespace charttests {
 namespace {
 
-using charts::Grafici;
-using charts::ImpReg;
+using screens::Grafici;
+using screens::ImpReg;
 
 class SchermoImpReg : public AmbienteSchermo
 {

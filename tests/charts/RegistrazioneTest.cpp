@@ -28,7 +28,7 @@
 namespace charttests {
 namespace {
 
-using charts::Grafici;
+using screens::Grafici;
 using ecu::statoLive;
 namespace R = ecu::Registrazione;
 
@@ -177,7 +177,7 @@ const RigaStato RigheStato[] = {
     {"0 settings saved: emptied, no file", R::Ferma, true, [](Grafici &g) {
          Premo(g, "Impostazioni");
          g.CosaFaccio.elapse();
-         auto *imp = dynamic_cast<charts::ImpReg *>(shell::VideataSopra());
+         auto *imp = dynamic_cast<screens::ImpReg *>(shell::VideataSopra());
          ASSERT_NE(imp, nullptr);
          imp->Salva.Click();
          EXPECT_TRUE(charts::statoGrafici().FileRegistrazione.isEmpty());
@@ -615,7 +615,7 @@ TEST_F(Registrazione, Impostazioni_TwiceOpensTheSettingsOnceAndWhileRecordingIsR
     EXPECT_EQ(shell::VideataSopra(), nullptr) << "the main window disabled";
     finestra->setEnabled(true);
     g->CosaFaccio.elapse();
-    auto *imp = dynamic_cast<charts::ImpReg *>(shell::VideataSopra());
+    auto *imp = dynamic_cast<screens::ImpReg *>(shell::VideataSopra());
     ASSERT_NE(imp, nullptr);
     EXPECT_FALSE(g->isEnabled());
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::ImpReg);

@@ -269,7 +269,7 @@ TEST_F(SchermoDiagnostica, NegativeAnswerToTheList_EnablesTheScreenAndRetriesNot
 {
     ecu.aggiungoRegola({0x18, -1, TipoGuasto::Negativa, 0x22, 0, 1});
     da = ecu.richieste.size();
-    schermo = new Diagnostica;
+    schermo = new screens::Diagnostica;
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 1; })) << Traccia();
     ponte->avanzo(2000);
     EXPECT_EQ(Richieste(0x18), 1);
@@ -281,7 +281,7 @@ TEST_F(SchermoDiagnostica, ListAnswerLost_DisablesClearingAndReadsTheListAgainAf
 {
     ecu.aggiungoRegola({0x18, -1, TipoGuasto::Silenzio, 0, 0, 1});
     da = ecu.richieste.size();
-    schermo = new Diagnostica;
+    schermo = new screens::Diagnostica;
     ASSERT_TRUE(Avanzo([this] { return Richieste(0x18) == 1 && !kline::stato().Collegato; })) << Traccia();
     EXPECT_FALSE(schermo->Cancella.Enabled());
     EXPECT_TRUE(schermo->Esci.Enabled());
@@ -334,10 +334,10 @@ TEST_F(SchermoDiagnostica, EscWithShiftDoesNothing_EscLeavesToTheMenu_AlsoAfterA
     ASSERT_TRUE(fuoco && (fuoco == schermo || schermo->isAncestorOf(fuoco)));
 
     QTest::keyClick(fuoco, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica);
+    EXPECT_EQ(shell::stato().VideataAttiva, screens::CodiceDiagnostica);
     schermo->Esci.setEnabled(false);
     QTest::keyClick(fuoco, Qt::Key_Escape);
-    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica) << "Esci disabled";
+    EXPECT_EQ(shell::stato().VideataAttiva, screens::CodiceDiagnostica) << "Esci disabled";
     schermo->Esci.setEnabled(true);
     QTest::keyClick(fuoco, Qt::Key_Escape);
     EXPECT_EQ(shell::stato().VideataAttiva, 0);
@@ -467,7 +467,7 @@ TEST_F(SchermoDiagnostica, ReportContextAnsweredForAnotherCode_TheSectionIsWholl
 namespace {
 
 // The panel's rows that name one of the codes.
-QStringList RigheDi(const Diagnostica &s, std::initializer_list<const char *> codici)
+QStringList RigheDi(const screens::Diagnostica &s, std::initializer_list<const char *> codici)
 {
     QStringList r;
     for (int i = 0; i < s.CalibraErrori.ListCount(); ++i)
@@ -527,7 +527,7 @@ TEST_F(SchermoDiagnostica, AContextTheEcuNeverAnswers_IsAskedForOnceMore_NoRebui
     ecu.aggiungoRegola({0x17, -1, TipoGuasto::Silenzio, 0, 0, 1000});
     const int persi = ambiente->registro.persi;
     da = ecu.richieste.size();
-    schermo = new Diagnostica;
+    schermo = new screens::Diagnostica;
     ponte->avanzo(20000);
     // The load's context is lost, and once more after the rebuild; after the second rebuild
     // the list is read and the screen says so instead of asking again.
@@ -702,7 +702,7 @@ TEST_P(DatabaseDiagnostica, ToldWithTheFileAndTheReason_TheFaultMemoryStillRead)
     da = ecu.richieste.size();
     QElapsedTimer tempo;
     tempo.start();
-    schermo = new Diagnostica;
+    schermo = new screens::Diagnostica;
     EXPECT_LT(tempo.elapsed(), 1000);
     schermo->resize(900, 650);
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) >= 1 && Richieste(0x17) >= 1; })) << Traccia();
@@ -756,7 +756,7 @@ TEST_F(SchermoDiagnostica, WhileTheListIsRead_TheLineSaysSo_UntilTheListIsIn)
     const QString lettura = D93("SEGNALAZIONE1.17");
     ASSERT_FALSE(lettura.isEmpty());
     da = ecu.richieste.size();
-    schermo = new Diagnostica;
+    schermo = new screens::Diagnostica;
     schermo->resize(900, 650);
     EXPECT_EQ(schermo->Segnalazione1.Caption(), lettura);
     ASSERT_TRUE(Avanzo([this] { return Richieste(0x21) >= 1; })) << Traccia();
@@ -768,8 +768,8 @@ TEST_F(SchermoDiagnostica, WhileTheListIsRead_TheLineSaysSo_UntilTheListIsIn)
     const struct
     {
         const char *tasto;
-        platform::CommandButton Diagnostica::*bottone;
-    } casi[] = {{"Rileggi", &Diagnostica::Rileggi}, {"MemErrori", &Diagnostica::MemErrori}};
+        platform::CommandButton screens::Diagnostica::*bottone;
+    } casi[] = {{"Rileggi", &screens::Diagnostica::Rileggi}, {"MemErrori", &screens::Diagnostica::MemErrori}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.tasto);
         const int letture = Richieste(0x18);
@@ -786,7 +786,7 @@ TEST_F(SchermoDiagnostica, ListRefused_TheReadingNoticeGoes)
 {
     ecu.aggiungoRegola({0x18, -1, TipoGuasto::Negativa, 0x22, 0, 1});
     da = ecu.richieste.size();
-    schermo = new Diagnostica;
+    schermo = new screens::Diagnostica;
     ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) == 1; })) << Traccia();
     EXPECT_NE(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.17"));
 }
@@ -873,7 +873,7 @@ TEST_F(SchermoDiagnostica, TheReadingNoticeGoesWithItsTextMissingFromTheLanguage
         if (c.rifiutata)
             ecu.aggiungoRegola({0x18, -1, TipoGuasto::Negativa, 0x22, 0, 1});
         da = ecu.richieste.size();
-        schermo = new Diagnostica;
+        schermo = new screens::Diagnostica;
         schermo->resize(900, 650);
         EXPECT_EQ(schermo->Segnalazione1.Caption(), lettura);
         ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x18) >= 1; })) << Traccia();

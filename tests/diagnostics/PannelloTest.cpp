@@ -313,7 +313,7 @@ TEST_F(PannelloDiagnostica, Esc_LeavesTheBoxThenThePanelKeepingNothingUnconfirme
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.4"));
     EXPECT_TRUE(schermo->Esci.Enabled());
     EXPECT_TRUE(schermo->Calibrazione.Enabled());
-    EXPECT_EQ(shell::stato().VideataAttiva, CodiceDiagnostica);
+    EXPECT_EQ(shell::stato().VideataAttiva, screens::CodiceDiagnostica);
 
     // Opened again, the list shows what stayed.
     schermo->Calibrazione.Click();
@@ -692,7 +692,7 @@ protected:
         schermo->Esci.Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(schermo.isNull());
-        EXPECT_NE(shell::stato().VideataAttiva, CodiceDiagnostica);
+        EXPECT_NE(shell::stato().VideataAttiva, screens::CodiceDiagnostica);
     }
 };
 

@@ -66,7 +66,7 @@ protected:
         ecu::CollegoAlLink();
         ecu::RegistroBracciImpianto(ecu::BracciLettura());
         diagnostics::PreparoDiagnostica();
-        diagnostics::RegistroDiagnostica();
+        screens::RegistroDiagnostica();
         ecusim::InstalloImpianto(ecu, impianto);
         ecu.guasti().Esempio();
         ponte = std::make_unique<provalink::Ponte>(*ambiente, ecu);
@@ -130,7 +130,7 @@ protected:
     void Apro()
     {
         da = ecu.richieste.size();
-        schermo = new diagnostics::Diagnostica;
+        schermo = new screens::Diagnostica;
         schermo->resize(900, 650);
         ASSERT_TRUE(Avanzo([this] {
             return Inattivo() && Richieste(0x18) >= 1 && (Richieste(0x17) >= 1 || schermo->MappaErrori.Rows() == 1);
@@ -174,7 +174,7 @@ protected:
     ecusim::EcuSimulata ecu;
     ecusim::ImpiantoSimulato impianto;
     std::unique_ptr<provalink::Ponte> ponte;
-    QPointer<diagnostics::Diagnostica> schermo;
+    QPointer<screens::Diagnostica> schermo;
     QStringList domande;
     int risposta = shell::Risposta::Si;
     qsizetype da = 0;

@@ -255,9 +255,9 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     // 10: F4 leaves the tuning group with the change: the save screen.
     risposte.stop();
     Premo(Qt::Key_F4);
-    files::SalvaORB *salva = nullptr;
+    screens::SalvaORB *salva = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&salva] {
-        salva = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+        salva = dynamic_cast<screens::SalvaORB *>(shell::VideataInFronte());
         return salva != nullptr;
     }, 10000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
     EXPECT_EQ(salva->Segnalazione.Caption(),
@@ -337,9 +337,9 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
     Premo(Qt::Key_F1);
     Premo(Qt::Key_F1, Qt::ShiftModifier);
-    programming::TaraturaA *prog = nullptr;
+    screens::TaraturaA *prog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&prog] {
-        prog = dynamic_cast<programming::TaraturaA *>(shell::VideataInFronte());
+        prog = dynamic_cast<screens::TaraturaA *>(shell::VideataInFronte());
         return prog != nullptr && prog->isEnabled();
     }, 15000)) << "in front: " << shell::NomeVideataInFronte().toStdString();
     AproCartelle(prog->LMappe, QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO"));

@@ -75,7 +75,7 @@ protected:
         const QString assoluta = programma.file(base);
         QDir().mkpath(QFileInfo(assoluta).absolutePath());
         programma.write(base + QStringLiteral(".M93"), record);
-        EXPECT_EQ(programming::ConvertoImmagineInS19(assoluta + QStringLiteral(".M93"), assoluta), 0);
+        EXPECT_EQ(ecu::images::ConvertoImmagineInS19(assoluta + QStringLiteral(".M93"), assoluta), 0);
         if (!parametri)
             QFile::remove(assoluta + QStringLiteral(".M93"));
         if (mappe) {

@@ -124,7 +124,7 @@ protected:
     int NellImmagine(const QString &immagine)
     {
         const QString letto = programma.file(QStringLiteral("LETTO.M93"));
-        EXPECT_TRUE(programming::ConvertoS19InImmagine(immagine, letto));
+        EXPECT_TRUE(ecu::images::ConvertoS19InImmagine(immagine, letto));
         return Letto(letto, RecordProva);
     }
 
@@ -414,7 +414,7 @@ TEST_F(Ciclo, AMapInLfFormWithABlankLastLine_OpensAndSavesAsRecords)
         salvaCome = set.Immagine();
         ASSERT_TRUE(e.Salva());
         EXPECT_EQ(Letto(mappe, 30), 888);
-        EXPECT_TRUE(programming::LeggoMappa(mappe).perNumero) << "saved as records";
+        EXPECT_TRUE(ecu::images::LeggoMappa(mappe).perNumero) << "saved as records";
         EXPECT_FALSE(QFileInfo::exists(CopiaMappe(set)));
         ecu::FileRecord(mappe).Scrivo(30, "000777");
         ecu::AggiornoChecksumMappa(mappe);
@@ -427,7 +427,7 @@ TEST_F(Ciclo, AMapInLfFormWithABlankLastLine_OpensAndSavesAsRecords)
     EXPECT_EQ(e.ciclo.File(), CicloOffline::EsitoFile::Rifiutato);
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_TRUE(messaggi[0].contains(QStringLiteral("SET.A93, line 21: \"00A000\""))) << messaggi[0].toStdString();
-    EXPECT_EQ(programming::ControlloMappaIntera(mappe).riga, 21) << "the senders' check refuses the same line";
+    EXPECT_EQ(ecu::images::ControlloMappaIntera(mappe).riga, 21) << "the senders' check refuses the same line";
 }
 
 // The image picked is what the parameters the editor reads are made from: it opens only whole,
@@ -440,8 +440,8 @@ TEST_F(Ciclo, AMapInLfFormWithABlankLastLine_OpensAndSavesAsRecords)
 // the set it showed and the set on the disk stays as it was.
 TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
 {
-    using programming::EsitoControllo;
-    using programming::MotivoScarto;
+    using ecu::images::EsitoControllo;
+    using ecu::images::MotivoScarto;
     const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU");
     // The offline save's image opens again, with what was saved (the parameters: the stub's
     // map write keeps no checksum).
@@ -501,7 +501,7 @@ TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
         EXPECT_EQ(e->ciclo.File(), CicloOffline::EsitoFile::Rifiutato);
         ASSERT_EQ(messaggi.size(), 1);
         const QString atteso = Testo("SEGNALAZIONI", "IMMAGINE_DANNEGGIATA")
-                                   .arg(shell::PercorsoMostrato(prova.Immagine()), programming::TestoMotivo(*c.rifiuto));
+                                   .arg(shell::PercorsoMostrato(prova.Immagine()), ecu::images::TestoMotivo(*c.rifiuto));
         EXPECT_EQ(messaggi[0].toStdString(), (QStringLiteral("refused\n") + atteso).toStdString());
         EXPECT_EQ(e->mostrato, set.Immagine()) << "the editor on the set it showed";
         EXPECT_EQ(e->valore, 1600);
@@ -518,7 +518,7 @@ TEST_F(Ciclo, AnImageOpensOnlyWhole_EveryFormItsWritersWriteOpens)
 // more as too long, naming the file.
 TEST_F(Ciclo, AnImageOpensOverTheExtentTheProgrammingRunsSend)
 {
-    using programming::MotivoScarto;
+    using ecu::images::MotivoScarto;
     const QString ecu = QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU");
     struct Caso
     {
@@ -565,7 +565,7 @@ TEST_F(Ciclo, TheUserGuideQuotesTheRefusalOfAnImage)
     DannoSet danno;
     danno.tipo = DannoSet::Tipo::ImmagineNonIntera;
     danno.file = QStringLiteral("SET.F93");
-    danno.intera = {0, programming::MotivoScarto::SenzaFine};
+    danno.intera = {0, ecu::images::MotivoScarto::SenzaFine};
     const QString rifiuto = u'"' + TestoDanno(danno) + u'"';
     EXPECT_TRUE(testo.contains(rifiuto)) << rifiuto.toStdString();
 }

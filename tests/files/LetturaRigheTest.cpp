@@ -84,10 +84,10 @@ TEST_F(LetturaRigheTest, OfflineOpenBackupCheckAndMapCheckTakeEveryLineAlike)
         const bool saltata = c.esito == E::Commento || c.esito == E::Vuota;
         EXPECT_EQ(ecu::ParametriCancellati(backup), saltata || (c.esito == E::Valore && letta.valore == -1.0)) << c.nome;
 
-        const programming::EsitoControllo mappa = programming::ControlloMappaIntera(Mappa(c));
+        const ecu::images::EsitoControllo mappa = ecu::images::ControlloMappaIntera(Mappa(c));
         EXPECT_EQ(mappa.valido(), c.seiCaratteri) << c.nome;
         if (c.esito == E::Commento) {
-            EXPECT_EQ(mappa.motivo, programming::MotivoScarto::NumeroRecordMappa) << c.nome;
+            EXPECT_EQ(mappa.motivo, ecu::images::MotivoScarto::NumeroRecordMappa) << c.nome;
         } else if (c.esito != E::Vuota && !c.seiCaratteri) {
             EXPECT_EQ(mappa.riga, ecu::FileMappe::NumeroRighe) << c.nome;
         }

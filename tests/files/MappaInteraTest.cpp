@@ -173,8 +173,8 @@ TEST_F(MappaIntera, TheUserGuideQuotesTheRefusal)
     QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/user-guide.md"));
     ASSERT_TRUE(guida.open(QIODevice::ReadOnly));
     const QString testo = QString::fromUtf8(guida.readAll()).simplified();
-    programming::EsitoControllo esito;
-    esito.motivo = programming::MotivoScarto::ChecksumMappa;
+    ecu::images::EsitoControllo esito;
+    esito.motivo = ecu::images::MotivoScarto::ChecksumMappa;
     const QString rifiuto = ecu::TestoMappaNonIntera(QStringLiteral("SET.A93"), esito);
     EXPECT_TRUE(testo.contains(rifiuto)) << rifiuto.toStdString();
 }

@@ -48,7 +48,7 @@ protected:
         std::vector<std::int32_t> r;
         for (int k = 1; k <= 848; ++k)
             r.push_back(k);
-        return Record(848, {{1, programming::ChecksumMappa(r)}});
+        return Record(848, {{1, ecu::images::ChecksumMappa(r)}});
     }
     static QByteArray Leggo(const QString &percorso)
     {
@@ -149,7 +149,7 @@ TEST_F(Salvataggio, NewSet_MapCopyImageAndKpwParameters_WrittenWholeWithNoTempor
         }
         // The image holds the working parameters' words from 0xE0000.
         const QString indietro = programma.file(QStringLiteral("indietro.M93"));
-        ASSERT_TRUE(programming::ConvertoS19InImmagine(Base() + QStringLiteral(".F93"), indietro));
+        ASSERT_TRUE(ecu::images::ConvertoS19InImmagine(Base() + QStringLiteral(".F93"), indietro));
         const QByteArray letto = Leggo(indietro), lavoro = Leggo(programma.file(QStringLiteral("ORBMAPPA.TMP")));
         EXPECT_EQ(letto, lavoro) << "every word reads back, the first one too";
         EXPECT_EQ(PrimoIndirizzo(file.at("SET.F93")), "0E0000");
@@ -341,9 +341,9 @@ TEST_F(Salvataggio, Failures_LeaveTheOldSetByteForByte)
     const std::optional<DannoSet> checksum = SalvoSetOnline(Base(), true).danno;
     ASSERT_TRUE(checksum);
     EXPECT_EQ(checksum->tipo, DannoSet::Tipo::MappaNonIntera);
-    EXPECT_EQ(checksum->intera.motivo, programming::MotivoScarto::ChecksumMappa);
+    EXPECT_EQ(checksum->intera.motivo, ecu::images::MotivoScarto::ChecksumMappa);
     EXPECT_EQ(TestoDanno(*checksum), ecu::TestoMappaNonIntera(programma.file(QStringLiteral("MAPPA.TMP")),
-                                                             {0, programming::MotivoScarto::ChecksumMappa}));
+                                                             {0, ecu::images::MotivoScarto::ChecksumMappa}));
 }
 
 } // namespace
@@ -390,7 +390,7 @@ TEST_F(Salvataggio, SetToSend_AMemberNotWhole_RefusedWithItsFileAndReason)
         bool mappa;      // the member damaged: the map member, else the image
         bool conMappe;   // the maps go too
         std::function<QByteArray(QByteArray)> danno;
-        std::optional<programming::MotivoScarto> motivo;
+        std::optional<ecu::images::MotivoScarto> motivo;
     };
     const auto cifra = [](QByteArray t) { return t.replace(8 * 100 + 5, 1, "3"); };
     const auto recordPerso = [](QByteArray t) {
@@ -399,10 +399,10 @@ TEST_F(Salvataggio, SetToSend_AMemberNotWhole_RefusedWithItsFileAndReason)
     };
     const Caso casi[] = {
         {"Whole", false, true, [](QByteArray t) { return t; }, std::nullopt},
-        {"MapValueChanged", true, true, cifra, programming::MotivoScarto::ChecksumMappa},
+        {"MapValueChanged", true, true, cifra, ecu::images::MotivoScarto::ChecksumMappa},
         {"MapValueChangedMapsNotSent", true, false, cifra, std::nullopt},
-        {"ImageRecordLost", false, true, recordPerso, programming::MotivoScarto::Lacuna},
-        {"ImageRecordLostMapsNotSent", false, false, recordPerso, programming::MotivoScarto::Lacuna},
+        {"ImageRecordLost", false, true, recordPerso, ecu::images::MotivoScarto::Lacuna},
+        {"ImageRecordLostMapsNotSent", false, false, recordPerso, ecu::images::MotivoScarto::Lacuna},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);

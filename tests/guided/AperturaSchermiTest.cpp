@@ -144,7 +144,7 @@ void AproOffline(BancoGuidato &b, int gruppo, int opzione, const char *schermo)
     for (int i = 1; i <= ecu::FileMappe::NumeroRighe; ++i)
         mappe += ecu::FormaStandard(0) + "\r\n";
     b.ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.A93"), mappe);
-    ASSERT_EQ(programming::ConvertoImmagineInS19(cartella + QStringLiteral("/SET.M93"), cartella + QStringLiteral("/SET")), 0);
+    ASSERT_EQ(ecu::images::ConvertoImmagineInS19(cartella + QStringLiteral("/SET.M93"), cartella + QStringLiteral("/SET")), 0);
     b.Tasto(Qt::Key_F5, Qt::ControlModifier);
     ASSERT_TRUE(b.Avanzo(5000, [] { return shell::stato().ModoOffline; })) << Traccia(b);
     struct Scelta
@@ -237,14 +237,14 @@ void AproGrafici(BancoGuidato &b)
 
 // The data sheet opened over the chart screen by its toolbar key Start_Mem, which has no
 // keyboard shortcut: clicked, as the installer does.
-acquisitions::Memorf *AproScheda(BancoGuidato &b)
+screens::Memorf *AproScheda(BancoGuidato &b)
 {
-    auto *grafici = dynamic_cast<charts::Grafici *>(b.Fronte());
+    auto *grafici = dynamic_cast<screens::Grafici *>(b.Fronte());
     if (!grafici)
         return nullptr;
     QTest::mouseClick(&grafici->MenuPrinc.Buttons(QStringLiteral("Start_Mem")), Qt::LeftButton);
-    b.Avanzo(200, [] { return dynamic_cast<acquisitions::Memorf *>(shell::VideataSopra()) != nullptr; });
-    return dynamic_cast<acquisitions::Memorf *>(shell::VideataSopra());
+    b.Avanzo(200, [] { return dynamic_cast<screens::Memorf *>(shell::VideataSopra()) != nullptr; });
+    return dynamic_cast<screens::Memorf *>(shell::VideataSopra());
 }
 
 // The light screen opened from the menu, the car idling on petrol with its live data shown:
@@ -461,7 +461,7 @@ const Caso Casi[] = {
     {"ChartSettings_OpenAtTheClickWhileTheChartsPoll",
      [](BancoGuidato &b) { ASSERT_NO_FATAL_FAILURE(AproGrafici(b)); },
      [](BancoGuidato &b, platform::Form &f) {
-         auto &g = dynamic_cast<charts::Grafici &>(f);
+         auto &g = dynamic_cast<screens::Grafici &>(f);
          const auto letture = [&b] { return int(b.ecu.richieste.count(QByteArray("\x21\xA1", 2))); };
          const int prima = letture();
          b.Avanzo(1000);
@@ -469,7 +469,7 @@ const Caso Casi[] = {
          // The installer's click: the settings over the charts within five seconds, and the
          // charts polled behind them.
          QTest::mouseClick(&g.MenuPrinc.Buttons(QStringLiteral("Impostazioni")), Qt::LeftButton);
-         ASSERT_TRUE(b.Avanzo(5000, [] { return dynamic_cast<charts::ImpReg *>(shell::VideataSopra()) != nullptr; }))
+         ASSERT_TRUE(b.Avanzo(5000, [] { return dynamic_cast<screens::ImpReg *>(shell::VideataSopra()) != nullptr; }))
              << Traccia(b);
          EXPECT_FALSE(g.isEnabled());
          const int aperte = letture();
@@ -483,7 +483,7 @@ const Caso Casi[] = {
     {"RecordingsArchive_TheStatusLineShown",
      [](BancoGuidato &b) {
          bool dentro = false;
-         provaguidata::DentroModale<acquisitions::ArchAcq> modale([&](acquisitions::ArchAcq &a) {
+         provaguidata::DentroModale<screens::ArchAcq> modale([&](screens::ArchAcq &a) {
              dentro = true;
              const QRect stato(a.Segnalazione.mapTo(&a, QPoint(0, 0)), a.Segnalazione.size());
              EXPECT_TRUE(a.Segnalazione.isVisible());
@@ -506,7 +506,7 @@ const Caso Casi[] = {
      [](BancoGuidato &b) {
          ASSERT_NO_FATAL_FAILURE(AproGrafici(b));
          // The first sheet, typed and stored: the data sheet closes back to the charts.
-         acquisitions::Memorf *s = AproScheda(b);
+         screens::Memorf *s = AproScheda(b);
          ASSERT_NE(s, nullptr) << Traccia(b);
          ASSERT_EQ(QApplication::focusWidget(), &s->Inf_Scheda(acquisitions::MARCA)) << Traccia(b);
          b.Scrivo(QStringLiteral("FIAT"));
@@ -522,7 +522,7 @@ const Caso Casi[] = {
      [](BancoGuidato &b, platform::Form &) {
          // Opened a second time, the sheet stored is listed; the keys are in the brand box,
          // and what is typed goes there and picks no sheet.
-         acquisitions::Memorf *s = AproScheda(b);
+         screens::Memorf *s = AproScheda(b);
          ASSERT_NE(s, nullptr) << Traccia(b);
          ASSERT_GE(s->ElencoEsi.ListCount(), 1);
          EXPECT_EQ(QApplication::focusWidget(), &s->Inf_Scheda(acquisitions::MARCA)) << Traccia(b);

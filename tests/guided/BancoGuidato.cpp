@@ -82,7 +82,7 @@ BancoGuidato::BancoGuidato(const QString &lingua) : ambiente(QStringLiteral("93 
     QString errore;
     EXPECT_TRUE(consegna::CreoConsegna(consegna, &errore)) << errore.toStdString();
     {
-        files::AggModel aggiornamento;
+        screens::AggModel aggiornamento;
         aggiornamento.AggiornoDa(consegna);
         EXPECT_FALSE(aggiornamento.Aggiornando());
     }
@@ -134,13 +134,13 @@ void BancoGuidato::TimerForm()
 {
     std::vector<platform::Timer *> timer{&finestra->DurataNeg};
     platform::Form *f = Fronte();
-    if (auto *s = dynamic_cast<files::SalvaORB *>(f))
+    if (auto *s = dynamic_cast<screens::SalvaORB *>(f))
         timer.push_back(&s->PossoProg);
     if (auto *t = dynamic_cast<screens::T_TPS *>(f))
         timer.push_back(&t->InAutomatico);
     if (auto *g = dynamic_cast<screens::T_Giri *>(f))
         timer.push_back(&g->AttesaCalGiri);
-    if (auto *c = dynamic_cast<charts::Grafici *>(f))
+    if (auto *c = dynamic_cast<screens::Grafici *>(f))
         timer.push_back(&c->CosaFaccio);
     std::map<platform::Timer *, int> ancora;
     for (platform::Timer *t : timer) {

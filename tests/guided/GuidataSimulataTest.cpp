@@ -85,7 +85,7 @@ QString LettereDoppie(const QWidget &schermo)
 // on.
 void Salvo(BancoGuidato &b, const QString &nome, const char *passo, int motore = 0)
 {
-    auto *salva = dynamic_cast<files::SalvaORB *>(b.Fronte());
+    auto *salva = dynamic_cast<screens::SalvaORB *>(b.Fronte());
     ASSERT_NE(salva, nullptr);
     EXPECT_TRUE(b.Titolo().contains(QLatin1String(passo))) << b.Titolo().toStdString();
     b.ecu.live().statoCentralina[0] = std::uint8_t(motore);
@@ -181,7 +181,7 @@ protected:
     void Partenza()
     {
         // Step 1: LPG (the option that has the focus), then Send by Page Up.
-        auto *inizio = programming::InizioTunnelAperta();
+        auto *inizio = screens::InizioTunnelAperta();
         ASSERT_NE(inizio, nullptr);
         EXPECT_EQ(inizio->StatiMacchina(0).Caption(), QStringLiteral("Off or running at idle"));
         // The guide's words: the engine the top line asks for, which ecusim starts without.
@@ -828,8 +828,8 @@ TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqu
         }
     }
     // Line 1 of the map file: its checksum is that of the records the file now holds.
-    const programming::EsitoControllo mappa =
-        programming::ControlloMappaIntera(b.ambiente.cartella.path() + QStringLiteral("/MAPPA.TMP"));
+    const ecu::images::EsitoControllo mappa =
+        ecu::images::ControlloMappaIntera(b.ambiente.cartella.path() + QStringLiteral("/MAPPA.TMP"));
     EXPECT_TRUE(mappa.valido()) << "reason " << int(mappa.motivo) << " at line " << mappa.riga;
 
     const QStringList nuovi = b.domande.mid(detti);

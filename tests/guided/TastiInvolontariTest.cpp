@@ -64,7 +64,7 @@ bool AvanzoCancECU(BancoGuidato &b, int ms, const std::function<bool()> &fine)
 {
     for (int t = 0; t < ms && !fine(); t += 10) {
         b.Passo();
-        if (auto *c = dynamic_cast<programming::CancECU *>(b.Fronte()); c && t % 150 == 0)
+        if (auto *c = dynamic_cast<screens::CancECU *>(b.Fronte()); c && t % 150 == 0)
             c->CosaFaccio.elapse();
     }
     return fine();
@@ -111,7 +111,7 @@ void SetArchivio(BancoGuidato &b, std::initializer_list<std::pair<const char *, 
             parametri += ecu::FormaStandard(i == 410 ? pressione : 0) + "\r\n";
         b.ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/") + QLatin1String(nome) + QStringLiteral(".M93"),
                                   parametri);
-        ASSERT_EQ(programming::ConvertoImmagineInS19(base + QStringLiteral(".M93"), base), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(base + QStringLiteral(".M93"), base), 0);
         QFile::remove(base + QStringLiteral(".M93"));
     }
 }
@@ -194,8 +194,8 @@ const Caso Casi[] = {
     {"ArchiveLinesAndDeleteThenEnter", [](BancoGuidato &b) {
          ASSERT_NO_FATAL_FAILURE(DueSchede(b));
          bool dentro = false;
-         DentroModale<acquisitions::ArchAcq> modale([&](acquisitions::ArchAcq &s) {
-             acquisitions::ArchAcq *a = &s;
+         DentroModale<screens::ArchAcq> modale([&](screens::ArchAcq &s) {
+             screens::ArchAcq *a = &s;
              ASSERT_EQ(a->ElencoEsi.ListCount(), 2);
              EXPECT_EQ(a->ElencoEsi.List(0), QStringLiteral("FIAT  PANDA  AB12CD"));
              EXPECT_EQ(a->ElencoEsi.List(1), QStringLiteral("FIAT  PANDA  CD34EF"));
@@ -230,7 +230,7 @@ const Caso Casi[] = {
          b.Tasto(Qt::Key_F5, Qt::ControlModifier);
          ASSERT_TRUE(b.Avanzo(5000, [] { return shell::stato().ModoOffline; }));
          bool dentro = false;
-         DentroModale<files::SalvaOff> modale([&](files::SalvaOff &d) {
+         DentroModale<screens::SalvaOff> modale([&](screens::SalvaOff &d) {
              const QString ecu = [&d] {
                  for (int i = 1; i <= d.LMappeS.nodeCount(); ++i)
                      if (d.LMappeS.fullPath(d.LMappeS.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"))

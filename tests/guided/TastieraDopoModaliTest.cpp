@@ -98,7 +98,7 @@ TEST(TastieraDopoModali, AnOfflineEditorAfterItsSaveDialogIsCancelled_EscLeavesI
     for (int i = 1; i <= ecu::FileParametri::NumeroRecord; ++i)
         parametri += ecu::FormaStandard(i == 410 ? 222 : 0) + "\r\n";
     b.ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/SET.M93"), parametri);
-    ASSERT_EQ(programming::ConvertoImmagineInS19(cartella + QStringLiteral("/SET.M93"), cartella + QStringLiteral("/SET")), 0);
+    ASSERT_EQ(ecu::images::ConvertoImmagineInS19(cartella + QStringLiteral("/SET.M93"), cartella + QStringLiteral("/SET")), 0);
     b.Tasto(Qt::Key_F5, Qt::ControlModifier);
     ASSERT_TRUE(b.Avanzo(5000, [] { return shell::stato().ModoOffline; }));
     // The file dialog the editor opens on: the set chosen, Open.
@@ -119,7 +119,7 @@ TEST(TastieraDopoModali, AnOfflineEditorAfterItsSaveDialogIsCancelled_EscLeavesI
     b.Tasto(Qt::Key_Tab);
     // Save: its dialog, cancelled by Esc once it has the keys.
     {
-        EscSullaModale<files::SalvaOff> annullo(b);
+        EscSullaModale<screens::SalvaOff> annullo(b);
         b.Premo(editor->TastoSalva);
         ASSERT_TRUE(annullo.fatto);
     }
@@ -139,7 +139,7 @@ TEST(TastieraDopoModali, TheMenuAfterTheLinkParametersAreLeft_F1OpensAGroup)
 {
     BancoGuidato b;
     {
-        EscSullaModale<kline::ParametriCollegamento> lascio(b);
+        EscSullaModale<screens::ParametriCollegamento> lascio(b);
         b.Tasto(Qt::Key_F4);
         b.Tasto(Qt::Key_F6, Qt::ShiftModifier);
         ASSERT_TRUE(lascio.fatto);

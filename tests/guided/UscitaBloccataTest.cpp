@@ -106,7 +106,7 @@ const Caso Casi[] = {
          m.Esci.setEnabled(false);
          m.AbilitoPulsante(screens::PulsanteLight::EsciTar, false);
      }},
-    {"Programming", "TaraturaA", -1, [](platform::Form &f) { dynamic_cast<programming::TaraturaA &>(f).Esci.setEnabled(false); }},
+    {"Programming", "TaraturaA", -1, [](platform::Form &f) { dynamic_cast<screens::TaraturaA &>(f).Esci.setEnabled(false); }},
     {"Actuators", "TestAttuatori", -1,
      [](platform::Form &f) { dynamic_cast<screens::TestAttuatori &>(f).Esci.setEnabled(false); }},
 };

@@ -45,7 +45,7 @@ protected:
     void Caricatore12(const char *file)
     {
         programma.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
-        const SchemaCaricatore schema = supporto::SchemaDiProva();
+        const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
         Scrivo(QString::fromLatin1(file),
                supporto::Testo({supporto::Intestazione(QStringLiteral("JRM93L00012")),
                                 supporto::Cifro(S2(0xE4000, supporto::Sequenza(40)), schema)}));
@@ -146,7 +146,7 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
     const PreparazioneAggiornamento corrotto = prepara(12);
     EXPECT_FALSE(corrotto.File);
     EXPECT_EQ(corrotto.Scartato, Percorso("SOFTWARE/STD.S19"));
-    EXPECT_EQ(corrotto.Esito.motivo, MotivoScarto::NonEsadecimale);
+    EXPECT_EQ(corrotto.Esito.motivo, ecu::images::MotivoScarto::NonEsadecimale);
     EXPECT_EQ(corrotto.Esito.riga, 3);
     // One cut short at a line end is taken, with where its bytes end: the run asks.
     const qsizetype meta = (righeIntero.size() - 1) / 2;
@@ -160,7 +160,7 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
     Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero + "0102\r\n");
     const PreparazioneAggiornamento lungo = prepara(12);
     EXPECT_FALSE(lungo.File);
-    EXPECT_EQ(lungo.Esito.motivo, MotivoScarto::SoftwareLungo);
+    EXPECT_EQ(lungo.Esito.motivo, ecu::images::MotivoScarto::SoftwareLungo);
     Scrivo(QStringLiteral("SOFTWARE/STD.S19"), intero);
     // The best loader goes into the loader area: more bytes than it holds refuse the run.
     Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"),
@@ -168,7 +168,7 @@ TEST_F(AggiornamentoTest, ARunNeedsEveryFilePresentAndSound)
     const PreparazioneAggiornamento caricatore = prepara(12);
     EXPECT_FALSE(caricatore.File);
     EXPECT_EQ(caricatore.Scartato, Percorso("CARICATORE/JRM93_16.S19"));
-    EXPECT_EQ(caricatore.Esito.motivo, MotivoScarto::SoftwareLungo);
+    EXPECT_EQ(caricatore.Esito.motivo, ecu::images::MotivoScarto::SoftwareLungo);
     Scrivo(QStringLiteral("CARICATORE/JRM93_16.S19"), Software("JRM93L00016"));
     // The level-12 loader that cannot be unscrambled refuses a run below 12 only.
     Scrivo(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo({supporto::Intestazione(QStringLiteral("JRM93L00012")), QStringLiteral("ZZZZ")}));

@@ -33,16 +33,16 @@ QStringList FileSoftware(const QString &identificativo)
 
 QStringList FileMappa(const QByteArray &nome, int tipo, std::optional<int> checksum)
 {
-    std::vector<std::int32_t> r(programming::RecordFileMappa, 0);
-    for (int i = 29; i < programming::RecordFileMappa; ++i)
+    std::vector<std::int32_t> r(ecu::images::RecordFileMappa, 0);
+    for (int i = 29; i < ecu::images::RecordFileMappa; ++i)
         r[std::size_t(i)] = (i * 37) % 200;
     r[22] = tipo;
     const QByteArray n = nome.leftJustified(12, '\0');
     for (int i = 0; i < 6; ++i)
         r[std::size_t(23 + i)] = std::uint8_t(n[2 * i]) * 256 + std::uint8_t(n[2 * i + 1]);
     if (checksum)
-        r[1] = (*checksum - programming::ChecksumMappa(r)) & 0xFFFF;
-    r[0] = programming::ChecksumMappa(r);
+        r[1] = (*checksum - ecu::images::ChecksumMappa(r)) & 0xFFFF;
+    r[0] = ecu::images::ChecksumMappa(r);
     QStringList righe{QStringLiteral("* a comment line the copy leaves out")};
     for (std::int32_t v : r)
         righe << QStringLiteral("%1").arg(v, 6, 10, QLatin1Char('0'));

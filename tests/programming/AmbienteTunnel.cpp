@@ -60,14 +60,14 @@ QStringList ImmagineAvvio(const QString &identificativo, const QByteArray &codic
 
 std::vector<std::int32_t> MappaAvvio(const QString &identificativo)
 {
-    std::vector<std::int32_t> r(programming::RecordFileMappa);
-    for (int n = 1; n <= programming::RecordFileMappa; ++n)
+    std::vector<std::int32_t> r(ecu::images::RecordFileMappa);
+    for (int n = 1; n <= ecu::images::RecordFileMappa; ++n)
         r[std::size_t(n - 1)] = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
     r[ecu::FileMappe::RigaTipo - 1] = 0;
     const QByteArray nome = identificativo.toLatin1() + ' ';
     for (int i = 0; i < 6; ++i)
         r[std::size_t(ecu::FileMappe::PrimaRigaNome - 1 + i)] = std::uint8_t(nome[2 * i]) * 256 + std::uint8_t(nome[2 * i + 1]);
-    r[0] = programming::ChecksumMappa(r);
+    r[0] = ecu::images::ChecksumMappa(r);
     return r;
 }
 
@@ -136,14 +136,14 @@ Banco::Banco(const QString &edizione, const ecusim::ProfiloEcu &profilo, const Q
     ecu::AzzeroBracci();
     ecu::RegistroBracciProgrammazione();
     ecu::RegistroBracciBlocchi();
-    programming::RegistroInvioMappa();
+    ecu::images::RegistroInvioMappa();
     programming::RegistroTrasferimento();
     programming::RegistroRoutine();
     shell::AzzeroRegistroVideate();
     for (const char *nome : {shell::NomeMenuPrincipale, "T_Impianto"})
         shell::RegistroVideata(QString::fromLatin1(nome), [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-    programming::RegistroInizioTunnel();
-    programming::RegistroFineTunnel();
+    screens::RegistroInizioTunnel();
+    screens::RegistroFineTunnel();
     shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
         ++domande;
         testi << testo;
@@ -168,10 +168,10 @@ Banco::~Banco()
     shell::stato().ProceduraGuidataAttiva = false;
 }
 
-programming::InizioTunnel &Banco::Apro()
+screens::InizioTunnel &Banco::Apro()
 {
     shell::AvvioProceduraGuidata();
-    t = programming::InizioTunnelAperta();
+    t = screens::InizioTunnelAperta();
     EXPECT_NE(t.data(), nullptr);
     t->resize(1000, 700);
     t->show();

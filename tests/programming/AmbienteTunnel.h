@@ -61,7 +61,7 @@ public:
     ~Banco();
 
     // The guided installation started from step 0: the screen in front.
-    programming::InizioTunnel &Apro();
+    screens::InizioTunnel &Apro();
     // The fake clock on by ms in steps of 10 until fine holds, the screen's look at its run
     // ticking.
     bool Avanzo(int ms, const std::function<bool()> &fine = [] { return false; });
@@ -79,7 +79,7 @@ public:
     ecusim::EcuSimulata ecu;
     ecusim::ImpiantoSimulato impianto;
     provalink::Ponte ponte;
-    QPointer<programming::InizioTunnel> t;
+    QPointer<screens::InizioTunnel> t;
     int domande = 0;     // questions the message box was asked
     QStringList testi;   // their texts, in order
 };

@@ -39,7 +39,7 @@ QStringList ChecksumRifatto(QStringList m)
     std::vector<std::int32_t> r;
     for (qsizetype i = 1; i < m.size(); ++i)
         r.push_back(std::int32_t(ecu::LeggoValore(m[i].toLatin1()).value_or(0)));
-    m[1] = QStringLiteral("%1").arg(ChecksumMappa(r), 6, 10, QLatin1Char('0'));
+    m[1] = QStringLiteral("%1").arg(ecu::images::ChecksumMappa(r), 6, 10, QLatin1Char('0'));
     return m;
 }
 
@@ -58,7 +58,7 @@ struct Caso
     // A damaged file ("FILE_NON_INVIATO"): the file named (relative to the program folder) and
     // the reason.
     const char *file = nullptr;
-    EsitoControllo danno = {};
+    ecu::images::EsitoControllo danno = {};
     // A software refused for the calibration or the maps: what they are made for, and the
     // software the ECU would run; both named in the text.
     const char *fattoPer = nullptr;
@@ -157,7 +157,7 @@ TEST_P(Controlli, TheFirstFailingCheckIsRefusedWithItsMessageAndFocus)
     ASSERT_FALSE(testo.isEmpty()) << "the key is in the language file";
     if (c.file) {
         // Named as it stands, with its reason.
-        EXPECT_EQ(esito.messaggio, TestoScarto(File(QString::fromLatin1(c.file)), c.danno));
+        EXPECT_EQ(esito.messaggio, ecu::images::TestoScarto(File(QString::fromLatin1(c.file)), c.danno));
         EXPECT_TRUE(esito.messaggio.contains(QString::fromLatin1(c.file).split(u'\\').last()));
     } else {
         // As the language file writes it (not upper case), the markers replaced.
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, Utenti("SET.F93"), f);
              },
              "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", [] {
-                 EsitoControllo e{0, MotivoScarto::ImmagineCorta};
+                 ecu::images::EsitoControllo e{0, ecu::images::MotivoScarto::ImmagineCorta};
                  e.ultimoByte = 0xE1847;
                  e.fineArea = 0xE1865;
                  return e;
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f.removeLast();
                  Scrivo(c, Utenti("SET.F93"), f);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {0, MotivoScarto::SenzaFine}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {0, ecu::images::MotivoScarto::SenzaFine}},
         Caso{"F_ImageWithALineLost", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList f = ImmagineParametri("V93AA024001");
@@ -249,14 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                  f.removeAt(1);
                  Scrivo(c, Utenti("SET.F93"), f);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {2, MotivoScarto::Lacuna}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {2, ecu::images::MotivoScarto::Lacuna}},
         Caso{"F_ImageWithALineTwice", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList f = ImmagineParametri("V93AA024001");
                  f.insert(2, f[2]);
                  Scrivo(c, Utenti("SET.F93"), f);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {4, MotivoScarto::Sovrapposizione}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {4, ecu::images::MotivoScarto::Sovrapposizione}},
         // The parameter file gone since it was picked: named, as the other missing files are.
         Caso{"F_ParameterFileGone", "93 KPW", [](SceltaAvvio &s, auto &) { s.NomeOVQ = QStringLiteral("GONE.F93"); },
              "SEGNALAZIONE_52", FuocoAvvio::ListaOVQ, false, nullptr, {}, nullptr, nullptr,
@@ -282,14 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                  m.last().chop(1);
                  Scrivo(c, Utenti("SET.A93"), m);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {849, MotivoScarto::RecordMappa}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {849, ecu::images::MotivoScarto::RecordMappa}},
         Caso{"L_MapCopyOf6785Bytes", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList m = FileMappa("V93AA024001", 0);
                  m.last() += u'0';
                  Scrivo(c, Utenti("SET.A93"), m);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {849, MotivoScarto::RecordMappa}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {849, ecu::images::MotivoScarto::RecordMappa}},
         Caso{"L_MapOneRecordShort", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList m = FileMappa("V93AA024001", 0);
@@ -297,14 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Scrivo(c, Utenti("SET.A93"), m);
              },
              "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93",
-             {0, MotivoScarto::NumeroRecordMappa, 847}},
+             {0, ecu::images::MotivoScarto::NumeroRecordMappa, 847}},
         Caso{"L_MapWithADigitChanged", "93",
              [](SceltaAvvio &, auto &c) {
                  QStringList m = FileMappa("V93AA024001", 0);
                  m[500][3] = m[500][3] == u'9' ? u'1' : u'9';
                  Scrivo(c, Utenti("SET.A93"), m);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {0, MotivoScarto::ChecksumMappa}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaMappature, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93", {0, ecu::images::MotivoScarto::ChecksumMappa}},
         Caso{"L_EditionTypeFlagInTheUserArchive", "93",
              [](SceltaAvvio &, auto &c) { Scrivo(c, Utenti("SET.A93"), FileMappa("V93AA024001", 1)); },
              "SEGNALAZIONE_27", FuocoAvvio::ListaMappature, false, nullptr, {}, nullptr, nullptr,
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f[2] = supporto::ChecksumErrato(f[2]);
                  Scrivo(c, Utenti("SET.F93"), f);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {3, MotivoScarto::RecordErrato}},
+             "FILE_NON_INVIATO", FuocoAvvio::ListaOVQ, false, "USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.F93", {3, ecu::images::MotivoScarto::RecordErrato}},
         Caso{"Q_SoftwareAlone", "93 KPW",
              [](SceltaAvvio &s, auto &) {
                  s.parametri = false;
@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](SceltaAvvio &, auto &c) {
                  Scrivo(c, "SOFTWARE\\SW25.S19", {supporto::Intestazione(QString::fromLatin1(SoftwareEcu)), "00112G"});
              },
-             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {2, MotivoScarto::NonEsadecimale}},
+             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {2, ecu::images::MotivoScarto::NonEsadecimale}},
         // A software of more bytes than the flash holds: it cannot go whole.
         Caso{"PreRun_SoftwarePastTheFlash", "93",
              [](SceltaAvvio &, auto &c) {
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                  intero << QStringLiteral("0102");
                  Scrivo(c, "SOFTWARE\\SW25.S19", intero);
              },
-             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {0, MotivoScarto::SoftwareLungo}}),
+             "FILE_NON_INVIATO", FuocoAvvio::Avanzate, true, "SOFTWARE\\SW25.S19", {0, ecu::images::MotivoScarto::SoftwareLungo}}),
     NomeCaso{});
 
 TEST(AvvioProgrammazione, ThePassedRunHandsOverItsFilesRangeAndQueueAndSendsTheSecurityAccess)
@@ -458,7 +458,7 @@ TEST(AvvioProgrammazione, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
     const QByteArray crlf = a.ambiente.cartella.read(relativa);
     ASSERT_TRUE(ControlloAvvio(Archivio::Completa()).valido());
     const QList<QByteArray> coda(kline::stato().CodaMessaggi.MessaggioLista.begin(),
-                                 kline::stato().CodaMessaggi.MessaggioLista.begin() + VociParteA + VociParteB);
+                                 kline::stato().CodaMessaggi.MessaggioLista.begin() + ecu::images::VociParteA + ecu::images::VociParteB);
     AnnulloCorsa();
     const QByteArray lf = QByteArray(crlf).replace("\r\n", "\n");
     struct Forma { const char *nome; QByteArray testo; };
@@ -474,7 +474,7 @@ TEST(AvvioProgrammazione, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
         ASSERT_TRUE(esito.valido()) << esito.messaggio.toStdString();
         EXPECT_TRUE(ecu::statoProgrammazione().MappeDaScrivere);
         EXPECT_EQ(QList<QByteArray>(kline::stato().CodaMessaggi.MessaggioLista.begin(),
-                                    kline::stato().CodaMessaggi.MessaggioLista.begin() + VociParteA + VociParteB),
+                                    kline::stato().CodaMessaggi.MessaggioLista.begin() + ecu::images::VociParteA + ecu::images::VociParteB),
                   coda);
         EXPECT_TRUE(a.SenzaCopie());
         AnnulloCorsa();
@@ -489,8 +489,8 @@ TEST(AvvioProgrammazione, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
         const EsitoAvvio rifiuto = ControlloAvvio(Archivio::Completa());
         EXPECT_EQ(rifiuto.chiave, QStringLiteral("FILE_NON_INVIATO"));
         EXPECT_EQ(rifiuto.messaggio,
-                  TestoScarto(a.File(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93")),
-                              {22, MotivoScarto::RecordMappa}));
+                  ecu::images::TestoScarto(a.File(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\SET.A93")),
+                              {22, ecu::images::MotivoScarto::RecordMappa}));
         AnnulloCorsa();
     }
 }
@@ -584,23 +584,23 @@ TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
         const char *base;
         QStringList righe;       // empty: no file
         RifiutoCaricatore rifiuto;
-        EsitoControllo controllo;
+        ecu::images::EsitoControllo controllo;
         std::function<QString()> testo;   // the refusal's words, "" when taken
     };
-    const auto scarto = [file](const char *nome, EsitoControllo e) { return [=] { return TestoScarto(file(nome), e); }; };
+    const auto scarto = [file](const char *nome, ecu::images::EsitoControllo e) { return [=] { return ecu::images::TestoScarto(file(nome), e); }; };
     const Caso casi[] = {
         {"", {}, RifiutoCaricatore::NessunoScelto, {}, [] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")); }},
         {"GONE", {}, RifiutoCaricatore::FileMancante, {},
          [file] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(testsupport::PercorsoMostrato(file("GONE"))); }},
         {"BAD", {supporto::Intestazione("KER-V930014"), "S2XY"}, RifiutoCaricatore::FileScartato,
-         {2, MotivoScarto::NonEsadecimale}, scarto("BAD", {2, MotivoScarto::NonEsadecimale})},
+         {2, ecu::images::MotivoScarto::NonEsadecimale}, scarto("BAD", {2, ecu::images::MotivoScarto::NonEsadecimale})},
         // More bytes than the loader area holds.
         {"LONG", FileEsadecimale("KER-V930014", QByteArray(0x4002, '\x20')), RifiutoCaricatore::FileScartato,
-         {0, MotivoScarto::SoftwareLungo}, scarto("LONG", {0, MotivoScarto::SoftwareLungo})},
+         {0, ecu::images::MotivoScarto::SoftwareLungo}, scarto("LONG", {0, ecu::images::MotivoScarto::SoftwareLungo})},
         {"FULL", FileEsadecimale("KER-V930014", QByteArray(0x4001, '\x20')), RifiutoCaricatore::Nessuno, {},
          [] { return QString(); }},
         {"GOOD", FileEsadecimale("KER-V930014", supporto::Sequenza(100, 0x20)), RifiutoCaricatore::Nessuno,
-         {0, MotivoScarto::Nessuno, 0, 0xE4000 + 100 - 1, 0xE8000, true}, [] { return QString(); }},
+         {0, ecu::images::MotivoScarto::Nessuno, 0, 0xE4000 + 100 - 1, 0xE8000, true}, [] { return QString(); }},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.base);

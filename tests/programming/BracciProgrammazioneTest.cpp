@@ -42,7 +42,7 @@ protected:
     {
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
-        programming::RegistroInvioMappa();
+        ecu::images::RegistroInvioMappa();
         kline::stato().CodaMessaggi.Svuoto();
         ambiente.orologio.setDate(QDate(2024, 12, 14));
         ecu::statoLettura().InizioArea = 0xE0000;
@@ -65,7 +65,7 @@ protected:
     QString MappaZeri(const QString &nome = QStringLiteral("M.A93"))
     {
         QByteArray t;
-        for (int i = 0; i < programming::RecordFileMappa; ++i)
+        for (int i = 0; i < ecu::images::RecordFileMappa; ++i)
             t += "000000\r\n";
         ambiente.cartella.write(nome, t);
         return ambiente.cartella.file(nome);
@@ -291,7 +291,7 @@ TEST_F(BracciProgrammazione, TwelveClearingWritesThenTheRunsNextStep)
 
 TEST_F(BracciProgrammazione, TheClearingsEndSendsAQueuedMapImageFromItsFirstEntry)
 {
-    ASSERT_TRUE(programming::PreparoInvioMappa(MappaZeri(), 650, true, true, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(MappaZeri(), 650, true, true, 0, false));
     ecu::statoProgrammazione().MappeDaScrivere = true;
     ecu::statoProgrammazione().IndirizzoAzzeramento = 0x0ED8;
     const QList<QByteArray> inviate = Confermo(660, 0xB7);
@@ -329,7 +329,7 @@ class FineCoda : public BracciProgrammazione, public testing::WithParamInterface
 TEST_P(FineCoda, TheLastConfirmationErasesWhenAParameterFileFollowsElseResets)
 {
     const CasoFineCoda &c = GetParam();
-    ASSERT_TRUE(programming::PreparoInvioMappa(MappaZeri(), c.codice, true, false, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(MappaZeri(), c.codice, true, false, 0, false));
     if (c.parametri)
         ecu::statoProgrammazione().PercorsoParametri = QStringLiteral("IMG.F93");
     Videata(SchermoProgrammazione::SalvaORB).labMenu = QStringLiteral("1");
@@ -380,7 +380,7 @@ TEST_F(BracciProgrammazione, TheSendBackDropsTheWorkingFilesOnlyWhenTheyWereChan
         ambiente.cartella.write(QStringLiteral("MAPPA.TMP"), "000000\r\n");
         shell::stato().VideataModificata.fill(true);
         shell::stato().MappeModificate = modificate;
-        ASSERT_TRUE(programming::PreparoInvioMappa(MappaZeri(), 650, false, true, 0, false));
+        ASSERT_TRUE(ecu::images::PreparoInvioMappa(MappaZeri(), 650, false, true, 0, false));
         kline::stato().CodaMessaggi.PosizioneLista = 48;
         ASSERT_EQ(Confermo(650, 0xBC), QList<QByteArray>{Hex("1101")});
         EXPECT_EQ(QFileInfo::exists(ecu::FileMappe::PercorsoLavoro()), !modificate);
@@ -406,7 +406,7 @@ TEST_F(BracciProgrammazione, TheBreakpointsConfirmationAdvancesTheQueueOnTheProg
         {shell::CodiceVideata::ProgUPG, 1150, false},
     };
     for (const Caso &c : casi) {
-        ASSERT_TRUE(programming::PreparoInvioMappa(MappaZeri(), c.codice, false, true, 0, false));
+        ASSERT_TRUE(ecu::images::PreparoInvioMappa(MappaZeri(), c.codice, false, true, 0, false));
         shell::stato().VideataAttiva = c.videata;
         ecu::statoLettura().ContatoreAvanzamento = 104;
         const QList<QByteArray> inviate = Confermo(c.codice, 0xB4);
@@ -508,7 +508,7 @@ TEST_F(BracciProgrammazione, AConfirmationUnderACodeItsArmDoesNotTakeIsDropped)
 TEST_F(BracciProgrammazione, AFaultInsideAnArmRestoresTheCodeAndLeavesItToTheTimeOut)
 {
     // A queued entry too long for a frame: the send fails inside the arm.
-    ASSERT_TRUE(programming::PreparoInvioMappa(MappaZeri(), 158, true, false, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(MappaZeri(), 158, true, false, 0, false));
     kline::stato().CodaMessaggi.MessaggioLista[1] = QByteArray(200, '\x3B');
     EXPECT_TRUE(Confermo(158, 0xB7).isEmpty());
     EXPECT_EQ(Codice(), 158);

@@ -63,7 +63,7 @@ void Registro()
     shell::AzzeroRegistroVideate();
     shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                            [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-    RegistroCancECU();
+    screens::RegistroCancECU();
 }
 
 class Schermo
@@ -101,9 +101,9 @@ public:
         ecu::AzzeroBracci();
         ecu::statoProgrammazione().reset();
     }
-    CancECU &Apro()
+    screens::CancECU &Apro()
     {
-        c = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+        c = dynamic_cast<screens::CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
         EXPECT_NE(c.data(), nullptr);
         c->resize(1000, 700);
         c->show();
@@ -151,7 +151,7 @@ public:
     provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
     ecusim::EcuSimulata ecu;
     provalink::Ponte ponte;
-    QPointer<CancECU> c;
+    QPointer<screens::CancECU> c;
     QStringList domande;
     QList<int> predefiniti;
 };
@@ -164,8 +164,8 @@ TEST(CancECULoad, SetsUpTheScreenTheKeepAliveAndItsTimer)
         kline::StatoLink &l = kline::stato();
         l.SequenzaMessaggi.PosizioneLista = 3;
         l.CodaMessaggi.PosizioneLista = 2;
-        CancECU &c = s.Apro();
-        EXPECT_EQ(shell::stato().VideataAttiva, CodiceCancECU);
+        screens::CancECU &c = s.Apro();
+        EXPECT_EQ(shell::stato().VideataAttiva, screens::CodiceCancECU);
         EXPECT_EQ(c.Caption(), Testo("CancECU", "CAPTION.0"));
         EXPECT_EQ(c.BoxCancella.title(), Testo("CancECU", "BOXCANCELLA.CAPTION"));
         EXPECT_EQ(c.Segnalazione1.text(), Testo("CancECU", "SEGNALAZIONE1.0"));
@@ -180,7 +180,7 @@ TEST(CancECULoad, SetsUpTheScreenTheKeepAliveAndItsTimer)
         EXPECT_EQ(l.InvioMessaggio.interval(), 100);
         EXPECT_TRUE(c.CosaFaccio.isRunning());
         EXPECT_EQ(c.CosaFaccio.Interval(), 150);
-        EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+        EXPECT_EQ(c.Comando, screens::ComandoCancellazione::Nessuno);
         EXPECT_TRUE(c.Esci.isVisible() && c.Esci.isEnabled());
         EXPECT_EQ(provaschermi::DifettiDisposizione(c), QStringList());
         // Only the keep-alive goes out while the screen waits.
@@ -201,35 +201,35 @@ TEST(CancECUComandi, TheButtonsAndKeysOnlyAskTheTimer)
         int comando;
     };
     const Caso casi[] = {
-        {"Cancella", [](Schermo &s) { s.c->Cancella.Click(); }, ComandoCancellazione::Cancello},
-        {"Delete", [](Schermo &s) { s.Tasto(platform::key::Delete); }, ComandoCancellazione::Cancello},
-        {"ShiftDelete", [](Schermo &s) { s.Tasto(platform::key::Delete, platform::shift::Shift); }, ComandoCancellazione::Nessuno},
-        {"Esc", [](Schermo &s) { s.Tasto(platform::key::Escape); }, ComandoCancellazione::Esco},
-        {"CtrlEsc", [](Schermo &s) { s.Tasto(platform::key::Escape, platform::shift::Ctrl); }, ComandoCancellazione::Nessuno},
-        {"EsciWinsOverAPendingErase", [](Schermo &s) { s.c->Cancella.Click(); s.c->Esci.Click(); }, ComandoCancellazione::Esco},
-        {"CancellaAfterEsciDoesNothing", [](Schermo &s) { s.c->Esci.Click(); s.c->Cancella.Click(); }, ComandoCancellazione::Esco},
-        {"TheWindowsCloseIsEsci", [](Schermo &s) { EXPECT_FALSE(s.c->close()); }, ComandoCancellazione::Esco},
+        {"Cancella", [](Schermo &s) { s.c->Cancella.Click(); }, screens::ComandoCancellazione::Cancello},
+        {"Delete", [](Schermo &s) { s.Tasto(platform::key::Delete); }, screens::ComandoCancellazione::Cancello},
+        {"ShiftDelete", [](Schermo &s) { s.Tasto(platform::key::Delete, platform::shift::Shift); }, screens::ComandoCancellazione::Nessuno},
+        {"Esc", [](Schermo &s) { s.Tasto(platform::key::Escape); }, screens::ComandoCancellazione::Esco},
+        {"CtrlEsc", [](Schermo &s) { s.Tasto(platform::key::Escape, platform::shift::Ctrl); }, screens::ComandoCancellazione::Nessuno},
+        {"EsciWinsOverAPendingErase", [](Schermo &s) { s.c->Cancella.Click(); s.c->Esci.Click(); }, screens::ComandoCancellazione::Esco},
+        {"CancellaAfterEsciDoesNothing", [](Schermo &s) { s.c->Esci.Click(); s.c->Cancella.Click(); }, screens::ComandoCancellazione::Esco},
+        {"TheWindowsCloseIsEsci", [](Schermo &s) { EXPECT_FALSE(s.c->close()); }, screens::ComandoCancellazione::Esco},
         {"KeysOfADisabledScreen", [](Schermo &s) {
              s.c->setEnabled(false);
              s.Tasto(platform::key::Delete);
              s.Tasto(platform::key::Escape);
              s.c->setEnabled(true);
-         }, ComandoCancellazione::Nessuno},
+         }, screens::ComandoCancellazione::Nessuno},
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);
         Schermo s;
-        CancECU &c = s.Apro();
+        screens::CancECU &c = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         k.azione(s);
         EXPECT_EQ(c.Comando, k.comando);
         EXPECT_EQ(s.ecu.richieste.size(), prima) << "nothing sent by the button itself";
         // The erase is asked for only after its question, No the default.
-        if (k.comando == ComandoCancellazione::Cancello) {
+        if (k.comando == screens::ComandoCancellazione::Cancello) {
             EXPECT_EQ(s.domande, QStringList{Testo("CancECU", "DOMANDA.0")});
             EXPECT_EQ(s.predefiniti, QList<int>{1});
         }
-        if (k.comando != ComandoCancellazione::Esco)
+        if (k.comando != screens::ComandoCancellazione::Esco)
             continue;
         // A request outstanding: the timer waits for its answer, then leaves.
         kline::stato().PossoInviare = false;
@@ -272,7 +272,7 @@ TEST(CancECUTasti, OpensOnEsci_DeleteAndTheClickAskWithNoTheDefault_OnlyYesErase
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);
         Schermo s;
-        CancECU &c = s.Apro();
+        screens::CancECU &c = s.Apro();
         EXPECT_TRUE(c.Esci.hasFocus()) << "the screen opens on Esci";
         EXPECT_FALSE(s.ecu.flash().Vuota(0xE0000, 0xFBFF0));
         provabox::RispostaBox box({k.risposta});
@@ -292,7 +292,7 @@ TEST(CancECUTasti, OpensOnEsci_DeleteAndTheClickAskWithNoTheDefault_OnlyYesErase
         EXPECT_EQ(s.Richieste("2701"), 0) << "nothing of the erase sent";
         EXPECT_FALSE(s.ecu.flash().Vuota(0xE0000, 0xFBFF0));
         if (!k.esce) {
-            EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+            EXPECT_EQ(c.Comando, screens::ComandoCancellazione::Nessuno);
             EXPECT_TRUE(c.isEnabled());
         }
     }
@@ -301,19 +301,19 @@ TEST(CancECUTasti, OpensOnEsci_DeleteAndTheClickAskWithNoTheDefault_OnlyYesErase
 TEST(CancECUSimulata, DeleteErasesTheWholeFlashAndEndsReconnectedOnTheSuccessText)
 {
     Schermo s;
-    CancECU &c = s.Apro();
+    screens::CancECU &c = s.Apro();
     const qsizetype prima = s.ecu.richieste.size();
     s.Tasto(platform::key::Delete);
     c.CosaFaccio.elapse();
     EXPECT_EQ(c.Segnalazione.text(), Testo("SEGNALAZIONI", "SEGNALAZIONE_84"));
     EXPECT_TRUE(platform::hourglassShown());
     EXPECT_EQ(kline::stato().MessaggioDifferito.Messaggio.toHex(), "2701");
-    EXPECT_EQ(kline::stato().MessaggioDifferito.Codice, PrimoCodiceCancellazione);
+    EXPECT_EQ(kline::stato().MessaggioDifferito.Codice, screens::PrimoCodiceCancellazione);
     EXPECT_EQ(ecu::statoLettura().InizioArea, 0xE0000);
     EXPECT_EQ(ecu::statoLettura().FineArea, 0xFBFF0);
     ASSERT_TRUE(s.Avanzo(200, [&c] { return !c.isEnabled(); })) << "the send disables the screen";
     s.Tasto(platform::key::Escape);
-    EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno) << "Esc does nothing while the erase runs";
+    EXPECT_EQ(c.Comando, screens::ComandoCancellazione::Nessuno) << "Esc does nothing while the erase runs";
     const double pausa = s.ambiente.orologio.pausedSeconds();
     ASSERT_TRUE(s.Avanzo(60000, [&c] { return c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.0"); }))
         << [&] { QStringList r; for (const auto &q : s.ecu.richieste.mid(prima)) r << QString::fromLatin1(q.toHex()); return r.join(u' ').toStdString(); }()
@@ -331,7 +331,7 @@ TEST(CancECUSimulata, DeleteErasesTheWholeFlashAndEndsReconnectedOnTheSuccessTex
     EXPECT_TRUE(c.Esci.hasFocus());
     EXPECT_FALSE(platform::hourglassShown());
     EXPECT_EQ(s.ecu.software(), QByteArray(11, char(0xFF))) << "the erased ECU reports a blank software";
-    EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+    EXPECT_EQ(c.Comando, screens::ComandoCancellazione::Nessuno);
     // The screen stays: another erase may start.
     ASSERT_TRUE(s.Cancello());
     EXPECT_EQ(s.Richieste("3302"), 2);
@@ -351,14 +351,14 @@ TEST(CancECUSimulata, TheEraseTextStaysReadableAndABusyBarMovesToTheEnd)
     lento.parametro = 4000;
     lento.volte = 1;
     s.ecu.aggiungoRegola(lento);
-    CancECU &c = s.Apro();
+    screens::CancECU &c = s.Apro();
     provacorsa::SondaCorsa sonda({&c.Segnalazione}, c.BarraPercentuale);
     EXPECT_TRUE(c.BarraPercentuale.isHidden());
     s.Tasto(platform::key::Delete);
     bool finita = false;
     for (int ms = 0; ms < 60000 && !finita; ms += provacorsa::SondaCorsa::IntervalloMs) {
         s.Avanzo(provacorsa::SondaCorsa::IntervalloMs);
-        sonda.Campiono(screens::CorsaDellaBanda(PrimoCodiceCancellazione, FineCancellazione));
+        sonda.Campiono(screens::CorsaDellaBanda(screens::PrimoCodiceCancellazione, screens::FineCancellazione));
         finita = c.Segnalazione.text() == Testo("CancECU", "SEGNALAZIONE.0");
     }
     ASSERT_TRUE(finita) << "code " << kline::stato().CodiceRichiesta;
@@ -399,7 +399,7 @@ TEST(CancECUSimulata, EachStepLostOrWrongEndsWithoutSuccess)
         for (const bool perso : {true, false}) {
             SCOPED_TRACE(std::string(p.nome) + (perso ? " lost" : " wrong byte"));
             Schermo s;
-            CancECU &c = s.Apro();
+            screens::CancECU &c = s.Apro();
             ecusim::RegolaGuasto r;
             r.servizio = p.servizio;
             r.lid = p.lid;
@@ -449,7 +449,7 @@ TEST(CancECUSimulata, ARefusedEraseStepTellsTheRefusalResetsTheEcuAndGivesTheScr
     for (const auto &[servizio, lid, nrc] : passi) {
         SCOPED_TRACE(servizio);
         Schermo s;
-        CancECU &c = s.Apro();
+        screens::CancECU &c = s.Apro();
         QStringList stato;
         const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::segnalazione1,
                                                   [&](const QString &t) { stato << t; });
@@ -484,7 +484,7 @@ TEST(CancECUSimulata, NoAccessKey_DeleteTellsWhereTheKeyIsSet_NothingIsSent)
 {
     Schermo s;
     s.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=\r\n");
-    CancECU &c = s.Apro();
+    screens::CancECU &c = s.Apro();
     const qsizetype prima = s.ecu.richieste.size();
     s.Tasto(platform::key::Delete);
     c.CosaFaccio.elapse();
@@ -495,7 +495,7 @@ TEST(CancECUSimulata, NoAccessKey_DeleteTellsWhereTheKeyIsSet_NothingIsSent)
         EXPECT_EQ(s.ecu.richieste[i].toHex(), "3e");
     EXPECT_TRUE(c.isEnabled());
     EXPECT_FALSE(platform::hourglassShown());
-    EXPECT_EQ(c.Comando, ComandoCancellazione::Nessuno);
+    EXPECT_EQ(c.Comando, screens::ComandoCancellazione::Nessuno);
 }
 
 // The whole erase over the simulated ECU's pseudo-terminal with the real clock and the timers
@@ -522,7 +522,7 @@ TEST(CancECUPty, DeleteOverThePseudoTerminalErasesTheFlashAndEndsOnTheSuccessTex
     kline::AvvioCollegamento();
     ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 5000));
 
-    QPointer<CancECU> c = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+    QPointer<screens::CancECU> c = dynamic_cast<screens::CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
     ASSERT_FALSE(c.isNull());
     c->resize(1000, 700);
     c->show();
@@ -561,7 +561,7 @@ TEST(CancECUSimulata, EsciAfterAnEraseTellsTheEcuHoldsNoWholeCalibration)
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);
         Schermo s;
-        CancECU &c = s.Apro();
+        screens::CancECU &c = s.Apro();
         if (k.cancella) {
             ASSERT_TRUE(s.Cancello());
             ASSERT_EQ(c.Segnalazione.text(), Testo("CancECU", "SEGNALAZIONE.0"));

@@ -96,7 +96,7 @@ public:
         ecu::CollegoAlLink();
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
-        programming::RegistroInvioMappa();
+        ecu::images::RegistroInvioMappa();
         programming::RegistroTrasferimento();
         programming::RegistroRoutine();
         programming::ImpostoFineProgramma([this] { ++fini; });
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](provalink::Ambiente &a, ecusim::EcuSimulata &) {
                    // The level-12 loader is stored scrambled; the settings hold its scheme.
                    a.cartella.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
-                   const programming::SchemaCaricatore schema = supporto::SchemaDiProva();
+                   const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
                    const QByteArray dati = Caricatore("CARV93A0012").left(200);
                    QStringList righe{supporto::Intestazione(QStringLiteral("CARV93A0012"))};
                    for (int i = 0; i < dati.size(); i += 40)

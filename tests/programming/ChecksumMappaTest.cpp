@@ -94,18 +94,18 @@ TEST_F(ChecksumMappa, LineOneTheWholeFileCheckTheWriteAndTheEcuAgreeForEveryForm
         EXPECT_EQ(ambiente.cartella.read(QStringLiteral("MAPPE.A93")).left(6), ecu::FormaStandard(c.checksum));
 
         // The whole-file check recomputes the same sum.
-        EXPECT_TRUE(ControlloMappaIntera(file).valido());
+        EXPECT_TRUE(ecu::images::ControlloMappaIntera(file).valido());
         // A type flag set makes it a file of the edition's maps folder.
         const bool dellaCartellaMappe = std::any_of(c.righe.begin(), c.righe.end(), [](const Riga &r) {
             return r.numero == ecu::FileMappe::RigaTipo && QByteArray(r.testo) != "000000";
         });
         ecu::stato().ChecksumImmagine = -1;
-        EXPECT_TRUE(ControlloFileMappa(file, dellaCartellaMappe ? shell::edizione().CartellaMappe : QStringLiteral("ARCHIVIO")));
+        EXPECT_TRUE(ecu::images::ControlloFileMappa(file, dellaCartellaMappe ? shell::edizione().CartellaMappe : QStringLiteral("ARCHIVIO")));
         EXPECT_EQ(ecu::stato().ChecksumImmagine, c.checksum);
 
         // The map write sends it, and the simulated ECU's maps give it back.
         ecu::stato().ChecksumImmagine = -1;
-        ASSERT_TRUE(PreparoInvioMappa(file, 158, true, true, 0, false));
+        ASSERT_TRUE(ecu::images::PreparoInvioMappa(file, 158, true, true, 0, false));
         EXPECT_EQ(ecu::stato().ChecksumImmagine, c.checksum);
         const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
         const QByteArray a1 = coda.MessaggioLista[0];
@@ -126,7 +126,7 @@ TEST_F(ChecksumMappa, TheSetComparisonTellsAChecksumTheEcuMapsDoNotGive)
     const Caso &c = Casi[3];
     const QString file = Mappa(c);
     ecu::AggiornoChecksumMappa(file);
-    ASSERT_TRUE(PreparoInvioMappa(file, 158, true, true, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(file, 158, true, true, 0, false));
     ecusim::EcuSimulata ecu;
     const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
     for (int i = 0; coda.CodiceLista[std::size_t(i)] != -1; ++i)

@@ -64,7 +64,7 @@ std::vector<std::int32_t> MappaAvvio(const ecusim::MemoriaEcu &m)
     for (int i = 0; i < 6; ++i)
         r[std::size_t(ecu::FileMappe::PrimaRigaNome - 1 + i)] =
             std::uint8_t(nome[2 * i]) * 256 + std::uint8_t(nome[2 * i + 1]);
-    r[0] = programming::ChecksumMappa(r);
+    r[0] = ecu::images::ChecksumMappa(r);
     return r;
 }
 
@@ -107,7 +107,7 @@ bool ScrivoAvvio(const QString &cartella, QString *errore)
     if (!lavoro.isValid() || !Scrivo(parametri, ParametriAvvio(m, std::uint16_t(mappe[0])), errore))
         return false;
     QDir().mkpath(cartella);
-    if (programming::ConvertoImmagineInS19(parametri, cartella + QStringLiteral("START")) != programming::EsitoImmagine::Scritta) {
+    if (ecu::images::ConvertoImmagineInS19(parametri, cartella + QStringLiteral("START")) != ecu::images::EsitoImmagine::Scritta) {
         if (errore)
             *errore = QStringLiteral("cannot write ") + cartella + QStringLiteral("START") + e.EstImmagine;
         return false;

@@ -36,12 +36,12 @@ TEST(ConsegnaGuida, TheStartCalibrationsFirstWords_AreTheOnesTheGuideGives)
     ASSERT_TRUE(consegna::CreoConsegna(ambiente.cartella.path(), &errore)) << errore.toStdString();
     const shell::Edizione &e = shell::edizione();
     const QString immagine = ambiente.cartella.file(QStringLiteral("START_MAPS/LPG/QN231002/STANDARD/START") + e.EstImmagine);
-    const QString codice = programming::LeggoCodiceS19(immagine).value_or(QString());
+    const QString codice = ecu::images::LeggoCodiceS19(immagine).value_or(QString());
     ASSERT_EQ(codice.size(), 8);
     const QByteArray avvio = QByteArray::fromHex(codice.toLatin1());
     const QByteArray ecu = ecusim::Profilo(QStringLiteral("principale"))->codiceEcu;
     ASSERT_NE(avvio, ecu);
-    EXPECT_EQ(programming::LeggoSoftwareS19(immagine), QString::fromLatin1(consegna::Software));
+    EXPECT_EQ(ecu::images::LeggoSoftwareS19(immagine), QString::fromLatin1(consegna::Software));
     const QString guida = GuidaSimulatore();
     const QString frase = QStringLiteral("the image starts with the start code %1 and the identifier of `%2`, `%3`, where the "
                                          "simulator's own image starts %4")

@@ -49,46 +49,46 @@ TEST_P(Conversioni, GiveTheBytesOfTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Righe, Conversioni,
-    testing::Values(Conversione{"S-record", ConvertoRigaS19InByte, "S214", QByteArray("\x53\x32\x14", 3)},
-                    Conversione{"S-record", ConvertoRigaS19InByte, "S2140E0000FF", QByteArray::fromHex("5332140E0000FF")},
-                    Conversione{"S-record trailing digit", ConvertoRigaS19InByte, "S21", QByteArray("\x53\x32\x01", 3)},
-                    Conversione{"S-record type alone", ConvertoRigaS19InByte, "S2", QByteArray("S2")},
-                    Conversione{"S-record too short", ConvertoRigaS19InByte, "S", QByteArray()},
-                    Conversione{"S-record bare non-hex pair", ConvertoRigaS19InByte, "S2G11GZZ", QByteArray("S2\x00\x01\x00", 5)},
-                    Conversione{"unscrambled loader line", ConvertoRigaSoftwareInByte, "S214", QByteArray("\x53\x32\x14", 3)},
-                    Conversione{"hexadecimal", ConvertoEsadecimaleInByte, "0A1B", QByteArray("\x0A\x1B", 2)},
-                    Conversione{"hexadecimal lower case", ConvertoEsadecimaleInByte, "ff0a", QByteArray("\xFF\x0A", 2)},
-                    Conversione{"hexadecimal trailing digit", ConvertoEsadecimaleInByte, "0A1", QByteArray("\x0A\x01", 2)},
-                    Conversione{"hexadecimal empty", ConvertoEsadecimaleInByte, "", QByteArray()},
-                    Conversione{"hexadecimal bare non-hex pair", ConvertoEsadecimaleInByte, "G13GZ", QByteArray("\x00\x03\x00", 3)}),
+    testing::Values(Conversione{"S-record", ecu::images::ConvertoRigaS19InByte, "S214", QByteArray("\x53\x32\x14", 3)},
+                    Conversione{"S-record", ecu::images::ConvertoRigaS19InByte, "S2140E0000FF", QByteArray::fromHex("5332140E0000FF")},
+                    Conversione{"S-record trailing digit", ecu::images::ConvertoRigaS19InByte, "S21", QByteArray("\x53\x32\x01", 3)},
+                    Conversione{"S-record type alone", ecu::images::ConvertoRigaS19InByte, "S2", QByteArray("S2")},
+                    Conversione{"S-record too short", ecu::images::ConvertoRigaS19InByte, "S", QByteArray()},
+                    Conversione{"S-record bare non-hex pair", ecu::images::ConvertoRigaS19InByte, "S2G11GZZ", QByteArray("S2\x00\x01\x00", 5)},
+                    Conversione{"unscrambled loader line", ecu::images::ConvertoRigaSoftwareInByte, "S214", QByteArray("\x53\x32\x14", 3)},
+                    Conversione{"hexadecimal", ecu::images::ConvertoEsadecimaleInByte, "0A1B", QByteArray("\x0A\x1B", 2)},
+                    Conversione{"hexadecimal lower case", ecu::images::ConvertoEsadecimaleInByte, "ff0a", QByteArray("\xFF\x0A", 2)},
+                    Conversione{"hexadecimal trailing digit", ecu::images::ConvertoEsadecimaleInByte, "0A1", QByteArray("\x0A\x01", 2)},
+                    Conversione{"hexadecimal empty", ecu::images::ConvertoEsadecimaleInByte, "", QByteArray()},
+                    Conversione{"hexadecimal bare non-hex pair", ecu::images::ConvertoEsadecimaleInByte, "G13GZ", QByteArray("\x00\x03\x00", 3)}),
     [](const testing::TestParamInfo<Conversione> &info) { return "case" + std::to_string(info.index); });
 
 TEST(Decodifica, TheTestScramblersLinesUnscrambleIntoTheirRecordsAndTheLineIsTrimmed)
 {
-    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     // 2, 40 and 120 data bytes: up to 65 groups, so the steps wrap round their sixteen entries.
     for (int n : {2, 40, 118}) {
         const QString record = S2(0xE4000 + std::uint32_t(n), supporto::Sequenza(n, std::uint8_t(n)));
         QString riga = QStringLiteral("  ") + supporto::Cifro(record, schema) + QStringLiteral(" ");
-        EXPECT_EQ(DecodificoRigaSoftware(riga, schema), record) << n << " data bytes";
+        EXPECT_EQ(ecu::images::DecodificoRigaSoftware(riga, schema), record) << n << " data bytes";
         EXPECT_EQ(riga, supporto::Cifro(record, schema)) << "the caller's line is trimmed";
     }
 }
 
 TEST(Decodifica, LeftoverCharactersAreIgnoredAndANonHexGroupGivesNothing)
 {
-    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     const QString record = S2(0xE4000, supporto::Sequenza(4));
     const QString cifrata = supporto::Cifro(record, schema);
     for (const char *coda : {"A", "AB", "ABC"}) {
         QString riga = cifrata + QString::fromLatin1(coda);
-        EXPECT_EQ(DecodificoRigaSoftware(riga, schema), record) << coda;
+        EXPECT_EQ(ecu::images::DecodificoRigaSoftware(riga, schema), record) << coda;
     }
     QString guasta = cifrata;
     guasta[5] = u'G';
-    EXPECT_EQ(DecodificoRigaSoftware(guasta, schema), QString());
+    EXPECT_EQ(ecu::images::DecodificoRigaSoftware(guasta, schema), QString());
     QString corta = QStringLiteral("AB");
-    EXPECT_EQ(DecodificoRigaSoftware(corta, schema), QStringLiteral("S"));
+    EXPECT_EQ(ecu::images::DecodificoRigaSoftware(corta, schema), QStringLiteral("S"));
 }
 
 TEST(Decodifica, TheSchemeComesFromTheSettingsFileAndWithoutItNothingUnscrambles)
@@ -99,14 +99,14 @@ TEST(Decodifica, TheSchemeComesFromTheSettingsFileAndWithoutItNothingUnscrambles
     QString riga = QStringLiteral(" ") + supporto::Cifro(record, supporto::SchemaDiProva());
 
     QString senza = riga;
-    EXPECT_FALSE(LeggoSchemaCaricatore());
-    EXPECT_EQ(DecodificoRigaSoftware(senza), QString());
+    EXPECT_FALSE(ecu::images::LeggoSchemaCaricatore());
+    EXPECT_EQ(ecu::images::DecodificoRigaSoftware(senza), QString());
     EXPECT_EQ(senza, riga.trimmed());
 
     cartella.write(QStringLiteral("VARODEX93.INI"), "[IMPOSTAZIONI]\r\nLINGUA=INGLESE\r\n" + supporto::SezioneSchemaDiProva());
-    ASSERT_TRUE(LeggoSchemaCaricatore());
-    EXPECT_EQ(LeggoSchemaCaricatore()->Tabella, supporto::SchemaDiProva().Tabella);
-    EXPECT_EQ(DecodificoRigaSoftware(riga), record);
+    ASSERT_TRUE(ecu::images::LeggoSchemaCaricatore());
+    EXPECT_EQ(ecu::images::LeggoSchemaCaricatore()->Tabella, supporto::SchemaDiProva().Tabella);
+    EXPECT_EQ(ecu::images::DecodificoRigaSoftware(riga), record);
     shell::stato().PercorsoApp.clear();
 }
 
@@ -114,8 +114,8 @@ TEST(Decodifica, AnIncompleteOrOutOfRangeSchemeIsRefused)
 {
     const QString tabella = QStringLiteral("1A2B,3C4D,5E6F,7081,92A3,B4C5,D6E7,F809,0F1E,2D3C,4B5A,6978,8796,A5B4,C3D2,E1F0");
     const QString passi = QStringLiteral("1 3 0 7 15 2 9 4 11 6 13 8 5 10 14 12");
-    ASSERT_TRUE(SchemaCaricatoreDa(QStringLiteral("2031"), tabella, QStringLiteral("5"), passi));
-    EXPECT_EQ(SchemaCaricatoreDa(QStringLiteral("2031"), tabella, QStringLiteral("5"), passi)->Passi,
+    ASSERT_TRUE(ecu::images::SchemaCaricatoreDa(QStringLiteral("2031"), tabella, QStringLiteral("5"), passi));
+    EXPECT_EQ(ecu::images::SchemaCaricatoreDa(QStringLiteral("2031"), tabella, QStringLiteral("5"), passi)->Passi,
               supporto::SchemaDiProva().Passi);
     struct Caso { const char *nome; QString permutazione, tabella, inizio, passi; };
     const Caso casi[] = {
@@ -132,7 +132,7 @@ TEST(Decodifica, AnIncompleteOrOutOfRangeSchemeIsRefused)
         {"a negative step", "2031", tabella, "5", QString(passi).replace(QStringLiteral("13"), QStringLiteral("-1"))},
     };
     for (const Caso &c : casi)
-        EXPECT_FALSE(SchemaCaricatoreDa(c.permutazione, c.tabella, c.inizio, c.passi)) << c.nome;
+        EXPECT_FALSE(ecu::images::SchemaCaricatoreDa(c.permutazione, c.tabella, c.inizio, c.passi)) << c.nome;
 }
 
 // n data bytes in an S2 record: n + 7 bytes once converted.
@@ -143,38 +143,38 @@ QString RecordDi(int byteConvertiti)
 
 TEST(PreparoRiga, WhatALineMustBeToBeSent)
 {
-    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     const QString buono = S2(0xE4000, supporto::Sequenza(8));
-    struct Caso { const char *nome; QString riga; FormaRiga forma; const SchemaCaricatore *schema; MotivoScarto motivo; int byte; };
+    struct Caso { const char *nome; QString riga; ecu::images::FormaRiga forma; const ecu::images::SchemaCaricatore *schema; ecu::images::MotivoScarto motivo; int byte; };
     const Caso casi[] = {
-        {"S-record", buono, FormaRiga::S19, nullptr, MotivoScarto::Nessuno, 15},
-        {"S-record of 126 bytes", RecordDi(126), FormaRiga::S19, nullptr, MotivoScarto::Nessuno, 126},
-        {"S-record of 127 bytes", RecordDi(127), FormaRiga::S19, nullptr, MotivoScarto::TroppoLunga, 0},
-        {"S-record bad checksum", supporto::ChecksumErrato(buono), FormaRiga::S19, nullptr, MotivoScarto::RecordErrato, 0},
-        {"S-record non-hex", QString(buono).replace(12, 1, u'X'), FormaRiga::S19, nullptr, MotivoScarto::RecordErrato, 0},
-        {"S-record empty", QString(), FormaRiga::S19, nullptr, MotivoScarto::RecordErrato, 0},
-        {"hexadecimal", QStringLiteral("0A1B"), FormaRiga::Esadecimale, nullptr, MotivoScarto::Nessuno, 2},
-        {"hexadecimal trailing digit", QStringLiteral("0A1"), FormaRiga::Esadecimale, nullptr, MotivoScarto::Nessuno, 2},
-        {"hexadecimal empty", QString(), FormaRiga::Esadecimale, nullptr, MotivoScarto::Nessuno, 0},
-        {"hexadecimal 126 bytes", QString(252, u'F'), FormaRiga::Esadecimale, nullptr, MotivoScarto::Nessuno, 126},
-        {"hexadecimal 127 bytes", QString(254, u'F'), FormaRiga::Esadecimale, nullptr, MotivoScarto::TroppoLunga, 0},
-        {"hexadecimal non-hex pair", QStringLiteral("0A1G"), FormaRiga::Esadecimale, nullptr, MotivoScarto::NonEsadecimale, 0},
-        {"hexadecimal space", QStringLiteral("0A 1B"), FormaRiga::Esadecimale, nullptr, MotivoScarto::NonEsadecimale, 0},
-        {"loader", supporto::Cifro(buono, schema), FormaRiga::Caricatore12, &schema, MotivoScarto::Nessuno, 15},
-        {"loader without scheme", supporto::Cifro(buono, schema), FormaRiga::Caricatore12, nullptr, MotivoScarto::NonDecodificabile, 0},
-        {"loader non-hex group", QStringLiteral("GGGG") + supporto::Cifro(buono, schema), FormaRiga::Caricatore12, &schema,
-         MotivoScarto::NonDecodificabile, 0},
-        {"loader of a bad record", supporto::Cifro(supporto::ChecksumErrato(buono), schema), FormaRiga::Caricatore12, &schema,
-         MotivoScarto::RecordErrato, 0},
+        {"S-record", buono, ecu::images::FormaRiga::S19, nullptr, ecu::images::MotivoScarto::Nessuno, 15},
+        {"S-record of 126 bytes", RecordDi(126), ecu::images::FormaRiga::S19, nullptr, ecu::images::MotivoScarto::Nessuno, 126},
+        {"S-record of 127 bytes", RecordDi(127), ecu::images::FormaRiga::S19, nullptr, ecu::images::MotivoScarto::TroppoLunga, 0},
+        {"S-record bad checksum", supporto::ChecksumErrato(buono), ecu::images::FormaRiga::S19, nullptr, ecu::images::MotivoScarto::RecordErrato, 0},
+        {"S-record non-hex", QString(buono).replace(12, 1, u'X'), ecu::images::FormaRiga::S19, nullptr, ecu::images::MotivoScarto::RecordErrato, 0},
+        {"S-record empty", QString(), ecu::images::FormaRiga::S19, nullptr, ecu::images::MotivoScarto::RecordErrato, 0},
+        {"hexadecimal", QStringLiteral("0A1B"), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::Nessuno, 2},
+        {"hexadecimal trailing digit", QStringLiteral("0A1"), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::Nessuno, 2},
+        {"hexadecimal empty", QString(), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::Nessuno, 0},
+        {"hexadecimal 126 bytes", QString(252, u'F'), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::Nessuno, 126},
+        {"hexadecimal 127 bytes", QString(254, u'F'), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::TroppoLunga, 0},
+        {"hexadecimal non-hex pair", QStringLiteral("0A1G"), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::NonEsadecimale, 0},
+        {"hexadecimal space", QStringLiteral("0A 1B"), ecu::images::FormaRiga::Esadecimale, nullptr, ecu::images::MotivoScarto::NonEsadecimale, 0},
+        {"loader", supporto::Cifro(buono, schema), ecu::images::FormaRiga::Caricatore12, &schema, ecu::images::MotivoScarto::Nessuno, 15},
+        {"loader without scheme", supporto::Cifro(buono, schema), ecu::images::FormaRiga::Caricatore12, nullptr, ecu::images::MotivoScarto::NonDecodificabile, 0},
+        {"loader non-hex group", QStringLiteral("GGGG") + supporto::Cifro(buono, schema), ecu::images::FormaRiga::Caricatore12, &schema,
+         ecu::images::MotivoScarto::NonDecodificabile, 0},
+        {"loader of a bad record", supporto::Cifro(supporto::ChecksumErrato(buono), schema), ecu::images::FormaRiga::Caricatore12, &schema,
+         ecu::images::MotivoScarto::RecordErrato, 0},
     };
     for (const Caso &c : casi) {
-        const RigaPreparata r = PreparoRigaDownload(c.riga, c.forma, c.schema);
-        EXPECT_EQ(r.motivo, c.motivo) << c.nome << ": " << DescrivoMotivo(r.motivo);
+        const ecu::images::RigaPreparata r = PreparoRigaDownload(c.riga, c.forma, c.schema);
+        EXPECT_EQ(r.motivo, c.motivo) << c.nome << ": " << ecu::images::DescrivoMotivo(r.motivo);
         EXPECT_EQ(r.byte.size(), c.byte) << c.nome;
     }
-    EXPECT_EQ(PreparoRigaDownload(buono, FormaRiga::S19).byte, ConvertoRigaS19InByte(buono));
-    EXPECT_EQ(PreparoRigaDownload(supporto::Cifro(buono, schema), FormaRiga::Caricatore12, &schema).byte,
-              ConvertoRigaS19InByte(buono));
+    EXPECT_EQ(ecu::images::PreparoRigaDownload(buono, ecu::images::FormaRiga::S19).byte, ecu::images::ConvertoRigaS19InByte(buono));
+    EXPECT_EQ(ecu::images::PreparoRigaDownload(supporto::Cifro(buono, schema), ecu::images::FormaRiga::Caricatore12, &schema).byte,
+              ecu::images::ConvertoRigaS19InByte(buono));
 }
 
 class ControlloFile : public testing::Test
@@ -197,52 +197,52 @@ protected:
 TEST_F(ControlloFile, NamesTheFirstLineThatWouldNotGoOutWholeAndSound)
 {
     cartella.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
-    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     const QString testa = supporto::Intestazione(QStringLiteral("V93AA012002"));
     const QString s0 = supporto::Record('0', 0, QByteArray("HDR"));
     const QString r1 = S2(0xE0000, supporto::Sequenza(84)), r2 = S2(0xE0054, supporto::Sequenza(84, 9));
     const QString fine = QStringLiteral("S804000000FB");
     const QString esa = QString(252, u'A');
-    struct Caso { const char *nome; QStringList righe; TipoFileDownload tipo; int riga; MotivoScarto motivo; };
+    struct Caso { const char *nome; QStringList righe; ecu::images::TipoFileDownload tipo; int riga; ecu::images::MotivoScarto motivo; };
     const Caso casi[] = {
-        {"parameter image", {s0, r1, r2, fine}, TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
-        {"empty parameter file", {}, TipoFileDownload::Parametri, 0, MotivoScarto::SenzaDati},
-        {"corrupted record", {s0, r1, supporto::ChecksumErrato(r2), fine}, TipoFileDownload::Parametri, 3, MotivoScarto::RecordErrato},
+        {"parameter image", {s0, r1, r2, fine}, ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::Nessuno},
+        {"empty parameter file", {}, ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::SenzaDati},
+        {"corrupted record", {s0, r1, supporto::ChecksumErrato(r2), fine}, ecu::images::TipoFileDownload::Parametri, 3, ecu::images::MotivoScarto::RecordErrato},
         {"blank lines, skipped as the download skips them", {s0, r1, QString(), r2, fine, QStringLiteral("  ")},
-         TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
-        {"blank lines alone", {QString(), QString()}, TipoFileDownload::Parametri, 0, MotivoScarto::SenzaDati},
-        {"record of 127 bytes", {s0, RecordDi(127)}, TipoFileDownload::Parametri, 2, MotivoScarto::TroppoLunga},
-        {"software", {testa, esa, esa.left(10), QString()}, TipoFileDownload::Software, 0, MotivoScarto::Nessuno},
-        {"software name line only", {testa}, TipoFileDownload::Software, 0, MotivoScarto::SenzaDati},
-        {"software without name line", {r1, esa}, TipoFileDownload::Software, 1, MotivoScarto::SenzaIntestazione},
-        {"software blank name line", {QString(), esa}, TipoFileDownload::Software, 1, MotivoScarto::SenzaIntestazione},
-        {"software non-hex pair", {testa, esa, esa, QString(esa).replace(40, 1, u'Q')}, TipoFileDownload::Software, 4,
-         MotivoScarto::NonEsadecimale},
-        {"software line of 127 bytes", {testa, esa + QStringLiteral("00")}, TipoFileDownload::Software, 2, MotivoScarto::TroppoLunga},
+         ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::Nessuno},
+        {"blank lines alone", {QString(), QString()}, ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::SenzaDati},
+        {"record of 127 bytes", {s0, RecordDi(127)}, ecu::images::TipoFileDownload::Parametri, 2, ecu::images::MotivoScarto::TroppoLunga},
+        {"software", {testa, esa, esa.left(10), QString()}, ecu::images::TipoFileDownload::Software, 0, ecu::images::MotivoScarto::Nessuno},
+        {"software name line only", {testa}, ecu::images::TipoFileDownload::Software, 0, ecu::images::MotivoScarto::SenzaDati},
+        {"software without name line", {r1, esa}, ecu::images::TipoFileDownload::Software, 1, ecu::images::MotivoScarto::SenzaIntestazione},
+        {"software blank name line", {QString(), esa}, ecu::images::TipoFileDownload::Software, 1, ecu::images::MotivoScarto::SenzaIntestazione},
+        {"software non-hex pair", {testa, esa, esa, QString(esa).replace(40, 1, u'Q')}, ecu::images::TipoFileDownload::Software, 4,
+         ecu::images::MotivoScarto::NonEsadecimale},
+        {"software line of 127 bytes", {testa, esa + QStringLiteral("00")}, ecu::images::TipoFileDownload::Software, 2, ecu::images::MotivoScarto::TroppoLunga},
         {"level-12 loader", {testa, supporto::Cifro(r1, schema), supporto::Cifro(supporto::ChecksumErrato(r2), schema)},
-         TipoFileDownload::Caricatore12, 3, MotivoScarto::RecordErrato},
-        {"level-12 loader sound", {testa, supporto::Cifro(r1, schema), supporto::Cifro(r2, schema)}, TipoFileDownload::Caricatore12,
-         0, MotivoScarto::Nessuno},
-        {"level-12 loader with a plain line", {testa, supporto::Cifro(r1, schema), esa}, TipoFileDownload::Caricatore12, 3,
-         MotivoScarto::RecordErrato},
+         ecu::images::TipoFileDownload::Caricatore12, 3, ecu::images::MotivoScarto::RecordErrato},
+        {"level-12 loader sound", {testa, supporto::Cifro(r1, schema), supporto::Cifro(r2, schema)}, ecu::images::TipoFileDownload::Caricatore12,
+         0, ecu::images::MotivoScarto::Nessuno},
+        {"level-12 loader with a plain line", {testa, supporto::Cifro(r1, schema), esa}, ecu::images::TipoFileDownload::Caricatore12, 3,
+         ecu::images::MotivoScarto::RecordErrato},
     };
     for (const Caso &c : casi) {
-        const EsitoControllo esito = ControlloFileDownload(File(c.righe), c.tipo);
-        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
+        const ecu::images::EsitoControllo esito = ControlloFileDownload(File(c.righe), c.tipo);
+        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << ecu::images::DescrivoEsito(esito).toStdString();
         EXPECT_EQ(esito.riga, c.riga) << c.nome;
     }
-    EXPECT_EQ(DescrivoEsito(ControlloFileDownload(File({s0, r1, supporto::ChecksumErrato(r2)}), TipoFileDownload::Parametri)),
+    EXPECT_EQ(ecu::images::DescrivoEsito(ecu::images::ControlloFileDownload(File({s0, r1, supporto::ChecksumErrato(r2)}), ecu::images::TipoFileDownload::Parametri)),
               QStringLiteral("line 3: not a sound S-record"));
 }
 
 TEST_F(ControlloFile, AMissingFileAndALoaderWithoutSchemeAreRefused)
 {
-    EXPECT_EQ(ControlloFileDownload(cartella.file(QStringLiteral("NONE.S19")), TipoFileDownload::Software).motivo,
-              MotivoScarto::FileIllegibile);
+    EXPECT_EQ(ecu::images::ControlloFileDownload(cartella.file(QStringLiteral("NONE.S19")), ecu::images::TipoFileDownload::Software).motivo,
+              ecu::images::MotivoScarto::FileIllegibile);
     const QString testa = supporto::Intestazione(QStringLiteral("JRM93001012"));
     const QString riga = supporto::Cifro(S2(0xE4000, supporto::Sequenza(8)), supporto::SchemaDiProva());
-    const EsitoControllo esito = ControlloFileDownload(File({testa, riga}), TipoFileDownload::Caricatore12);
-    EXPECT_EQ(esito.motivo, MotivoScarto::NonDecodificabile);
+    const ecu::images::EsitoControllo esito = ecu::images::ControlloFileDownload(File({testa, riga}), ecu::images::TipoFileDownload::Caricatore12);
+    EXPECT_EQ(esito.motivo, ecu::images::MotivoScarto::NonDecodificabile);
     EXPECT_EQ(esito.riga, 2);
 }
 
@@ -276,64 +276,64 @@ TEST_F(ControlloFile, AParameterImageIsTakenOnlyWhole)
     const auto senza = [](QStringList righe, int i) { righe.removeAt(i); return righe; };
     const auto con = [](QStringList righe, int i, const QString &riga) { righe.insert(i, riga); return righe; };
     const QStringList intera = QStringList{s0} + area + QStringList{fine};
-    struct Caso { const char *nome; QStringList righe; int riga; MotivoScarto motivo; std::uint32_t ultimo = 0; };
+    struct Caso { const char *nome; QStringList righe; int riga; ecu::images::MotivoScarto motivo; std::uint32_t ultimo = 0; };
     const Caso casi[] = {
-        {"whole", intera, 0, MotivoScarto::Nessuno},
-        {"without a header, an S9 end", area + QStringList{QStringLiteral("S9030000FC")}, 0, MotivoScarto::Nessuno},
-        {"a blank line after the end record", intera + QStringList{QString()}, 0, MotivoScarto::Nessuno},
-        {"blank lines between the records", con(con(intera, 5, QString()), 40, QStringLiteral(" ")), 0, MotivoScarto::Nessuno},
-        {"S1 records, their addresses in the page", QStringList{s0} + areaS1 + QStringList{fine}, 0, MotivoScarto::Nessuno},
-        {"S2 then S1 records", QStringList{s0} + area.mid(0, 30) + areaS1.mid(30) + QStringList{fine}, 0, MotivoScarto::Nessuno},
-        {"S1 then S2 records", QStringList{s0} + areaS1.mid(0, 30) + area.mid(30) + QStringList{fine}, 0, MotivoScarto::Nessuno},
+        {"whole", intera, 0, ecu::images::MotivoScarto::Nessuno},
+        {"without a header, an S9 end", area + QStringList{QStringLiteral("S9030000FC")}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"a blank line after the end record", intera + QStringList{QString()}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"blank lines between the records", con(con(intera, 5, QString()), 40, QStringLiteral(" ")), 0, ecu::images::MotivoScarto::Nessuno},
+        {"S1 records, their addresses in the page", QStringList{s0} + areaS1 + QStringList{fine}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"S2 then S1 records", QStringList{s0} + area.mid(0, 30) + areaS1.mid(30) + QStringList{fine}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"S1 then S2 records", QStringList{s0} + areaS1.mid(0, 30) + area.mid(30) + QStringList{fine}, 0, ecu::images::MotivoScarto::Nessuno},
         {"S2, S1, S2 records", QStringList{s0} + area.mid(0, 10) + areaS1.mid(10, 30) + area.mid(40) + QStringList{fine}, 0,
-         MotivoScarto::Nessuno},
+         ecu::images::MotivoScarto::Nessuno},
         {"past the parameter area, within the run's", con(intera, n + 1, supporto::S2(0xE1866, supporto::Sequenza(4))), 0,
-         MotivoScarto::Nessuno},
-        {"the last data record lost", senza(intera, n), 0, MotivoScarto::ImmagineCorta, 0xE1847},
-        {"the last ten lost", QStringList{s0} + area.mid(0, n - 10) + QStringList{fine}, 0, MotivoScarto::ImmagineCorta,
+         ecu::images::MotivoScarto::Nessuno},
+        {"the last data record lost", senza(intera, n), 0, ecu::images::MotivoScarto::ImmagineCorta, 0xE1847},
+        {"the last ten lost", QStringList{s0} + area.mid(0, n - 10) + QStringList{fine}, 0, ecu::images::MotivoScarto::ImmagineCorta,
          0xE0000 + std::uint32_t(n - 10) * 84 - 1},
-        {"cut at a line end", QStringList{s0} + area.mid(0, 40), 0, MotivoScarto::SenzaFine},
-        {"a line lost", senza(intera, 3), 4, MotivoScarto::Lacuna},
-        {"the first data line lost", senza(intera, 1), 2, MotivoScarto::Lacuna},
-        {"an S1 line lost", QStringList{s0} + senza(areaS1, 3) + QStringList{fine}, 5, MotivoScarto::Lacuna},
-        {"a line twice", con(intera, 3, area[1]), 4, MotivoScarto::Sovrapposizione},
-        {"an S1 record repeating an S2 one", con(intera, 3, areaS1[1]), 4, MotivoScarto::Sovrapposizione},
+        {"cut at a line end", QStringList{s0} + area.mid(0, 40), 0, ecu::images::MotivoScarto::SenzaFine},
+        {"a line lost", senza(intera, 3), 4, ecu::images::MotivoScarto::Lacuna},
+        {"the first data line lost", senza(intera, 1), 2, ecu::images::MotivoScarto::Lacuna},
+        {"an S1 line lost", QStringList{s0} + senza(areaS1, 3) + QStringList{fine}, 5, ecu::images::MotivoScarto::Lacuna},
+        {"a line twice", con(intera, 3, area[1]), 4, ecu::images::MotivoScarto::Sovrapposizione},
+        {"an S1 record repeating an S2 one", con(intera, 3, areaS1[1]), 4, ecu::images::MotivoScarto::Sovrapposizione},
         {"lines swapped", QStringList{s0} + QStringList{area[0], area[2], area[1]} + area.mid(3) + QStringList{fine}, 3,
-         MotivoScarto::Lacuna},
-        {"half a word", con(senza(intera, 2), 2, supporto::S2(0xE0054, supporto::Sequenza(3))), 3, MotivoScarto::MezzaParola},
-        {"below the area", con(intera, 1, supporto::S2(0xDFFFE, supporto::Sequenza(2))), 2, MotivoScarto::FuoriArea},
-        {"an S3 record", con(intera, n + 1, supporto::Record('3', 0xE1866, supporto::Sequenza(4))), n + 2, MotivoScarto::RecordS3},
-        {"a record after the end", intera + QStringList{area[1]}, n + 3, MotivoScarto::DopoFine},
-        {"a damaged record", con(senza(intera, 2), 2, supporto::ChecksumErrato(area[1])), 3, MotivoScarto::RecordErrato},
-        {"no data", {s0, fine}, 0, MotivoScarto::SenzaDati},
+         ecu::images::MotivoScarto::Lacuna},
+        {"half a word", con(senza(intera, 2), 2, supporto::S2(0xE0054, supporto::Sequenza(3))), 3, ecu::images::MotivoScarto::MezzaParola},
+        {"below the area", con(intera, 1, supporto::S2(0xDFFFE, supporto::Sequenza(2))), 2, ecu::images::MotivoScarto::FuoriArea},
+        {"an S3 record", con(intera, n + 1, supporto::Record('3', 0xE1866, supporto::Sequenza(4))), n + 2, ecu::images::MotivoScarto::RecordS3},
+        {"a record after the end", intera + QStringList{area[1]}, n + 3, ecu::images::MotivoScarto::DopoFine},
+        {"a damaged record", con(senza(intera, 2), 2, supporto::ChecksumErrato(area[1])), 3, ecu::images::MotivoScarto::RecordErrato},
+        {"no data", {s0, fine}, 0, ecu::images::MotivoScarto::SenzaDati},
     };
-    ASSERT_TRUE(ConvertoS19InImmagine(File(intera), cartella.file(QStringLiteral("INTERA.M93"))));
-    const std::optional<std::vector<std::uint16_t>> parole = ParoleFileParametri(cartella.file(QStringLiteral("INTERA.M93")));
+    ASSERT_TRUE(ecu::images::ConvertoS19InImmagine(File(intera), cartella.file(QStringLiteral("INTERA.M93"))));
+    const std::optional<std::vector<std::uint16_t>> parole = ecu::images::ParoleFileParametri(cartella.file(QStringLiteral("INTERA.M93")));
     ASSERT_TRUE(parole);
     ASSERT_EQ(parole->size(), 3123u);
     for (const Caso &c : casi) {
-        const EsitoControllo esito = ControlloImmagine(File(c.righe), 0xE0000, 0xE3FF0);
-        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
+        const ecu::images::EsitoControllo esito = ecu::images::ControlloImmagine(File(c.righe), 0xE0000, 0xE3FF0);
+        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << ecu::images::DescrivoEsito(esito).toStdString();
         EXPECT_EQ(esito.riga, c.riga) << c.nome;
         // What the check takes, the offline open reads: the same parameters word for word.
         if (esito.valido()) {
             const QString letto = cartella.file(QStringLiteral("LETTO.M93"));
-            ASSERT_TRUE(ConvertoS19InImmagine(File(c.righe), letto)) << c.nome;
-            const std::optional<std::vector<std::uint16_t>> lette = ParoleFileParametri(letto);
+            ASSERT_TRUE(ecu::images::ConvertoS19InImmagine(File(c.righe), letto)) << c.nome;
+            const std::optional<std::vector<std::uint16_t>> lette = ecu::images::ParoleFileParametri(letto);
             ASSERT_TRUE(lette) << c.nome;
             ASSERT_GE(lette->size(), parole->size()) << c.nome;
             EXPECT_TRUE(std::equal(parole->begin(), parole->end(), lette->begin())) << c.nome;
         }
-        if (c.motivo == MotivoScarto::ImmagineCorta) {
+        if (c.motivo == ecu::images::MotivoScarto::ImmagineCorta) {
             EXPECT_EQ(esito.ultimoByte, c.ultimo) << c.nome;
             EXPECT_EQ(esito.fineArea, 0xE1865u) << c.nome;
         }
     }
     // Past the run's area: its last byte is 0xE1869 here, a record reaching 0xE186A is outside.
     const QStringList oltre = con(intera, n + 1, supporto::S2(0xE1866, supporto::Sequenza(4)));
-    EXPECT_TRUE(ControlloImmagine(File(oltre), 0xE0000, 0xE1869).valido());
-    const EsitoControllo fuori = ControlloImmagine(File(oltre), 0xE0000, 0xE1868);
-    EXPECT_EQ(fuori.motivo, MotivoScarto::ImmagineLunga);
+    EXPECT_TRUE(ecu::images::ControlloImmagine(File(oltre), 0xE0000, 0xE1869).valido());
+    const ecu::images::EsitoControllo fuori = ecu::images::ControlloImmagine(File(oltre), 0xE0000, 0xE1868);
+    EXPECT_EQ(fuori.motivo, ecu::images::MotivoScarto::ImmagineLunga);
     EXPECT_EQ(fuori.riga, n + 2);
 }
 
@@ -347,21 +347,21 @@ TEST_F(ControlloFile, EveryFormTheWritersWritePassesTheWholeCheck)
         record << (i % 7 == 0 ? QStringLiteral("-") + QString::number(i).rightJustified(5, u'0')
                               : QString::number(i * 13).rightJustified(6, u'0'));
     cartella.write(QStringLiteral("P.TMP"), supporto::Testo(record));
-    ASSERT_EQ(ConvertoImmagineInS19(cartella.file(QStringLiteral("P.TMP")), cartella.file(QStringLiteral("SET"))), 0);
+    ASSERT_EQ(ecu::images::ConvertoImmagineInS19(cartella.file(QStringLiteral("P.TMP")), cartella.file(QStringLiteral("SET"))), 0);
     const QString immagine = cartella.file(QStringLiteral("SET.F93"));
-    EXPECT_TRUE(ControlloImmagine(immagine, 0xE0000, 0xE3FF0).valido()) << DescrivoEsito(ControlloImmagine(immagine, 0xE0000, 0xE3FF0)).toStdString();
-    EXPECT_TRUE(ControlloImmagine(immagine, 0xE0000, 0xFBFF0).valido());
+    EXPECT_TRUE(ecu::images::ControlloImmagine(immagine, 0xE0000, 0xE3FF0).valido()) << ecu::images::DescrivoEsito(ecu::images::ControlloImmagine(immagine, 0xE0000, 0xE3FF0)).toStdString();
+    EXPECT_TRUE(ecu::images::ControlloImmagine(immagine, 0xE0000, 0xFBFF0).valido());
     QFile f(immagine);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray testo = f.readAll();
     f.close();
     cartella.write(QStringLiteral("LF.F93"), QByteArray(testo).replace("\r\n", "\n"));
-    EXPECT_TRUE(ControlloImmagine(cartella.file(QStringLiteral("LF.F93")), 0xE0000, 0xE3FF0).valido());
+    EXPECT_TRUE(ecu::images::ControlloImmagine(cartella.file(QStringLiteral("LF.F93")), 0xE0000, 0xE3FF0).valido());
     // The same image without its last data line: refused, saying where its data end.
     const qsizetype ultima = testo.lastIndexOf("\r\nS2") + 2;
     cartella.write(QStringLiteral("CUT.F93"), testo.left(ultima) + testo.mid(testo.indexOf("\r\n", ultima) + 2));
-    const EsitoControllo corta = ControlloImmagine(cartella.file(QStringLiteral("CUT.F93")), 0xE0000, 0xE3FF0);
-    EXPECT_EQ(corta.motivo, MotivoScarto::ImmagineCorta);
+    const ecu::images::EsitoControllo corta = ecu::images::ControlloImmagine(cartella.file(QStringLiteral("CUT.F93")), 0xE0000, 0xE3FF0);
+    EXPECT_EQ(corta.motivo, ecu::images::MotivoScarto::ImmagineCorta);
     EXPECT_EQ(corta.ultimoByte, 0xE1847u);
 }
 
@@ -377,17 +377,17 @@ TEST_F(ControlloFile, ASoftwareIsRefusedOnlyPastItsAreaAndTakenShortWithWhereItE
             righe << QString(2 * std::min(126, byte - i), u'A');
         return File(righe);
     };
-    struct Caso { const char *nome; int byte; MotivoScarto motivo; bool corto; };
+    struct Caso { const char *nome; int byte; ecu::images::MotivoScarto motivo; bool corto; };
     const Caso casi[] = {
-        {"to the byte before the end", 0x4000, MotivoScarto::Nessuno, false},
-        {"to the end itself", 0x4001, MotivoScarto::Nessuno, false},
-        {"a line short", 0x4000 - 126, MotivoScarto::Nessuno, true},
-        {"a byte short", 0x3FFF, MotivoScarto::Nessuno, true},
-        {"half", 0x2000, MotivoScarto::Nessuno, true},
-        {"past the end", 0x4002, MotivoScarto::SoftwareLungo, false},
+        {"to the byte before the end", 0x4000, ecu::images::MotivoScarto::Nessuno, false},
+        {"to the end itself", 0x4001, ecu::images::MotivoScarto::Nessuno, false},
+        {"a line short", 0x4000 - 126, ecu::images::MotivoScarto::Nessuno, true},
+        {"a byte short", 0x3FFF, ecu::images::MotivoScarto::Nessuno, true},
+        {"half", 0x2000, ecu::images::MotivoScarto::Nessuno, true},
+        {"past the end", 0x4002, ecu::images::MotivoScarto::SoftwareLungo, false},
     };
     for (const Caso &c : casi) {
-        const EsitoControllo e = ControlloFileDownload(software(c.byte), TipoFileDownload::Software, 0xE4000, 0xE8000);
+        const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(software(c.byte), ecu::images::TipoFileDownload::Software, 0xE4000, 0xE8000);
         EXPECT_EQ(e.motivo, c.motivo) << c.nome;
         EXPECT_EQ(e.corto, c.corto) << c.nome;
         if (c.corto) {
@@ -397,10 +397,10 @@ TEST_F(ControlloFile, ASoftwareIsRefusedOnlyPastItsAreaAndTakenShortWithWhereItE
     }
     // A line that would not go out is told before the bytes are counted; empty lines alone
     // hold nothing.
-    EXPECT_EQ(ControlloFileDownload(File({testa, QStringLiteral("0G")}), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
-              MotivoScarto::NonEsadecimale);
-    EXPECT_EQ(ControlloFileDownload(File({testa, QString(), QString()}), TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
-              MotivoScarto::SenzaDati);
+    EXPECT_EQ(ecu::images::ControlloFileDownload(File({testa, QStringLiteral("0G")}), ecu::images::TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
+              ecu::images::MotivoScarto::NonEsadecimale);
+    EXPECT_EQ(ecu::images::ControlloFileDownload(File({testa, QString(), QString()}), ecu::images::TipoFileDownload::Software, 0xE4000, 0xE8000).motivo,
+              ecu::images::MotivoScarto::SenzaDati);
 }
 
 // A level-12 loader's records carry their addresses: checked whole before the run erases the
@@ -410,7 +410,7 @@ TEST_F(ControlloFile, ASoftwareIsRefusedOnlyPastItsAreaAndTakenShortWithWhereItE
 TEST_F(ControlloFile, ALevel12LoaderIsTakenOnlyWithinItsArea)
 {
     cartella.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
-    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     const QString testa = supporto::Intestazione(QStringLiteral("JRM93L00012"));
     // Records scramble whole only at these lengths: S2 of an even count of data bytes, S1 and
     // S3 of an odd count.
@@ -419,43 +419,43 @@ TEST_F(ControlloFile, ALevel12LoaderIsTakenOnlyWithinItsArea)
     const auto s3 = [&](std::uint32_t a, int n) { return supporto::Cifro(supporto::Record('3', a, supporto::Sequenza(n)), schema); };
     const QString s0 = supporto::Cifro(supporto::Record('0', 0, QByteArray("HDR")), schema);
     const QString fine = supporto::Cifro(QStringLiteral("S804000000FB"), schema);
-    struct Caso { const char *nome; QStringList righe; int riga; MotivoScarto motivo; };
+    struct Caso { const char *nome; QStringList righe; int riga; ecu::images::MotivoScarto motivo; };
     const Caso casi[] = {
-        {"records one after another", {testa, s2(0xE4000, 40), s2(0xE4028, 40), s2(0xE4050, 40)}, 0, MotivoScarto::Nessuno},
-        {"a header and an end record", {testa, s0, s2(0xE4000, 40), s2(0xE4028, 40), fine}, 0, MotivoScarto::Nessuno},
-        {"a gap between records", {testa, s2(0xE4000, 40), s2(0xE6000, 40)}, 0, MotivoScarto::Nessuno},
-        {"records in any order", {testa, s2(0xE4028, 40), s2(0xE4000, 40)}, 0, MotivoScarto::Nessuno},
-        {"S1 records in the area's page", {testa, s1(0x4000, 41), s1(0x4029, 41)}, 0, MotivoScarto::Nessuno},
-        {"S3 records", {testa, s3(0xE4000, 41)}, 0, MotivoScarto::Nessuno},
-        {"to the area's last byte", {testa, s2(0xE7FD6, 40), s2(0xE7FFE, 2), s1(0x8000, 1)}, 0, MotivoScarto::Nessuno},
-        {"a record before the area", {testa, s2(0xE4000, 40), s2(0xE3FFE, 2)}, 3, MotivoScarto::FuoriArea},
-        {"a record past the area", {testa, s2(0xE4000, 40), s2(0xE7FFE, 4)}, 3, MotivoScarto::FuoriArea},
-        {"a record far away", {testa, s2(0xF0000, 40)}, 2, MotivoScarto::FuoriArea},
-        {"an S1 record below the area in its page", {testa, s1(0x3FF0, 41)}, 2, MotivoScarto::FuoriArea},
-        {"an S3 record on the area's last byte", {testa, s3(0xE8000, 1)}, 0, MotivoScarto::Nessuno},
-        {"an S3 record a byte further", {testa, s3(0xE8001, 1)}, 2, MotivoScarto::FuoriArea},
-        {"a line doubled", {testa, s2(0xE4000, 40), s2(0xE4028, 40), s2(0xE4028, 40)}, 4, MotivoScarto::Sovrapposizione},
-        {"a record over the end of the one before", {testa, s2(0xE4000, 40), s2(0xE4026, 40)}, 3, MotivoScarto::Sovrapposizione},
-        {"a record over one further on", {testa, s2(0xE4028, 40), s2(0xE4000, 42)}, 3, MotivoScarto::Sovrapposizione},
-        {"no data record", {testa, s0, fine}, 0, MotivoScarto::SenzaDati},
+        {"records one after another", {testa, s2(0xE4000, 40), s2(0xE4028, 40), s2(0xE4050, 40)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"a header and an end record", {testa, s0, s2(0xE4000, 40), s2(0xE4028, 40), fine}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"a gap between records", {testa, s2(0xE4000, 40), s2(0xE6000, 40)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"records in any order", {testa, s2(0xE4028, 40), s2(0xE4000, 40)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"S1 records in the area's page", {testa, s1(0x4000, 41), s1(0x4029, 41)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"S3 records", {testa, s3(0xE4000, 41)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"to the area's last byte", {testa, s2(0xE7FD6, 40), s2(0xE7FFE, 2), s1(0x8000, 1)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"a record before the area", {testa, s2(0xE4000, 40), s2(0xE3FFE, 2)}, 3, ecu::images::MotivoScarto::FuoriArea},
+        {"a record past the area", {testa, s2(0xE4000, 40), s2(0xE7FFE, 4)}, 3, ecu::images::MotivoScarto::FuoriArea},
+        {"a record far away", {testa, s2(0xF0000, 40)}, 2, ecu::images::MotivoScarto::FuoriArea},
+        {"an S1 record below the area in its page", {testa, s1(0x3FF0, 41)}, 2, ecu::images::MotivoScarto::FuoriArea},
+        {"an S3 record on the area's last byte", {testa, s3(0xE8000, 1)}, 0, ecu::images::MotivoScarto::Nessuno},
+        {"an S3 record a byte further", {testa, s3(0xE8001, 1)}, 2, ecu::images::MotivoScarto::FuoriArea},
+        {"a line doubled", {testa, s2(0xE4000, 40), s2(0xE4028, 40), s2(0xE4028, 40)}, 4, ecu::images::MotivoScarto::Sovrapposizione},
+        {"a record over the end of the one before", {testa, s2(0xE4000, 40), s2(0xE4026, 40)}, 3, ecu::images::MotivoScarto::Sovrapposizione},
+        {"a record over one further on", {testa, s2(0xE4028, 40), s2(0xE4000, 42)}, 3, ecu::images::MotivoScarto::Sovrapposizione},
+        {"no data record", {testa, s0, fine}, 0, ecu::images::MotivoScarto::SenzaDati},
         {"a bad line", {testa, s2(0xE4000, 40), supporto::Cifro(supporto::ChecksumErrato(S2(0xE4028, supporto::Sequenza(40))), schema)},
-         3, MotivoScarto::RecordErrato},
+         3, ecu::images::MotivoScarto::RecordErrato},
         {"a record in the name line's place", {S2(0xE4000, supporto::Sequenza(40)), s2(0xE4028, 40)}, 1,
-         MotivoScarto::SenzaIntestazione},
-        {"the name line alone", {testa}, 0, MotivoScarto::SenzaDati},
+         ecu::images::MotivoScarto::SenzaIntestazione},
+        {"the name line alone", {testa}, 0, ecu::images::MotivoScarto::SenzaDati},
     };
     for (const Caso &c : casi) {
-        const EsitoControllo e = ControlloFileDownload(File(c.righe), TipoFileDownload::Caricatore12, 0xE4000, 0xE8000);
-        EXPECT_EQ(e.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(e).toStdString();
+        const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(File(c.righe), ecu::images::TipoFileDownload::Caricatore12, 0xE4000, 0xE8000);
+        EXPECT_EQ(e.motivo, c.motivo) << c.nome << ": " << ecu::images::DescrivoEsito(e).toStdString();
         EXPECT_EQ(e.riga, c.riga) << c.nome;
     }
     // The refusal names the file and the line.
     const QString fuori = File({testa, s2(0xE4000, 40), s2(0xE8000, 40)});
-    const EsitoControllo e = ControlloFileDownload(fuori, TipoFileDownload::Caricatore12, 0xE4000, 0xE8000);
+    const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(fuori, ecu::images::TipoFileDownload::Caricatore12, 0xE4000, 0xE8000);
     cartella.write(QStringLiteral("INGLESE.L93"), QByteArray("[SEGNALAZIONI]\r\nFILE_NON_INVIATO=%1 cannot be sent: %2.\r\n"
                                                              "MOTIVO_INVIO.11=line %1 writes outside the area\r\n"));
     shell::stato().Lingua = QStringLiteral("INGLESE");
-    EXPECT_EQ(TestoScarto(fuori, e), QDir::toNativeSeparators(fuori) + QStringLiteral(" cannot be sent: line 3 writes outside the area."));
+    EXPECT_EQ(ecu::images::TestoScarto(fuori, e), QDir::toNativeSeparators(fuori) + QStringLiteral(" cannot be sent: line 3 writes outside the area."));
 }
 
 // The map file before any of it is sent: 848 records of six characters holding a number, and
@@ -467,26 +467,26 @@ TEST_F(ControlloFile, AMapFileIsTakenOnlyWholeWithItsOwnChecksum)
     const auto con = [&](qsizetype da, qsizetype quanti, const QByteArray &al) {
         return QByteArray(intera).replace(da, quanti, al);
     };
-    struct Caso { const char *nome; QByteArray testo; int riga; MotivoScarto motivo; int conteggio; };
+    struct Caso { const char *nome; QByteArray testo; int riga; ecu::images::MotivoScarto motivo; int conteggio; };
     const Caso casi[] = {
-        {"whole", intera, 0, MotivoScarto::Nessuno, 0},
-        {"with comment lines", "* MAPS\r\n" + con(8 * 10, 0, "* A COMMENT\r\n"), 0, MotivoScarto::Nessuno, 0},
-        {"a digit changed", con(8 * 300 + 4, 1, intera.mid(8 * 300 + 4, 1) == "9" ? "1" : "9"), 0, MotivoScarto::ChecksumMappa, 0},
-        {"a record short", intera.left(intera.size() - 8), 0, MotivoScarto::NumeroRecordMappa, 847},
-        {"a record more", intera + "000000\r\n", 0, MotivoScarto::NumeroRecordMappa, 849},
-        {"cut in a record", intera.left(intera.size() - 4), 848, MotivoScarto::RecordMappa, 0},
-        {"a letter", con(8 * 20, 6, "00A000"), 21, MotivoScarto::RecordMappa, 0},
-        {"a record of seven characters", con(8 * 20, 6, "0000000"), 21, MotivoScarto::RecordMappa, 0},
-        {"empty", QByteArray(), 0, MotivoScarto::NumeroRecordMappa, 0},
+        {"whole", intera, 0, ecu::images::MotivoScarto::Nessuno, 0},
+        {"with comment lines", "* MAPS\r\n" + con(8 * 10, 0, "* A COMMENT\r\n"), 0, ecu::images::MotivoScarto::Nessuno, 0},
+        {"a digit changed", con(8 * 300 + 4, 1, intera.mid(8 * 300 + 4, 1) == "9" ? "1" : "9"), 0, ecu::images::MotivoScarto::ChecksumMappa, 0},
+        {"a record short", intera.left(intera.size() - 8), 0, ecu::images::MotivoScarto::NumeroRecordMappa, 847},
+        {"a record more", intera + "000000\r\n", 0, ecu::images::MotivoScarto::NumeroRecordMappa, 849},
+        {"cut in a record", intera.left(intera.size() - 4), 848, ecu::images::MotivoScarto::RecordMappa, 0},
+        {"a letter", con(8 * 20, 6, "00A000"), 21, ecu::images::MotivoScarto::RecordMappa, 0},
+        {"a record of seven characters", con(8 * 20, 6, "0000000"), 21, ecu::images::MotivoScarto::RecordMappa, 0},
+        {"empty", QByteArray(), 0, ecu::images::MotivoScarto::NumeroRecordMappa, 0},
     };
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("M.A93"), c.testo);
-        const EsitoControllo esito = ControlloMappaIntera(cartella.file(QStringLiteral("M.A93")));
-        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(esito).toStdString();
+        const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(cartella.file(QStringLiteral("M.A93")));
+        EXPECT_EQ(esito.motivo, c.motivo) << c.nome << ": " << ecu::images::DescrivoEsito(esito).toStdString();
         EXPECT_EQ(esito.riga, c.riga) << c.nome;
         EXPECT_EQ(esito.conteggio, c.conteggio) << c.nome;
     }
-    EXPECT_EQ(ControlloMappaIntera(cartella.file(QStringLiteral("NONE.A93"))).motivo, MotivoScarto::FileIllegibile);
+    EXPECT_EQ(ecu::images::ControlloMappaIntera(cartella.file(QStringLiteral("NONE.A93"))).motivo, ecu::images::MotivoScarto::FileIllegibile);
 }
 
 // The refusal names the file as the system writes it and the reason in the installer's words,
@@ -500,28 +500,28 @@ TEST_F(ControlloFile, TheRefusalNamesTheFileAndTheReason)
         cartella.write(QStringLiteral("%1.L93").arg(QLatin1String(lingua)), testi.readAll());
         shell::stato().Lingua = QString::fromLatin1(lingua);
         const QString file = File({QStringLiteral("S0")});
-        for (int m = int(MotivoScarto::FileIllegibile); m <= int(MotivoScarto::ImmagineLunga); ++m) {
-            EsitoControllo e{12, MotivoScarto(m), 847};
+        for (int m = int(ecu::images::MotivoScarto::FileIllegibile); m <= int(ecu::images::MotivoScarto::ImmagineLunga); ++m) {
+            ecu::images::EsitoControllo e{12, ecu::images::MotivoScarto(m), 847};
             e.ultimoByte = 0xE1847;
             e.fineArea = 0xE1865;
-            const QString testo = TestoScarto(file, e);
+            const QString testo = ecu::images::TestoScarto(file, e);
             EXPECT_TRUE(testo.startsWith(QDir::toNativeSeparators(file))) << m << testo.toStdString();
             const QString motivo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.%1").arg(m));
             ASSERT_FALSE(motivo.isEmpty()) << m;
             EXPECT_FALSE(testo.contains(u'%')) << m << testo.toStdString();
-            if (m == int(MotivoScarto::ImmagineCorta)) {
+            if (m == int(ecu::images::MotivoScarto::ImmagineCorta)) {
                 EXPECT_TRUE(testo.contains(QLatin1String("0xE1847")) && testo.contains(QLatin1String("0xE1865"))) << testo.toStdString();
             } else if (motivo.contains(QLatin1String("%1"))) {
-                EXPECT_TRUE(testo.contains(m == int(MotivoScarto::NumeroRecordMappa) ? QLatin1String("847") : QLatin1String("12"))) << m;
+                EXPECT_TRUE(testo.contains(m == int(ecu::images::MotivoScarto::NumeroRecordMappa) ? QLatin1String("847") : QLatin1String("12"))) << m;
             }
         }
         // The question before a short software names it, where its bytes end and where its
         // area does.
-        EsitoControllo corto;
+        ecu::images::EsitoControllo corto;
         corto.corto = true;
         corto.ultimoByte = 0xF3FFF;
         corto.fineArea = 0xFBFF0;
-        const QString domanda = DomandaSoftwareCorto(file, corto);
+        const QString domanda = ecu::images::DomandaSoftwareCorto(file, corto);
         EXPECT_TRUE(domanda.startsWith(QDir::toNativeSeparators(file))) << domanda.toStdString();
         EXPECT_TRUE(domanda.contains(QLatin1String("0xF3FFF")) && domanda.contains(QLatin1String("0xFBFF0"))) << domanda.toStdString();
         EXPECT_FALSE(domanda.contains(u'%')) << domanda.toStdString();

@@ -37,12 +37,12 @@ void Premo(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
 
 // The diagnostics group (F3) and its diagnostics option (Shift+F4): the screen in front, its
 // fault list read.
-diagnostics::Diagnostica *AproDiagnostica(Officina &o)
+screens::Diagnostica *AproDiagnostica(Officina &o)
 {
     o.TastoMenu(Qt::Key_F3);
     o.TastoMenu(Qt::Key_F4, Qt::ShiftModifier);
     EXPECT_TRUE(o.AttendoVideata(QStringLiteral("Diagnostica"))) << o.Stato().toStdString();
-    auto *d = dynamic_cast<diagnostics::Diagnostica *>(o.InFronte());
+    auto *d = dynamic_cast<screens::Diagnostica *>(o.InFronte());
     EXPECT_NE(d, nullptr);
     if (d) {
         EXPECT_TRUE(o.Avanzo(30000, [&] { return o.Libero() && d->Calibrazione.Enabled(); }))
@@ -53,7 +53,7 @@ diagnostics::Diagnostica *AproDiagnostica(Officina &o)
 
 // Alt+L opens the calibration panel (the button's Alt letter presses it as a click shown on
 // the screen: it acts when it comes up).
-void AproPannello(diagnostics::Diagnostica &d)
+void AproPannello(screens::Diagnostica &d)
 {
     Premo(Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.BoxCal.Visible(); }, 2000));
@@ -81,7 +81,7 @@ TEST(DiagnosiSimulata, P1608SwitchedOnByKeyboardAndSaved_ItsThresholdsInTheEcuAs
     ASSERT_TRUE(QTest::qWaitForWindowActive(o.finestra.get()));
     ASSERT_TRUE(o.LeggoImmagine());
 
-    diagnostics::Diagnostica *d = AproDiagnostica(o);
+    screens::Diagnostica *d = AproDiagnostica(o);
     ASSERT_NE(d, nullptr);
     AproPannello(*d);
     // Down to P1608's row, Space ticks it: its defaults, 819 and 1229 points.

@@ -211,7 +211,7 @@ TEST(FlashSimulata, ProgramsWhatARealFlashWouldAndRefusesTheRest)
 {
     ecusim::MemoriaEcu memoria;
     ecusim::FlashEcu flash(memoria);
-    const auto dati = [](const QString &record) { return QByteArray(1, char(0x36)) + ConvertoRigaS19InByte(record); };
+    const auto dati = [](const QString &record) { return QByteArray(1, char(0x36)) + ecu::images::ConvertoRigaS19InByte(record); };
     const QString r0 = S2(0xE0000, QByteArray::fromHex("0102030405060708"));
     struct Passo { const char *nome; QByteArray richiesta; QByteArray risposta; };
     const Passo passi[] = {

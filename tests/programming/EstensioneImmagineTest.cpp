@@ -19,8 +19,8 @@
 
 namespace {
 
-using programming::EstensioneImmagine;
-using programming::MotivoScarto;
+using ecu::images::EstensioneImmagine;
+using ecu::images::MotivoScarto;
 
 // An image of n words, as the tool's writers write it from a parameter file.
 QString Immagine(testsupport::TempFolder &cartella, int n)
@@ -30,7 +30,7 @@ QString Immagine(testsupport::TempFolder &cartella, int n)
         record += ecu::FormaStandard(k % 30000) + "\r\n";
     cartella.write(QStringLiteral("SET.M93"), record);
     const QString immagine = cartella.file(QStringLiteral("SET.F93"));
-    EXPECT_EQ(programming::ConvertoImmagineInS19(cartella.file(QStringLiteral("SET.M93")), cartella.file(QStringLiteral("SET"))), 0);
+    EXPECT_EQ(ecu::images::ConvertoImmagineInS19(cartella.file(QStringLiteral("SET.M93")), cartella.file(QStringLiteral("SET"))), 0);
     QFile::remove(cartella.file(QStringLiteral("SET.M93")));
     return immagine;
 }
@@ -42,14 +42,14 @@ struct Percorso
     std::function<std::optional<MotivoScarto>(const QString &immagine)> esito;
 };
 
-std::optional<MotivoScarto> Motivo(const programming::EsitoControllo &e)
+std::optional<MotivoScarto> Motivo(const ecu::images::EsitoControllo &e)
 {
     return e.valido() ? std::nullopt : std::optional(e.motivo);
 }
 
 const Percorso Percorsi[] = {
     {"programming screen and guided start",
-     [](const QString &immagine) { return Motivo(programming::ControlloImmagineParametri(immagine)); }},
+     [](const QString &immagine) { return Motivo(ecu::images::ControlloImmagineParametri(immagine)); }},
     {"save write-back",
      [](const QString &immagine) -> std::optional<MotivoScarto> {
          const auto scarto = files::ControlloSetDaInviare(immagine.chopped(4), false);
@@ -61,7 +61,7 @@ const Percorso Percorsi[] = {
              return danno->intera.motivo;
          // The parameters read from it: one record a word, all of them taken.
          const QString parametri = immagine.chopped(4) + QStringLiteral(".M93");
-         EXPECT_TRUE(programming::ConvertoS19InImmagine(immagine, parametri));
+         EXPECT_TRUE(ecu::images::ConvertoS19InImmagine(immagine, parametri));
          const auto danno = files::ControlloParametri(parametri);
          EXPECT_FALSE(danno) << "the parameters of a taken image are taken";
          return danno ? std::optional(MotivoScarto::FileIllegibile) : std::nullopt;
@@ -101,7 +101,7 @@ TEST(EstensioneImmagine, EveryPathTakesTheSameExtentAndSaysTooShortOrTooLong)
     shell::stato().reset();
     for (const Lunghezza &l : Lunghezze) {
         SCOPED_TRACE(l.nome);
-        EXPECT_EQ(programming::ControlloEstensioneImmagine(l.parole), l.estensione);
+        EXPECT_EQ(ecu::images::ControlloEstensioneImmagine(l.parole), l.estensione);
         for (const Percorso &p : Percorsi) {
             SCOPED_TRACE(p.nome);
             testsupport::TempFolder cartella;

@@ -55,7 +55,7 @@ TEST(FileGuidaImpostazioni, TheLaidSoftwareAndLoaders_AreInTheFormTheGuideGives_
             ASSERT_TRUE(testo.open(QIODevice::ReadOnly | QIODevice::Text));
             const QStringList righe = QString::fromLatin1(testo.readAll()).split(u'\n', Qt::SkipEmptyParts);
             ASSERT_GE(righe.size(), 2);
-            const QString identificativo = programming::LeggoIntestazioneS19(f.filePath()).value_or(QString());
+            const QString identificativo = ecu::images::LeggoIntestazioneS19(f.filePath()).value_or(QString());
             ASSERT_EQ(identificativo.size(), 11);
             EXPECT_EQ(righe[0].trimmed().left(22), QString::fromLatin1(identificativo.toLatin1().toHex().toUpper()));
             const bool rimescolato = identificativo.mid(7, 4).toInt() == programming::LivelloCaricatore12;
@@ -76,12 +76,12 @@ TEST(FileGuidaImpostazioni, TheLaidSoftwareAndLoaders_AreInTheFormTheGuideGives_
         EXPECT_TRUE(caricatori.contains(u'"' + prefisso + QStringLiteral("\" ") + QLatin1String(nomi))) << prefisso.toStdString();
     }
     EXPECT_EQ(programming::PrefissoCaricatore(shell::Modello::TKRHVP), programming::PrefissoCaricatore(shell::Modello::TKR));
-    const QStringList laid = programming::FileS19(QStringLiteral("CARICATORE"));
+    const QStringList laid = ecu::images::FileS19(QStringLiteral("CARICATORE"));
     const programming::CaricatoreScelto scelto = programming::ScelgoCaricatore(laid, programming::PrefissoCaricatore(shell::Modello::M93));
     EXPECT_EQ(scelto.Base, QStringLiteral("KERV93_16"));
     EXPECT_EQ(scelto.Numero, 16);
     const QString nuovo = ambiente.cartella.file(QLatin1String(provaaggiornamento::CaricatoreAggiornamento));
-    EXPECT_TRUE(caricatori.contains(QStringLiteral("(`") + programming::LeggoIntestazioneS19(nuovo).value_or(QString()) + QStringLiteral("`: level 16)")));
+    EXPECT_TRUE(caricatori.contains(QStringLiteral("(`") + ecu::images::LeggoIntestazioneS19(nuovo).value_or(QString()) + QStringLiteral("`: level 16)")));
 
     // The software update: the JRM93_ files only, level 12 and the newest from 14.
     EXPECT_TRUE(caricatori.contains(QStringLiteral("The software update takes only the files named `JRM93_*.S19`")));

@@ -50,7 +50,7 @@ bool InstalloFile(const QString &cartella, const QString &fileProdotti, const QB
     const QDir dir(cartella);
     bool ok = true;
     // Records of an even number of data bytes, as the scrambling needs.
-    const programming::SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     const QByteArray dati12 = Caricatore("CARV93A0012") + char(0);
     QStringList righe12{supporto::Intestazione(QStringLiteral("JRM93L00012"))};
     for (int i = 0; i < dati12.size(); i += 40)

@@ -65,8 +65,8 @@ TEST_P(LetturaImmagine, CodeAndMapWordFollowTheRecordsAcrossBoundaries)
 {
     const CasoImmagine &c = GetParam();
     const QString percorso = Scrivo(c.righe);
-    EXPECT_EQ(LeggoCodiceS19(percorso), Letto(c.codice));
-    EXPECT_EQ(LeggoParolaS19(percorso), Parola(c.parola));
+    EXPECT_EQ(ecu::images::LeggoCodiceS19(percorso), Letto(c.codice));
+    EXPECT_EQ(ecu::images::LeggoParolaS19(percorso), Parola(c.parola));
 }
 
 // 0xE0000..0xE0013: the code 12 34 56 78, the identifier, 0x00, the word 0xABCD, 0xEE 0xFF.
@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LetturaImmagine, MissingFileGivesNothing)
 {
     testsupport::TempFolder cartella;
-    EXPECT_FALSE(LeggoCodiceS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
-    EXPECT_FALSE(LeggoSoftwareS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
-    EXPECT_FALSE(LeggoParolaS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
-    EXPECT_FALSE(LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))).has_value());
+    EXPECT_FALSE(ecu::images::LeggoCodiceS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
+    EXPECT_FALSE(ecu::images::LeggoSoftwareS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
+    EXPECT_FALSE(ecu::images::LeggoParolaS19(cartella.file(QStringLiteral("NONE.F93"))).has_value());
+    EXPECT_FALSE(ecu::images::LeggoIntestazioneS19(cartella.file(QStringLiteral("NONE.S19"))).has_value());
 }
 
 // The map word from the records an image's check took: by address, in every record form; a
@@ -129,14 +129,14 @@ TEST(LetturaImmagine, MapWordFromTheRecordsIsReadByAddressOrToldMissingNamingThe
     const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
-        std::vector<RecordDelFile> record;
-        ASSERT_EQ(ScorroRecord(c.righe, [&record](const RecordDelFile &r) {
+        std::vector<ecu::images::RecordDelFile> record;
+        ASSERT_EQ(ecu::images::ScorroRecord(c.righe, [&record](const ecu::images::RecordDelFile &r) {
                       record.push_back(r);
                       return true;
                   }),
                   0);
         QString motivo;
-        EXPECT_EQ(LeggoParolaS19(record, percorso, &motivo), Parola(c.parola));
+        EXPECT_EQ(ecu::images::LeggoParolaS19(record, percorso, &motivo), Parola(c.parola));
         EXPECT_EQ(motivo, c.parola < 0 ? shell::TestoSegnalazioni("PAROLA_MANCANTE", {shell::PercorsoMostrato(shell::PercorsoNativo(percorso))})
                                        : QString());
         EXPECT_FALSE(motivo.contains(QLatin1String("PAROLA_MANCANTE"))) << "the key is in the language file";
@@ -172,26 +172,26 @@ TEST(LetturaImmagine, SoftwareIdentifierIsReadByAddressAcrossRecordsOfEveryForm)
         ambiente.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
         const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
         QString motivo;
-        EXPECT_EQ(LeggoSoftwareS19(percorso, &motivo), Letto(c.software));
+        EXPECT_EQ(ecu::images::LeggoSoftwareS19(percorso, &motivo), Letto(c.software));
         EXPECT_EQ(motivo, c.software.isEmpty() ? shell::TestoSegnalazioni("IDENTIFICATIVO_MANCANTE")
                                                      .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
                                                : QString());
         QString motivoCodice;
-        EXPECT_EQ(LeggoCodiceS19(percorso, &motivoCodice), Letto(c.codice));
+        EXPECT_EQ(ecu::images::LeggoCodiceS19(percorso, &motivoCodice), Letto(c.codice));
         EXPECT_EQ(motivoCodice, c.codice.isEmpty() ? shell::TestoSegnalazioni("CODICE_MANCANTE")
                                                          .arg(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)))
                                                    : QString());
         // The same from the records already read, with the same reason.
-        std::vector<RecordDelFile> record;
-        ASSERT_EQ(ScorroRecord(c.righe, [&record](const RecordDelFile &r) {
+        std::vector<ecu::images::RecordDelFile> record;
+        ASSERT_EQ(ecu::images::ScorroRecord(c.righe, [&record](const ecu::images::RecordDelFile &r) {
                       record.push_back(r);
                       return true;
                   }),
                   0);
         QString daiRecord, codiceDaiRecord;
-        EXPECT_EQ(LeggoSoftwareS19(record, percorso, &daiRecord), Letto(c.software));
+        EXPECT_EQ(ecu::images::LeggoSoftwareS19(record, percorso, &daiRecord), Letto(c.software));
         EXPECT_EQ(daiRecord, motivo);
-        EXPECT_EQ(LeggoCodiceS19(record, percorso, &codiceDaiRecord), Letto(c.codice));
+        EXPECT_EQ(ecu::images::LeggoCodiceS19(record, percorso, &codiceDaiRecord), Letto(c.codice));
         EXPECT_EQ(codiceDaiRecord, motivoCodice);
     }
 }
@@ -222,15 +222,15 @@ TEST(LetturaImmagine, SoundFormsReadAndADamagedRecordLineReachedRefusesTheImageN
         ambiente.cartella.write(QStringLiteral("IMG.F93"), c.testo);
         const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
         QString codice, software, parola;
-        const QString attesa = c.errata ? TestoRecordDanneggiato(percorso, c.errata) : QString();
-        EXPECT_EQ(LeggoCodiceS19(percorso, &codice), Letto(c.errata ? QString() : QStringLiteral("12345678")));
-        EXPECT_EQ(LeggoSoftwareS19(percorso, &software), Letto(c.errata ? QString() : QStringLiteral("V93AA011002")));
-        EXPECT_EQ(LeggoParolaS19(percorso, &parola), Parola(c.errata ? -1 : 0xABCD));
+        const QString attesa = c.errata ? ecu::images::TestoRecordDanneggiato(percorso, c.errata) : QString();
+        EXPECT_EQ(ecu::images::LeggoCodiceS19(percorso, &codice), Letto(c.errata ? QString() : QStringLiteral("12345678")));
+        EXPECT_EQ(ecu::images::LeggoSoftwareS19(percorso, &software), Letto(c.errata ? QString() : QStringLiteral("V93AA011002")));
+        EXPECT_EQ(ecu::images::LeggoParolaS19(percorso, &parola), Parola(c.errata ? -1 : 0xABCD));
         for (const QString &motivo : {codice, software, parola})
             EXPECT_EQ(motivo, attesa);
     }
     QString motivo;
-    EXPECT_FALSE(LeggoSoftwareS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), &motivo).has_value());
+    EXPECT_FALSE(ecu::images::LeggoSoftwareS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), &motivo).has_value());
     EXPECT_EQ(motivo, shell::TestoSegnalazioni("FILE_MANCANTE")
                           .arg(shell::PercorsoMostrato(shell::PercorsoNativo(ambiente.cartella.file(QStringLiteral("NONE.F93"))))));
 }
@@ -248,7 +248,7 @@ TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)
     };
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("SW.S19"), c.testo);
-        EXPECT_EQ(LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19"))), Letto(c.atteso)) << c.nome;
+        EXPECT_EQ(ecu::images::LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19"))), Letto(c.atteso)) << c.nome;
     }
 }
 
@@ -272,12 +272,12 @@ TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorARecord)
     };
     const QString esa = QStringLiteral("00112233");
     for (const Caso &c : casi) {
-        EXPECT_EQ(RigaNome(c.prima), c.intestazione) << c.nome;
+        EXPECT_EQ(ecu::images::RigaNome(c.prima), c.intestazione) << c.nome;
         cartella.write(QStringLiteral("SW.S19"), supporto::Testo({c.prima, esa}));
         const QString file = cartella.file(QStringLiteral("SW.S19"));
-        EXPECT_EQ(LeggoIntestazioneS19(file).has_value(), c.intestazione) << c.nome;
-        const EsitoControllo esito = ControlloFileDownload(file, TipoFileDownload::Software);
-        EXPECT_EQ(esito.motivo == MotivoScarto::SenzaIntestazione, !c.intestazione) << c.nome;
+        EXPECT_EQ(ecu::images::LeggoIntestazioneS19(file).has_value(), c.intestazione) << c.nome;
+        const ecu::images::EsitoControllo esito = ecu::images::ControlloFileDownload(file, ecu::images::TipoFileDownload::Software);
+        EXPECT_EQ(esito.motivo == ecu::images::MotivoScarto::SenzaIntestazione, !c.intestazione) << c.nome;
         if (!c.intestazione) {
             EXPECT_EQ(esito.riga, 1) << c.nome;
         }
@@ -292,7 +292,7 @@ TEST(IntestazioneS19, AnswerTimeOutKeepsItsStateAcrossTheRead)
     for (bool attivo : {true, false}) {
         timeOut.setInterval(2000);
         timeOut.setEnabled(attivo);
-        LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19")));
+        ecu::images::LeggoIntestazioneS19(cartella.file(QStringLiteral("SW.S19")));
         EXPECT_EQ(timeOut.enabled(), attivo);
     }
     timeOut.fermo();
@@ -313,7 +313,7 @@ TEST(Identificativi, VersionsCompareWithinTheSameFamilyAndVariant)
         {"", "", false},
     };
     for (const Caso &c : casi)
-        EXPECT_EQ(ConfrontoVersioni(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.atteso) << c.a << " / " << c.b;
+        EXPECT_EQ(ecu::images::ConfrontoVersioni(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.atteso) << c.a << " / " << c.b;
 }
 
 // One form for every caller: the identifier trimmed, or nothing (atteso nullptr).
@@ -333,7 +333,7 @@ TEST(Identificativi, CompatibilityFollowsTheHardwareCode)
     };
     for (const Caso &c : casi) {
         const std::optional<QString> adatto =
-            VerificoCompatibilita(QString::fromLatin1(c.identificativo), QString::fromLatin1(c.hardware));
+            ecu::images::VerificoCompatibilita(QString::fromLatin1(c.identificativo), QString::fromLatin1(c.hardware));
         EXPECT_EQ(adatto, c.atteso ? std::optional<QString>(QString::fromLatin1(c.atteso)) : std::nullopt)
             << c.identificativo << " / " << c.hardware;
     }
@@ -361,13 +361,13 @@ TEST(TolgoCommenti, CommentLinesAreLeftOutAndTheFirstBadLineStopsTheCopy)
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("IN.M93"), supporto::Testo(c.righe));
         cartella.write(QStringLiteral("OUT.M93"), "before\r\n");
-        EXPECT_EQ(TolgoCommenti(cartella.file(QStringLiteral("IN.M93")), cartella.file(QStringLiteral("OUT.M93"))),
+        EXPECT_EQ(ecu::images::TolgoCommenti(cartella.file(QStringLiteral("IN.M93")), cartella.file(QStringLiteral("OUT.M93"))),
                   c.atteso) << c.nome;
         // A refused copy leaves the destination as it was.
         const QByteArray attesa = c.atteso ? supporto::Testo(c.copiate) : QByteArray("before\r\n");
         EXPECT_EQ(cartella.read(QStringLiteral("OUT.M93")), attesa) << c.nome;
     }
-    EXPECT_FALSE(TolgoCommenti(cartella.file(QStringLiteral("NONE.M93")), cartella.file(QStringLiteral("NEW.M93"))));
+    EXPECT_FALSE(ecu::images::TolgoCommenti(cartella.file(QStringLiteral("NONE.M93")), cartella.file(QStringLiteral("NEW.M93"))));
     EXPECT_FALSE(cartella.exists(QStringLiteral("NEW.M93")));
 }
 

@@ -114,23 +114,23 @@ TEST_F(FileSoftwareTest, HeaderlessFilesAreGivenBackInFolderOrderAndLeftOutOfThe
     Scrivo(QStringLiteral("SOFTWARE/RIVENDITORE.S19"), SenzaIntestazione());
     Scrivo(QStringLiteral("SOFTWARE/VUOTO.S19"), QByteArray());
     Scrivo(QStringLiteral("CARICATORE/ALTRO.S19"), SenzaIntestazione());
-    const QStringList senzaNome = ControlloFileSoftware();
+    const QStringList senzaNome = ecu::images::ControlloFileSoftware();
     ASSERT_EQ(senzaNome.size(), 2);
     EXPECT_EQ(QFileInfo(senzaNome[0]).fileName(), QStringLiteral("RIVENDITORE.S19"));
     EXPECT_EQ(QFileInfo(senzaNome[1]).fileName(), QStringLiteral("ALTRO.S19"));
     for (const QString &percorso : senzaNome)
         EXPECT_TRUE(QFileInfo(percorso).isFile()) << percorso.toStdString();
     EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/VUOTO.S19")));
-    const std::vector<FileConIntestazione> elenco = ElencoSoftware();
+    const std::vector<ecu::images::FileConIntestazione> elenco = ecu::images::ElencoSoftware();
     ASSERT_EQ(elenco.size(), 1u);
     EXPECT_EQ(elenco[0].file, QStringLiteral("SOFTWARE\\CON.S19"));
 }
 
 TEST_F(FileSoftwareTest, MissingFoldersAreNoFault)
 {
-    ControlloFileSoftware();
-    EXPECT_TRUE(ElencoSoftware().empty());
-    EXPECT_TRUE(FileS19(QStringLiteral("SOFTWARE")).isEmpty());
+    ecu::images::ControlloFileSoftware();
+    EXPECT_TRUE(ecu::images::ElencoSoftware().empty());
+    EXPECT_TRUE(ecu::images::FileS19(QStringLiteral("SOFTWARE")).isEmpty());
 }
 
 TEST_F(FileSoftwareTest, NamedFilesOfTheThreeFoldersAreListedWithTheirIdentifiers)
@@ -140,7 +140,7 @@ TEST_F(FileSoftwareTest, NamedFilesOfTheThreeFoldersAreListedWithTheirIdentifier
     Scrivo(QStringLiteral("software/SENZA.S19"), SenzaIntestazione());
     Scrivo(QStringLiteral("software/liquid/L.S19"), Software("V93LQ011002"));
     Scrivo(QStringLiteral("CARICATORE/JRM93_14.S19"), Software("JRM93L00014"));
-    const std::vector<FileConIntestazione> elenco = ElencoSoftware();
+    const std::vector<ecu::images::FileConIntestazione> elenco = ecu::images::ElencoSoftware();
     ASSERT_EQ(elenco.size(), 4u);
     const std::pair<const char *, const char *> attesi[] = {{"SOFTWARE\\a.s19", "V93AA010002"},
                                                            {"SOFTWARE\\B.S19", "V93AA011002"},
@@ -181,7 +181,7 @@ TEST_F(FileSoftwareTest, StandardSoftwareIsFoundUnderTheHardwareCodeOrItsFirstEi
         {"no section", QStringLiteral("QN999999"), "", ""},
     };
     for (const Caso &c : casi) {
-        const SoftwareStandard s = CercoSoftwareStandard(c.codice);
+        const ecu::images::SoftwareStandard s = ecu::images::CercoSoftwareStandard(c.codice);
         const QString atteso = *c.file ? programma.file(QStringLiteral("SOFTWARE/") + QString::fromLatin1(c.file)) : QString();
         EXPECT_EQ(s.Percorso, atteso) << c.nome;
         EXPECT_EQ(s.Identificativo, QString::fromLatin1(c.identificativo)) << c.nome;
@@ -195,7 +195,7 @@ TEST_F(FileSoftwareTest, WorkingFolderGoesWithEverythingInItAndNothingElse)
                           "TEMP/SER01/SUB/X.TXT", "TEMP/SER02/SER02.F93", "TEMP/ORBMAPPA.TMP"})
         Scrivo(QString::fromLatin1(f), "x");
     ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SER01      ");
-    PuliscoTemp();
+    ecu::images::PuliscoTemp();
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("TEMP/SER01"))));
     EXPECT_TRUE(programma.exists(QStringLiteral("TEMP/SER02/SER02.F93")));
     EXPECT_TRUE(programma.exists(QStringLiteral("TEMP/ORBMAPPA.TMP")));
@@ -208,14 +208,14 @@ TEST_F(FileSoftwareTest, ASerialThatIsNoPlainNameRemovesNothing)
     Scrivo(QStringLiteral("ALTRO/ALTRO.F93"), "x");
     Registro registro;
     for (const char *serie : {"", "   ", "..", "../ALTRO", "SER02/..", "SER 02", "\xFF\xFF\xFF"}) {
-        PuliscoTemp(QString::fromLatin1(serie));
+        ecu::images::PuliscoTemp(QString::fromLatin1(serie));
         EXPECT_TRUE(programma.exists(QStringLiteral("TEMP/SER02/SER02.F93"))) << serie;
         EXPECT_TRUE(programma.exists(QStringLiteral("TEMP/ORBMAPPA.TMP"))) << serie;
         EXPECT_TRUE(programma.exists(QStringLiteral("ALTRO/ALTRO.F93"))) << serie;
     }
     EXPECT_EQ(Registro::righe().filter(QStringLiteral("not a plain name")).size(), 7);
     // A serial with no folder: nothing to do.
-    PuliscoTemp(QStringLiteral("SER03"));
+    ecu::images::PuliscoTemp(QStringLiteral("SER03"));
     EXPECT_TRUE(programma.exists(QStringLiteral("TEMP/SER02/SER02.F93")));
 }
 

@@ -46,10 +46,10 @@ protected:
     }
     bool Preparo(const QStringList &righe, const QString &software = QString())
     {
-        return PreparoFileULP(Sorgente(righe), software, Destinazione(), Identificativo);
+        return ecu::images::PreparoFileULP(Sorgente(righe), software, Destinazione(), Identificativo);
     }
-    QString Destinazione() const { return cartella.file(QString::fromLatin1(NomeFileULP)); }
-    QStringList Scritte() const { return supporto::Righe(cartella.read(QString::fromLatin1(NomeFileULP))); }
+    QString Destinazione() const { return cartella.file(QString::fromLatin1(ecu::images::NomeFileULP)); }
+    QStringList Scritte() const { return supporto::Righe(cartella.read(QString::fromLatin1(ecu::images::NomeFileULP))); }
 
     testsupport::TempFolder cartella;
 };
@@ -59,7 +59,7 @@ TEST_F(FileULPTest, ImageRecordsAreCopiedWithTheIdentifierPatchedAndTheCheckReco
     const QStringList immagine = RecordImmagine();
     ASSERT_TRUE(Preparo(QStringList{IntestazioneULP} + immagine + QStringList{FineULP}, QStringLiteral("   ")));
 
-    const QByteArray testo = cartella.read(QString::fromLatin1(NomeFileULP));
+    const QByteArray testo = cartella.read(QString::fromLatin1(ecu::images::NomeFileULP));
     EXPECT_EQ(testo.count("\r\n"), testo.count('\n')) << "every line ends in CR LF";
     const QStringList scritte = Scritte();
     ASSERT_EQ(scritte.size(), immagine.size() + 2);
@@ -75,7 +75,7 @@ TEST_F(FileULPTest, ImageRecordsAreCopiedWithTheIdentifierPatchedAndTheCheckReco
     EXPECT_EQ(patchata.left(18), immagine[0].left(18));
     EXPECT_EQ(patchata.mid(18, 22), hex);
     EXPECT_EQ(patchata.mid(40, patchata.size() - 42), immagine[0].mid(40, patchata.size() - 42));
-    EXPECT_TRUE(ControlloRigaS19(patchata));
+    EXPECT_TRUE(ecu::images::ControlloRigaS19(patchata));
     EXPECT_EQ(patchata, S2(0xE0000, QByteArray::fromHex("C0DE0001") + Identificativo.toLatin1() +
                                          supporto::Sequenza(69, 0x20)));
 }
@@ -110,7 +110,7 @@ TEST_F(FileULPTest, TheIdentifierIsPatchedWhereverTheRecordsCarryIt)
         ASSERT_EQ(scritte.size(), c.righe.size() + 1);
         EXPECT_EQ(supporto::DatiDa(scritte, 200), attesi);
         for (int i = 0; i < c.righe.size(); ++i) {
-            EXPECT_TRUE(ControlloRigaS19(scritte[i + 1])) << scritte[i + 1].toStdString();
+            EXPECT_TRUE(ecu::images::ControlloRigaS19(scritte[i + 1])) << scritte[i + 1].toStdString();
             EXPECT_EQ(scritte[i + 1].size(), c.righe[i].size());
             const int campi = c.righe[i].startsWith(QLatin1String("S1")) ? 8 : 10;
             EXPECT_EQ(scritte[i + 1].left(campi), c.righe[i].left(campi));
@@ -138,7 +138,7 @@ TEST_F(FileULPTest, PatchStaysInsideTheRecordAndTakesElevenCharactersAtMost)
     };
     for (const Caso &c : casi) {
         const QString riga = S2(0xE0000, c.dati);
-        EXPECT_EQ(PatchoIdentificativo(riga, c.identificativo), S2(0xE0000, c.attesi)) << c.nome;
+        EXPECT_EQ(ecu::images::PatchoIdentificativo(riga, c.identificativo), S2(0xE0000, c.attesi)) << c.nome;
     }
 }
 
@@ -178,20 +178,20 @@ TEST_F(FileULPTest, FirstWordReplacesTheCheckWordThenWordsAreExclusiveOred)
 {
     std::uint32_t parola = 0xFFFF;
     bool prima = true;
-    CalcoloXorS19(S2(0x10000, QByteArray::fromHex("0F0F")), parola, prima);
+    ecu::images::CalcoloXorS19(S2(0x10000, QByteArray::fromHex("0F0F")), parola, prima);
     EXPECT_EQ(parola, 0x0F0Fu);
     EXPECT_FALSE(prima);
-    CalcoloXorS19(S2(0x10002, QByteArray::fromHex("00FF")), parola, prima);
+    ecu::images::CalcoloXorS19(S2(0x10002, QByteArray::fromHex("00FF")), parola, prima);
     EXPECT_EQ(parola, 0x0FF0u);
     for (const QString &fuori : {S2(0x40000, "\x12\x34"), supporto::Record('1', 0x1000, "\x12\x34"), QString()}) {
-        CalcoloXorS19(fuori, parola, prima);
+        ecu::images::CalcoloXorS19(fuori, parola, prima);
         EXPECT_EQ(parola, 0x0FF0u) << fuori.toStdString();
     }
 }
 
 TEST_F(FileULPTest, ABadRecordRefusesTheImageAndLeavesTheTargetAsItWas)
 {
-    cartella.write(QString::fromLatin1(NomeFileULP), "previous\r\n");
+    cartella.write(QString::fromLatin1(ecu::images::NomeFileULP), "previous\r\n");
     const QStringList immagine = RecordImmagine();
     struct Caso { const char *nome; QStringList righe; };
     const Caso casi[] = {
@@ -202,10 +202,10 @@ TEST_F(FileULPTest, ABadRecordRefusesTheImageAndLeavesTheTargetAsItWas)
     };
     for (const Caso &c : casi) {
         EXPECT_FALSE(Preparo(c.righe)) << c.nome;
-        EXPECT_EQ(cartella.read(QString::fromLatin1(NomeFileULP)), QByteArray("previous\r\n")) << c.nome;
+        EXPECT_EQ(cartella.read(QString::fromLatin1(ecu::images::NomeFileULP)), QByteArray("previous\r\n")) << c.nome;
         EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files).size(), 2) << c.nome << ": nothing left beside it";
     }
-    EXPECT_FALSE(PreparoFileULP(cartella.file(QStringLiteral("NONE.F93")), QString(), cartella.file(QStringLiteral("NEW.ULP")),
+    EXPECT_FALSE(ecu::images::PreparoFileULP(cartella.file(QStringLiteral("NONE.F93")), QString(), cartella.file(QStringLiteral("NEW.ULP")),
                                 Identificativo));
     EXPECT_FALSE(cartella.exists(QStringLiteral("NEW.ULP")));
 }
@@ -223,7 +223,7 @@ TEST_F(FileULPTest, EveryRecordLineIsReadSoundBeforeTheFileIsWrittenTheDroppedOn
         {"LF line ends", lf, attese},
         {"LF, no end after the last line", lf.chopped(1), attese},
         {"blank lines after the end record", supporto::Testo(intera + QStringList{"", " "}), attese},
-        {"S1 records", supporto::Testo({IntestazioneULP, s1, FineULP}), {IntestazioneULP, s1, RecordControllo(0)}},
+        {"S1 records", supporto::Testo({IntestazioneULP, s1, FineULP}), {IntestazioneULP, s1, ecu::images::RecordControllo(0)}},
         {"dropped S2 record from 0xFBFF0 with a wrong checksum",
          supporto::Testo(intera + QStringList{supporto::ChecksumErrato(S2(0xFBFF0, "\x02"))}), {}},
         {"dropped S5 record not hexadecimal", supporto::Testo(intera + QStringList{QStringLiteral("S503000GFC")}), {}},
@@ -232,9 +232,9 @@ TEST_F(FileULPTest, EveryRecordLineIsReadSoundBeforeTheFileIsWrittenTheDroppedOn
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
-        cartella.write(QString::fromLatin1(NomeFileULP), "previous\r\n");
+        cartella.write(QString::fromLatin1(ecu::images::NomeFileULP), "previous\r\n");
         cartella.write(QStringLiteral("IMG.F93"), c.testo);
-        EXPECT_EQ(PreparoFileULP(cartella.file(QStringLiteral("IMG.F93")), QString(), Destinazione(), Identificativo),
+        EXPECT_EQ(ecu::images::PreparoFileULP(cartella.file(QStringLiteral("IMG.F93")), QString(), Destinazione(), Identificativo),
                   !c.scritte.isEmpty());
         EXPECT_EQ(Scritte(), c.scritte.isEmpty() ? QStringList{QStringLiteral("previous")} : c.scritte);
     }
@@ -248,7 +248,7 @@ TEST(PreparoFileULP, TheReasonNamesTheDamagedRecordsLineOrTheFileNotWritten)
     provalink::Ambiente ambiente{QStringLiteral("93")};
     provataratura::CopioTesti(ambiente.cartella);
     const QString sorgente = ambiente.cartella.file(QStringLiteral("IMG.F93"));
-    const QString ulp = ambiente.cartella.file(QString::fromLatin1(NomeFileULP));
+    const QString ulp = ambiente.cartella.file(QString::fromLatin1(ecu::images::NomeFileULP));
     const QStringList immagine = RecordImmagine();
     struct Caso
     {
@@ -269,12 +269,12 @@ TEST(PreparoFileULP, TheReasonNamesTheDamagedRecordsLineOrTheFileNotWritten)
         QDir(ulp).removeRecursively();
         if (c.bloccato) {
             ASSERT_TRUE(QDir().mkpath(ulp));
-            ambiente.cartella.write(QString::fromLatin1(NomeFileULP) + QStringLiteral("/x"), "x");
+            ambiente.cartella.write(QString::fromLatin1(ecu::images::NomeFileULP) + QStringLiteral("/x"), "x");
         }
         QString motivo, errore;
-        EXPECT_FALSE(PreparoFileULP(sorgente, QString(), ulp, Identificativo, &motivo, &errore));
+        EXPECT_FALSE(ecu::images::PreparoFileULP(sorgente, QString(), ulp, Identificativo, &motivo, &errore));
         if (c.errata > 0) {
-            EXPECT_EQ(motivo, TestoRecordDanneggiato(sorgente, c.errata));
+            EXPECT_EQ(motivo, ecu::images::TestoRecordDanneggiato(sorgente, c.errata));
             EXPECT_TRUE(motivo.startsWith(shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)) + QStringLiteral(", line ")
                                           + QString::number(c.errata) + u' '))
                 << motivo.toStdString();
@@ -284,7 +284,7 @@ TEST(PreparoFileULP, TheReasonNamesTheDamagedRecordsLineOrTheFileNotWritten)
             ASSERT_FALSE(errore.isEmpty());
             EXPECT_EQ(motivo, shell::TestoSegnalazioni("FILE_NON_SCRITTO")
                                   .arg(shell::PercorsoMostrato(shell::PercorsoNativo(ulp)), errore));
-            EXPECT_TRUE(motivo.contains(QLatin1String(NomeFileULP))) << motivo.toStdString();
+            EXPECT_TRUE(motivo.contains(QLatin1String(ecu::images::NomeFileULP))) << motivo.toStdString();
         }
     }
     QDir(ulp).removeRecursively();

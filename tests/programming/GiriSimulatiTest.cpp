@@ -65,7 +65,7 @@ TEST(GiriSimulati, ReadSaveWriteBackRead_TheWorkingFilesComeBackEqualAndTheFlash
     // first, so the word compare is a byte compare) and 0xFF where no record lies.
     EXPECT_EQ(ecusim::ConfrontoSet(o.ecu, immagine, membroMappe), QString());
     // The ECU still identifies with the software of the set it holds.
-    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, programming::LeggoSoftwareS19(immagine));
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, ecu::images::LeggoSoftwareS19(immagine));
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA024001"));
     EXPECT_FALSE(kline::stato().EcuAltroModello);
 
@@ -97,7 +97,7 @@ TEST(GiriSimulati, AfterTheWriteBack_TheTuningAndUtilityOptionsWorkOnTheEcu)
     o.TastoMenu(Qt::Key_F4);
     o.TastoMenu(Qt::Key_F5, Qt::ShiftModifier);
     ASSERT_TRUE(o.AttendoVideata(QStringLiteral("UpLoad"))) << o.Stato().toStdString();
-    auto *upload = dynamic_cast<files::UpLoad *>(o.InFronte());
+    auto *upload = dynamic_cast<screens::UpLoad *>(o.InFronte());
     ASSERT_NE(upload, nullptr);
     const QString lpg = Officina::Nodo(upload->LMappe, QStringLiteral("USER_MAPS\\LPG"));
     ASSERT_FALSE(lpg.isEmpty());
@@ -117,13 +117,13 @@ TEST(GiriSimulati, AfterTheWriteBack_TheTuningAndUtilityOptionsWorkOnTheEcu)
 
 // From the menu (F1, Shift+F1) to the programming screen, the set's folder and its parameter
 // file chosen there as the installer does.
-void ScelgoSet(Officina &o, programming::TaraturaA *&t)
+void ScelgoSet(Officina &o, screens::TaraturaA *&t)
 {
     o.TastoMenu(Qt::Key_F1);
     ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Libero(); }));
     o.TastoMenu(Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_TRUE(o.AttendoVideata(QStringLiteral("TaraturaA"))) << o.Stato().toStdString();
-    t = dynamic_cast<programming::TaraturaA *>(o.InFronte());
+    t = dynamic_cast<screens::TaraturaA *>(o.InFronte());
     ASSERT_NE(t, nullptr);
     const QString foglia = Officina::Nodo(t->LMappe, QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU"));
     ASSERT_FALSE(foglia.isEmpty());
@@ -145,7 +145,7 @@ TEST(GiriSimulati, ASetOfTheArchiveProgrammed_ReadsBackAsTheSetAndIdentifiesWith
     o.AltraCalibrazione(5);
     ASSERT_NE(ecusim::ConfrontoSet(o.ecu, immagine, membroMappe), QString());
 
-    programming::TaraturaA *t = nullptr;
+    screens::TaraturaA *t = nullptr;
     ASSERT_NO_FATAL_FAILURE(ScelgoSet(o, t));
     ASSERT_TRUE(t->ListaMappature.setFileName(Set + Estensione(&shell::Edizione::EstMappe)));
     t->SceltaMappe();
@@ -154,12 +154,12 @@ TEST(GiriSimulati, ASetOfTheArchiveProgrammed_ReadsBackAsTheSetAndIdentifiesWith
     ASSERT_EQ(t->ProgCentralina.Value(), 0);
     const qsizetype prima = o.ecu.richieste.size();
     t->ClickProgramma();
-    const QPointer<programming::TaraturaA> schermo(t);
+    const QPointer<screens::TaraturaA> schermo(t);
     ASSERT_TRUE(o.Avanzo(300000, [&] {
         return o.ecu.richieste.mid(prima).contains(QByteArray("\x11\x01", 2)) && o.Libero() && schermo && schermo->isEnabled();
     })) << t->Segnalazione1.Caption().toStdString() << "; " << o.Stato().toStdString() << "; operation " << t->Operazione;
     EXPECT_EQ(ecusim::ConfrontoSet(o.ecu, immagine, membroMappe), QString());
-    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, programming::LeggoSoftwareS19(immagine));
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, ecu::images::LeggoSoftwareS19(immagine));
     t->ChiedoUscita();
     ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Menu() && o.Libero(); })) << o.NomeInFronte().toStdString();
 
@@ -186,12 +186,12 @@ TEST(GiriSimulati, AnErasedEcuProgrammedWithTheOfferedSoftwareAndASetReadFromIt_
     ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Libero(); }));
     o.TastoMenu(Qt::Key_F3, Qt::ShiftModifier);
     ASSERT_TRUE(o.AttendoVideata(QStringLiteral("CancECU"))) << o.NomeInFronte().toStdString();
-    auto *c = dynamic_cast<programming::CancECU *>(o.InFronte());
+    auto *c = dynamic_cast<screens::CancECU *>(o.InFronte());
     ASSERT_NE(c, nullptr);
     o.Tasto(platform::key::Delete);
     bool avviata = false;
     ASSERT_TRUE(o.Avanzo(200000, [&] {
-        avviata = avviata || kline::stato().CodiceRichiesta >= programming::PrimoCodiceCancellazione;
+        avviata = avviata || kline::stato().CodiceRichiesta >= screens::PrimoCodiceCancellazione;
         return avviata && o.Libero() && c->isEnabled() && kline::stato().CodiceRichiesta == -1;
     })) << o.Stato().toStdString();
     ASSERT_TRUE(o.ecu.flash().Vuota(0xE0000, 0xFBFF0));
@@ -199,7 +199,7 @@ TEST(GiriSimulati, AnErasedEcuProgrammedWithTheOfferedSoftwareAndASetReadFromIt_
     o.Tasto(platform::key::Escape);
     ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Menu() && o.Libero(); })) << o.NomeInFronte().toStdString();
 
-    programming::TaraturaA *t = nullptr;
+    screens::TaraturaA *t = nullptr;
     ASSERT_NO_FATAL_FAILURE(ScelgoSet(o, t));
     EXPECT_EQ(t->NomeOVQSw.Text(), QLatin1String(consegna::FileSoftware)) << "the delivery's software offered for the set";
     EXPECT_EQ(t->ElencoSw.ListCount(), 1);
@@ -208,7 +208,7 @@ TEST(GiriSimulati, AnErasedEcuProgrammedWithTheOfferedSoftwareAndASetReadFromIt_
     ASSERT_EQ(t->ProgCentralina.Value(), 1);
     const qsizetype prima = o.ecu.richieste.size();
     t->ClickProgramma();
-    const QPointer<programming::TaraturaA> schermo(t);
+    const QPointer<screens::TaraturaA> schermo(t);
     ASSERT_TRUE(o.Avanzo(300000, [&] {
         return o.ecu.richieste.mid(prima).contains(QByteArray("\x11\x01", 2)) && o.Libero() && schermo && schermo->isEnabled()
                && kline::stato().CodiceRichiesta == -1;
@@ -241,7 +241,7 @@ TEST(GiriSimulati, AStartCalibrationFromASetTheToolRead_ReadsBackAsItsMapFile)
     ASSERT_TRUE(o.Avanzo(30000, [&] { return o.Libero(); }));
     o.TastoMenu(Qt::Key_F2, Qt::ShiftModifier);
     ASSERT_TRUE(o.AttendoVideata(QStringLiteral("InizioTunnel"))) << o.NomeInFronte().toStdString();
-    auto *t = dynamic_cast<programming::InizioTunnel *>(o.InFronte());
+    auto *t = dynamic_cast<screens::InizioTunnel *>(o.InFronte());
     ASSERT_NE(t, nullptr);
     // The fuel chosen (the KPW edition presets none): the standard software of its products file.
     t->GPLMetano(0).click();

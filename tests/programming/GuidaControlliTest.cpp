@@ -70,25 +70,25 @@ TEST_F(GuidaControlli, TheQuotedRefusalQuestionAndBackupTextsAreTheToolsOwn)
     // The image without its last data record.
     const QString rifiuto = Citazione(citazioni, "cannot be sent to the ECU");
     ASSERT_FALSE(rifiuto.isEmpty());
-    EsitoControllo corta{0, MotivoScarto::ImmagineCorta};
+    ecu::images::EsitoControllo corta{0, ecu::images::MotivoScarto::ImmagineCorta};
     corta.ultimoByte = 0xE1847;
     corta.fineArea = 0xE1865;
-    EXPECT_TRUE(TestoScarto(file, corta).endsWith(u' ' + rifiuto)) << TestoScarto(file, corta).toStdString();
+    EXPECT_TRUE(ecu::images::TestoScarto(file, corta).endsWith(u' ' + rifiuto)) << ecu::images::TestoScarto(file, corta).toStdString();
 
     // The records the check refuses besides a gap, an overlap and a short image: an S3 record,
     // and a record after the end record.
-    for (const auto &[parole, motivo] : {std::pair{"is an S3 record", MotivoScarto::RecordS3},
-                                         std::pair{"follows the end record", MotivoScarto::DopoFine}}) {
+    for (const auto &[parole, motivo] : {std::pair{"is an S3 record", ecu::images::MotivoScarto::RecordS3},
+                                         std::pair{"follows the end record", ecu::images::MotivoScarto::DopoFine}}) {
         const QString citata = Citazione(citazioni, parole);
         ASSERT_FALSE(citata.isEmpty()) << parole;
-        const QString testo = TestoMotivo({12, motivo});
+        const QString testo = ecu::images::TestoMotivo({12, motivo});
         EXPECT_TRUE(testo.endsWith(u' ' + citata)) << testo.toStdString();
     }
 
     // The software that ends before the flash.
     const QString domanda = Citazione(citazioni, "may be cut short");
     ASSERT_FALSE(domanda.isEmpty());
-    EsitoControllo software;
+    ecu::images::EsitoControllo software;
     software.corto = true;
     software.ultimoByte = 0xEE17F;
     software.fineArea = 0xFBFF0;

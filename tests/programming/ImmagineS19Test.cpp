@@ -49,7 +49,7 @@ protected:
     int Scrivo(const QByteArray &parametri)
     {
         cartella.write(QStringLiteral("SET.M93"), parametri);
-        return ConvertoImmagineInS19(cartella.file(QStringLiteral("SET.M93")), Base());
+        return ecu::images::ConvertoImmagineInS19(cartella.file(QStringLiteral("SET.M93")), Base());
     }
     QString Base() const { return cartella.file(QStringLiteral("SET")); }
     QStringList Scritte() const { return supporto::Righe(cartella.read(QStringLiteral("SET.F93"))); }
@@ -64,7 +64,7 @@ protected:
     bool Leggo(const QStringList &righe)
     {
         cartella.write(QStringLiteral("IN.F93"), supporto::Testo(righe));
-        return bool(ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93"))));
+        return bool(ecu::images::ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93"))));
     }
     QStringList Lette() const { return supporto::Righe(cartella.read(QStringLiteral("OUT.M93"))); }
 
@@ -74,9 +74,9 @@ protected:
 
 TEST_F(Immagine, HeaderCarriesTheDateOfWriting)
 {
-    EXPECT_EQ(RecordIntestazione(QDate(2026, 12, 14)), IntestazioneImmagine);
-    EXPECT_EQ(RecordIntestazione(QDate(2027, 1, 5)).mid(16, 8), QStringLiteral("05012027"));
-    ASSERT_EQ(Scrivo(QByteArray()), EsitoImmagine::Scritta);
+    EXPECT_EQ(ecu::images::RecordIntestazione(QDate(2026, 12, 14)), IntestazioneImmagine);
+    EXPECT_EQ(ecu::images::RecordIntestazione(QDate(2027, 1, 5)).mid(16, 8), QStringLiteral("05012027"));
+    ASSERT_EQ(Scrivo(QByteArray()), ecu::images::EsitoImmagine::Scritta);
     EXPECT_EQ(Scritte(), (QStringList{IntestazioneImmagine, FineImmagine}));
     EXPECT_TRUE(cartella.read(QStringLiteral("SET.F93")).endsWith("FB\r\n"));
 }
@@ -97,7 +97,7 @@ TEST_F(Immagine, DataRecordsFollowOneAnotherFrom0xE0000InRecordsOf42Words)
         {"the whole parameter area", Zeri(3123), {}, 75},
     };
     for (const Caso &c : casi) {
-        ASSERT_EQ(Scrivo(Parametri(c.record)), EsitoImmagine::Scritta) << c.nome;
+        ASSERT_EQ(Scrivo(Parametri(c.record)), ecu::images::EsitoImmagine::Scritta) << c.nome;
         const QStringList righe = Scritte();
         ASSERT_EQ(righe.size(), c.numero + 2) << c.nome;
         EXPECT_EQ(righe.front(), IntestazioneImmagine) << c.nome;
@@ -115,7 +115,7 @@ TEST_F(Immagine, DataRecordsFollowOneAnotherFrom0xE0000InRecordsOf42Words)
     // The last record of the whole area: 15 words at 0xE1848.
     EXPECT_TRUE(Scritte().at(75).startsWith(QStringLiteral("S2220E1848"))) << Scritte().at(75).toStdString();
     // The second of 43: one word at 0xE0054.
-    ASSERT_EQ(Scrivo(Parametri(Zeri(43))), EsitoImmagine::Scritta);
+    ASSERT_EQ(Scrivo(Parametri(Zeri(43))), ecu::images::EsitoImmagine::Scritta);
     EXPECT_TRUE(Scritte().at(2).startsWith(QStringLiteral("S2060E0054"))) << Scritte().at(2).toStdString();
 }
 
@@ -126,7 +126,7 @@ TEST_F(Immagine, RecordValuesAreWrittenAsSixteenBitWords)
                          {"040000", "9C40"}, {"032767", "7FFF"}, {"-00000", "0000"}, {"00-012", "FFF4"},
                          {"000123xx", "007B"}};
     for (const Caso &c : casi) {
-        ASSERT_EQ(Scrivo(Parametri({QString::fromLatin1(c.record)})), EsitoImmagine::Scritta) << c.record;
+        ASSERT_EQ(Scrivo(Parametri({QString::fromLatin1(c.record)})), ecu::images::EsitoImmagine::Scritta) << c.record;
         EXPECT_EQ(Scritte().at(1).mid(10, 4), QString::fromLatin1(c.parola)) << c.record;
     }
 }
@@ -141,12 +141,12 @@ TEST_F(Immagine, FailuresKeepTheOldImageAndLeaveNoTemporary)
     };
     const QByteArray buono = Parametri(Zeri(10));
     const Caso casi[] = {
-        {"a comment line (the length counts it)", "* comment\r\n" + buono, EsitoImmagine::RecordNonScritti},
-        {"a record that is no number", Parametri({QStringLiteral("000001"), QStringLiteral("00 001")}), EsitoImmagine::RecordNonScritti},
-        {"a value above a word", Parametri({QStringLiteral("065536")}), EsitoImmagine::RecordNonScritti},
-        {"a value below a word", Parametri({QStringLiteral("-32769")}), EsitoImmagine::RecordNonScritti},
+        {"a comment line (the length counts it)", "* comment\r\n" + buono, ecu::images::EsitoImmagine::RecordNonScritti},
+        {"a record that is no number", Parametri({QStringLiteral("000001"), QStringLiteral("00 001")}), ecu::images::EsitoImmagine::RecordNonScritti},
+        {"a value above a word", Parametri({QStringLiteral("065536")}), ecu::images::EsitoImmagine::RecordNonScritti},
+        {"a value below a word", Parametri({QStringLiteral("-32769")}), ecu::images::EsitoImmagine::RecordNonScritti},
         {"LF line ends: more records than the length says", QByteArray("000001\n000002\n000003\n000004\n000005\n"),
-         EsitoImmagine::RecordNonScritti},
+         ecu::images::EsitoImmagine::RecordNonScritti},
     };
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("SET.F93"), "OLD\r\n");
@@ -156,13 +156,13 @@ TEST_F(Immagine, FailuresKeepTheOldImageAndLeaveNoTemporary)
     }
 
     // No parameter file.
-    EXPECT_EQ(ConvertoImmagineInS19(cartella.file(QStringLiteral("NONE.M93")), Base()), EsitoImmagine::Fallita);
+    EXPECT_EQ(ecu::images::ConvertoImmagineInS19(cartella.file(QStringLiteral("NONE.M93")), Base()), ecu::images::EsitoImmagine::Fallita);
     EXPECT_EQ(cartella.read(QStringLiteral("SET.F93")), QByteArray("OLD\r\n"));
 
     // An image that cannot be written: its name taken by a folder.
     QFile::remove(cartella.file(QStringLiteral("SET.F93")));
     ASSERT_TRUE(QDir(cartella.path()).mkdir(QStringLiteral("SET.F93")));
-    EXPECT_EQ(Scrivo(buono), EsitoImmagine::Fallita);
+    EXPECT_EQ(Scrivo(buono), ecu::images::EsitoImmagine::Fallita);
     EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("SET.F93"))).isDir());
 }
 
@@ -171,13 +171,13 @@ TEST_F(Immagine, RecordsOfARangeGoToTheAddressGiven)
     cartella.write(QStringLiteral("P.M93"), "* comment\r\n" + Parametri({QStringLiteral("000001"), QStringLiteral("000002"),
                                                                          QStringLiteral("000003"), QStringLiteral("xx")}));
     const QString uscita = cartella.file(QStringLiteral("P.AP1"));
-    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 2, 3, 0xE0010), 0);
+    EXPECT_EQ(ecu::images::ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 2, 3, 0xE0010), 0);
     EXPECT_EQ(supporto::Righe(cartella.read(QStringLiteral("P.AP1"))),
               QStringList{supporto::S2(0xE0010, QByteArray::fromHex("00020003"))});
     // The file ends before the last record asked for, or holds a bad record in the range.
-    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 1, 5, 0xE0000), 1);
-    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 1, 4, 0xE0000), 1);
-    EXPECT_EQ(ScrivoRecordS2(cartella.file(QStringLiteral("NONE.M93")), uscita, 1, 1, 0xE0000), 1);
+    EXPECT_EQ(ecu::images::ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 1, 5, 0xE0000), 1);
+    EXPECT_EQ(ecu::images::ScrivoRecordS2(cartella.file(QStringLiteral("P.M93")), uscita, 1, 4, 0xE0000), 1);
+    EXPECT_EQ(ecu::images::ScrivoRecordS2(cartella.file(QStringLiteral("NONE.M93")), uscita, 1, 1, 0xE0000), 1);
 }
 
 TEST_F(Immagine, ReadBack_WordsBecomeRecordsInAddressOrder)
@@ -236,46 +236,46 @@ TEST_F(Immagine, ReadBack_DamagedImageIsRefusedWithItsLineAndTheOutputKept)
         const char *nome;
         QStringList righe;
         int riga;
-        MotivoScarto motivo;
+        ecu::images::MotivoScarto motivo;
     };
     const Caso casi[] = {
-        {"a wrong checksum", {buono, supporto::ChecksumErrato(S2(0xE0004, QByteArray::fromHex("0003")))}, 2, MotivoScarto::RecordErrato},
-        {"a gap between records", {buono, S2(0xE0006, QByteArray::fromHex("0003"))}, 2, MotivoScarto::Lacuna},
+        {"a wrong checksum", {buono, supporto::ChecksumErrato(S2(0xE0004, QByteArray::fromHex("0003")))}, 2, ecu::images::MotivoScarto::RecordErrato},
+        {"a gap between records", {buono, S2(0xE0006, QByteArray::fromHex("0003"))}, 2, ecu::images::MotivoScarto::Lacuna},
         {"an S2 record past the words of the S1 records before it",
          {supporto::Record('1', 0x0000, QByteArray::fromHex("0001")), S2(0xE0004, QByteArray::fromHex("0003"))}, 2,
-         MotivoScarto::Lacuna},
+         ecu::images::MotivoScarto::Lacuna},
         {"an S2 record repeating the words of an S1 record",
          {buono, supporto::Record('1', 0x0004, QByteArray::fromHex("0003")), S2(0xE0004, QByteArray::fromHex("0003"))}, 3,
-         MotivoScarto::Sovrapposizione},
+         ecu::images::MotivoScarto::Sovrapposizione},
         // The later line of the two is named, wherever it stands by address.
         {"a record out of order repeating a word of the next", {S2(0xE0002, QByteArray::fromHex("0002")), buono}, 2,
-         MotivoScarto::Sovrapposizione},
-        {"a gap between records out of order", {S2(0xE0006, QByteArray::fromHex("0003")), buono}, 1, MotivoScarto::Lacuna},
-        {"a first record past 0xE0000", {S2(0xE0002, QByteArray::fromHex("0003"))}, 1, MotivoScarto::Lacuna},
-        {"a record before 0xE0000", {S2(0xDFFFE, QByteArray::fromHex("0000")), buono}, 1, MotivoScarto::FuoriArea},
-        {"a line too short for its fields", {QStringLiteral("S208")}, 1, MotivoScarto::RecordErrato},
-        {"a count longer than the line", {buono.left(buono.size() - 4) + buono.right(2)}, 1, MotivoScarto::RecordErrato},
-        {"a digit that is not hexadecimal", {nonEsadecimale}, 1, MotivoScarto::RecordErrato},
-        {"half a word", {S2(0xE0000, QByteArray::fromHex("000100"))}, 1, MotivoScarto::MezzaParola},
+         ecu::images::MotivoScarto::Sovrapposizione},
+        {"a gap between records out of order", {S2(0xE0006, QByteArray::fromHex("0003")), buono}, 1, ecu::images::MotivoScarto::Lacuna},
+        {"a first record past 0xE0000", {S2(0xE0002, QByteArray::fromHex("0003"))}, 1, ecu::images::MotivoScarto::Lacuna},
+        {"a record before 0xE0000", {S2(0xDFFFE, QByteArray::fromHex("0000")), buono}, 1, ecu::images::MotivoScarto::FuoriArea},
+        {"a line too short for its fields", {QStringLiteral("S208")}, 1, ecu::images::MotivoScarto::RecordErrato},
+        {"a count longer than the line", {buono.left(buono.size() - 4) + buono.right(2)}, 1, ecu::images::MotivoScarto::RecordErrato},
+        {"a digit that is not hexadecimal", {nonEsadecimale}, 1, ecu::images::MotivoScarto::RecordErrato},
+        {"half a word", {S2(0xE0000, QByteArray::fromHex("000100"))}, 1, ecu::images::MotivoScarto::MezzaParola},
     };
     for (const Caso &c : casi) {
         cartella.write(QStringLiteral("OUT.M93"), "000009\r\n");
         cartella.write(QStringLiteral("IN.F93"), supporto::Testo(c.righe));
-        const ParoleLette lette = LeggoParoleImmagine(cartella.file(QStringLiteral("IN.F93")));
-        EXPECT_EQ(lette.esito.motivo, c.motivo) << c.nome << ": " << DescrivoEsito(lette.esito).toStdString();
+        const ecu::images::ParoleLette lette = ecu::images::LeggoParoleImmagine(cartella.file(QStringLiteral("IN.F93")));
+        EXPECT_EQ(lette.esito.motivo, c.motivo) << c.nome << ": " << ecu::images::DescrivoEsito(lette.esito).toStdString();
         EXPECT_EQ(lette.esito.riga, c.riga) << c.nome;
         EXPECT_TRUE(lette.parole.empty()) << c.nome;
-        EXPECT_FALSE(ParoleImmagine(cartella.file(QStringLiteral("IN.F93")))) << c.nome;
-        const ImmagineConvertita convertita = ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
+        EXPECT_FALSE(ecu::images::ParoleImmagine(cartella.file(QStringLiteral("IN.F93")))) << c.nome;
+        const ecu::images::ImmagineConvertita convertita = ecu::images::ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
         EXPECT_FALSE(convertita) << c.nome;
         EXPECT_EQ(convertita.esito.motivo, c.motivo) << c.nome;
         EXPECT_EQ(convertita.esito.riga, c.riga) << c.nome;
         EXPECT_EQ(cartella.read(QStringLiteral("OUT.M93")), QByteArray("000009\r\n")) << c.nome;
     }
-    const ImmagineConvertita nessuna = ConvertoS19InImmagine(cartella.file(QStringLiteral("NONE.F93")), cartella.file(QStringLiteral("OUT.M93")));
+    const ecu::images::ImmagineConvertita nessuna = ecu::images::ConvertoS19InImmagine(cartella.file(QStringLiteral("NONE.F93")), cartella.file(QStringLiteral("OUT.M93")));
     EXPECT_FALSE(nessuna);
-    EXPECT_EQ(nessuna.esito.motivo, MotivoScarto::FileIllegibile);
-    EXPECT_EQ(LeggoParoleImmagine(cartella.file(QStringLiteral("NONE.F93"))).esito.motivo, MotivoScarto::FileIllegibile);
+    EXPECT_EQ(nessuna.esito.motivo, ecu::images::MotivoScarto::FileIllegibile);
+    EXPECT_EQ(ecu::images::LeggoParoleImmagine(cartella.file(QStringLiteral("NONE.F93"))).esito.motivo, ecu::images::MotivoScarto::FileIllegibile);
 }
 
 // A parameter file that cannot be written is no fault of the image: the records are taken
@@ -284,7 +284,7 @@ TEST_F(Immagine, ReadBack_AnOutputThatCannotBeWrittenGivesTheSystemsReason)
 {
     ASSERT_TRUE(QDir(cartella.path()).mkdir(QStringLiteral("OUT.M93")));
     cartella.write(QStringLiteral("IN.F93"), supporto::Testo({supporto::S2(0xE0000, QByteArray::fromHex("0001")), FineImmagine}));
-    const ImmagineConvertita convertita = ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
+    const ecu::images::ImmagineConvertita convertita = ecu::images::ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93")));
     EXPECT_FALSE(convertita);
     EXPECT_TRUE(convertita.esito.valido());
     EXPECT_FALSE(convertita.errore.isEmpty());
@@ -300,10 +300,10 @@ TEST_F(Immagine, ReadBack_EveryRecordFormGivesTheSameWordsByAddress)
     QStringList record;
     for (int i = 0; i < 3123; ++i)
         record << shell::FormattoSeiCifre((i * 613) % 65536 - 32768);
-    ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
+    ASSERT_EQ(Scrivo(Parametri(record)), ecu::images::EsitoImmagine::Scritta);
     const QStringList scritte = Scritte();   // the header, 75 data records, the end record
     ASSERT_EQ(scritte.size(), 77);
-    const std::optional<std::vector<std::uint16_t>> attese = ParoleImmagine(cartella.file(QStringLiteral("SET.F93")));
+    const std::optional<std::vector<std::uint16_t>> attese = ecu::images::ParoleImmagine(cartella.file(QStringLiteral("SET.F93")));
     ASSERT_TRUE(attese);
     ASSERT_EQ(attese->size(), 3123u);
     EXPECT_EQ(attese->at(1), std::uint16_t(613 - 32768));
@@ -343,11 +343,11 @@ TEST_F(Immagine, ReadBack_EveryRecordFormGivesTheSameWordsByAddress)
         SCOPED_TRACE(c.nome);
         ASSERT_FALSE(c.testo.isEmpty());
         cartella.write(QStringLiteral("IN.F93"), c.testo);
-        const ParoleLette lette = LeggoParoleImmagine(cartella.file(QStringLiteral("IN.F93")));
-        EXPECT_TRUE(lette.esito.valido()) << DescrivoEsito(lette.esito).toStdString();
+        const ecu::images::ParoleLette lette = ecu::images::LeggoParoleImmagine(cartella.file(QStringLiteral("IN.F93")));
+        EXPECT_TRUE(lette.esito.valido()) << ecu::images::DescrivoEsito(lette.esito).toStdString();
         EXPECT_TRUE(lette.parole == *attese);
         cartella.write(QStringLiteral("OUT.M93"), QByteArray());
-        EXPECT_TRUE(ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93"))));
+        EXPECT_TRUE(ecu::images::ConvertoS19InImmagine(cartella.file(QStringLiteral("IN.F93")), cartella.file(QStringLiteral("OUT.M93"))));
         EXPECT_EQ(Lette(), record);
     }
 }
@@ -359,8 +359,8 @@ TEST_F(Immagine, RoundTripKeepsEveryRecordTheEcuCodeToo)
         record << shell::FormattoSeiCifre((i * 7919) % 65536 - 32768);
     record[0] = QStringLiteral("-27888");   // 0x9310, the ECU code's first word
     record[480] = QStringLiteral("040000");   // stored unsigned, reads back signed
-    ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
-    ASSERT_TRUE(ConvertoS19InImmagine(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("BACK.M93"))));
+    ASSERT_EQ(Scrivo(Parametri(record)), ecu::images::EsitoImmagine::Scritta);
+    ASSERT_TRUE(ecu::images::ConvertoS19InImmagine(cartella.file(QStringLiteral("SET.F93")), cartella.file(QStringLiteral("BACK.M93"))));
     QStringList attesi = record;
     attesi[480] = QStringLiteral("-25536");
     EXPECT_EQ(supporto::Righe(cartella.read(QStringLiteral("BACK.M93"))), attesi);
@@ -377,7 +377,7 @@ TEST_F(Immagine, IndependentToolsReadTheWrittenImage)
         const auto parola = std::uint16_t(v);
         attesi.append(char(parola >> 8)).append(char(parola & 0xFF));
     }
-    ASSERT_EQ(Scrivo(Parametri(record)), EsitoImmagine::Scritta);
+    ASSERT_EQ(Scrivo(Parametri(record)), ecu::images::EsitoImmagine::Scritta);
     const QString immagine = cartella.file(QStringLiteral("SET.F93"));
     bool provato = false;
     if (const QString srecInfo = supporto::Strumento("srec_info"); !srecInfo.isEmpty()) {

@@ -106,7 +106,7 @@ TEST_P(CorseSimulate, FromInviaToTheInstallationStep)
     const bool cancellata = QLatin1String(c.profilo) == QLatin1String("cancellata");
     const QString softwareEcu = !c.conSoftware ? Standard(famiglia) : cancellata ? QString() : SoftwarePrecedente(famiglia);
     Banco b(QString::fromLatin1(c.edizione), ProfiloCon(c.profilo, softwareEcu), famiglia);
-    programming::InizioTunnel &t = b.Apro();
+    screens::InizioTunnel &t = b.Apro();
     ASSERT_EQ(t.SoftwareScelto, QStringLiteral("SWSTD.S19"));
     const qsizetype prima = b.ecu.richieste.size();
     ASSERT_TRUE(b.Invio()) << t.Segnalazione1.text().toStdString() << " code " << kline::stato().CodiceRichiesta;
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Modelli, CorseSimulate,
 TEST(CorsaVisibile, TheTextsStayReadableAndTheBarMovesToTheInstallationStep)
 {
     Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
-    programming::InizioTunnel &t = b.Apro();
+    screens::InizioTunnel &t = b.Apro();
     provacorsa::SondaCorsa sonda({&t.Segnalazione, &t.Segnalazione1}, t.BarraLettura);
     t.InviaTar.Click();
     for (int ms = 0; ms < 300000 && b.t && !b.PassoSuccessivo(); ms += provacorsa::SondaCorsa::IntervalloMs) {
@@ -224,7 +224,7 @@ protected:
     void VerificoFallita(const char *chiave) { VerificoFallitaCon(Testo("InizioTunnel", chiave)); }
     void VerificoFallitaCon(const QString &testo)
     {
-        programming::InizioTunnel &t = *b.t;
+        screens::InizioTunnel &t = *b.t;
         EXPECT_FALSE(b.PassoSuccessivo());
         EXPECT_FALSE(b.t.isNull());
         EXPECT_EQ(t.Segnalazione1.text(), testo);
@@ -354,7 +354,7 @@ TEST_F(GuastiCorsa, AnotherEcuAtTheResumptionGetsNothing)
 
 TEST_F(GuastiCorsa, EsciIsRefusedFromTheClearingAndTheRunGoesOn)
 {
-    programming::InizioTunnel &t = *b.t;
+    screens::InizioTunnel &t = *b.t;
     t.InviaTar.Click();
     ASSERT_TRUE(b.Avanzo(5000, [&] { return b.RichiesteDa(prima, "3bb7800e08") == 1; }));
     EXPECT_FALSE(t.UscitaPermessa());
@@ -389,7 +389,7 @@ TEST_F(GuastiCorsa, NoAccessKey_InviaTellsWhereTheKeyIsSet_NothingIsDeletedOrSen
     b.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=1234\r\n");
     b.ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), "000001\r\n");
     shell::stato().DatiLetti = true;
-    programming::InizioTunnel &t = *b.t;
+    screens::InizioTunnel &t = *b.t;
     t.InviaTar.Click();
     EXPECT_EQ(t.Segnalazione1.text(), kline::TestoChiaveMancante());
     EXPECT_TRUE(t.Segnalazione1.text().contains(QStringLiteral("CHIAVEACCESSO")));
@@ -404,7 +404,7 @@ TEST_F(GuastiCorsa, NoAccessKey_InviaTellsWhereTheKeyIsSet_NothingIsDeletedOrSen
 
 TEST_F(GuastiCorsa, EsciBeforeTheClearingStopsTheRunCleanly)
 {
-    programming::InizioTunnel &t = *b.t;
+    screens::InizioTunnel &t = *b.t;
     t.InviaTar.Click();
     ASSERT_TRUE(b.Avanzo(3000, [&] { return kline::stato().CodiceRichiesta == 800; }));
     t.setEnabled(true);
@@ -447,7 +447,7 @@ TEST_P(ChiusureTkr, TheReconnectionClosesTheScreenToTheMenu)
     const ChiusuraTkr &c = GetParam();
     const QString famiglia = QStringLiteral("TKRAA");
     Banco b(QStringLiteral("TKR"), ProfiloCon("tkr", Standard(famiglia)), famiglia);
-    programming::InizioTunnel &t = b.Apro();
+    screens::InizioTunnel &t = b.Apro();
     if (c.guasto)
         b.ecu.aggiungoRegola(*c.guasto);
     const qsizetype prima = b.ecu.richieste.size();
@@ -502,7 +502,7 @@ struct Danno
     const char *nome;
     const char *file;                  // under the LPG start folder, or the software folder
     std::function<void(const QString &)> danneggio;   // given the file's full path
-    programming::EsitoControllo esito;
+    ecu::images::EsitoControllo esito;
 };
 
 void PrintTo(const Danno &d, std::ostream *os)
@@ -534,14 +534,14 @@ TEST_P(FileDanneggiati, RefusedBeforeAnythingIsErasedWithTheFileAndTheReasonName
     const Danno &d = GetParam();
     // The ECU runs another software than the start calibration's: the software goes too.
     Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
-    programming::InizioTunnel &t = b.Apro();
+    screens::InizioTunnel &t = b.Apro();
     const QString file = b.ambiente.cartella.file(QString::fromLatin1(d.file));
     d.danneggio(file);
     const QByteArray prima = Istantanea(b.ecu);
     const qsizetype richieste = b.ecu.richieste.size();
 
     ASSERT_TRUE(b.Invio());
-    EXPECT_EQ(t.Segnalazione1.text(), programming::TestoScarto(file, d.esito));
+    EXPECT_EQ(t.Segnalazione1.text(), ecu::images::TestoScarto(file, d.esito));
     for (qsizetype i = richieste; i < b.ecu.richieste.size(); ++i)
         EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
             << b.ecu.richieste[i].toHex().toStdString();
@@ -561,21 +561,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The image cut at a line end after its first data records: no end record.
         Danno{"ImageCutAtALineEnd", ImmagineLpg,
               [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 3))); },
-              {0, programming::MotivoScarto::SenzaFine}},
+              {0, ecu::images::MotivoScarto::SenzaFine}},
         Danno{"ImageWithALineLost", ImmagineLpg,
               [](const QString &f) {
                   QStringList r = RigheDi(f);
                   r.removeAt(2);
                   Scrivo(f, supporto::Testo(r));
               },
-              {3, programming::MotivoScarto::Lacuna}},
+              {3, ecu::images::MotivoScarto::Lacuna}},
         Danno{"ImageWithALineTwice", ImmagineLpg,
               [](const QString &f) {
                   QStringList r = RigheDi(f);
                   r.insert(3, r[3]);
                   Scrivo(f, supporto::Testo(r));
               },
-              {5, programming::MotivoScarto::Sovrapposizione}},
+              {5, ecu::images::MotivoScarto::Sovrapposizione}},
         // The image keeps its end record but has lost its last data record (15 words at
         // 0xE1848): its data end at 0xE1847.
         Danno{"ImageWithoutItsLastDataRecord", ImmagineLpg,
@@ -585,14 +585,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Scrivo(f, supporto::Testo(r));
               },
               [] {
-                  programming::EsitoControllo e{0, programming::MotivoScarto::ImmagineCorta};
+                  ecu::images::EsitoControllo e{0, ecu::images::MotivoScarto::ImmagineCorta};
                   e.ultimoByte = 0xE1847;
                   e.fineArea = 0xE1865;
                   return e;
               }()},
         Danno{"SoftwarePastItsArea", "SOFTWARE/SWSTD.S19",
               [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f) << QStringLiteral("0102"))); },
-              {0, programming::MotivoScarto::SoftwareLungo}},
+              {0, ecu::images::MotivoScarto::SoftwareLungo}},
         // A map row value with one digit changed: its own checksum no longer holds.
         Danno{"MapWithADigitChanged", MappaLpg,
               [](const QString &f) {
@@ -601,10 +601,10 @@ INSTANTIATE_TEST_SUITE_P(
                   cella[3] = cella[3] == u'9' ? u'4' : u'9';
                   Scrivo(f, supporto::Testo(r));
               },
-              {0, programming::MotivoScarto::ChecksumMappa}},
+              {0, ecu::images::MotivoScarto::ChecksumMappa}},
         Danno{"MapOfTheWrongLength", MappaLpg,
               [](const QString &f) { Scrivo(f, supporto::Testo(RigheDi(f).mid(0, 800))); },
-              {0, programming::MotivoScarto::NumeroRecordMappa, 799}}),
+              {0, ecu::images::MotivoScarto::NumeroRecordMappa, 799}}),
     [](const testing::TestParamInfo<Danno> &i) { return std::string(i.param.nome); });
 
 // A refusal of the start calibration refuses by what is wrong, whatever words the language file
@@ -625,7 +625,7 @@ TEST(AvvioSenzaTesto, ARefusalStillRefusesWithItsTextMissingFromTheLanguageFile)
         SCOPED_TRACE(std::string("without [") + c.sezione + "] " + c.chiave);
         Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
         ASSERT_NO_FATAL_FAILURE(provataratura::ScelgoTestiSenza(b.ambiente.cartella, c.sezione, c.chiave));
-        programming::InizioTunnel &t = b.Apro();
+        screens::InizioTunnel &t = b.Apro();
         // The start image cut at a line end after its first data records: no end record.
         const QString file = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
         Scrivo(file, supporto::Testo(RigheDi(file).mid(0, 3)));
@@ -633,8 +633,8 @@ TEST(AvvioSenzaTesto, ARefusalStillRefusesWithItsTextMissingFromTheLanguageFile)
         const qsizetype richieste = b.ecu.richieste.size();
 
         ASSERT_TRUE(b.Invio());
-        const programming::EsitoControllo esito{0, programming::MotivoScarto::SenzaFine};
-        EXPECT_EQ(t.Segnalazione1.text(), programming::TestoScarto(file, esito));
+        const ecu::images::EsitoControllo esito{0, ecu::images::MotivoScarto::SenzaFine};
+        EXPECT_EQ(t.Segnalazione1.text(), ecu::images::TestoScarto(file, esito));
         EXPECT_TRUE(t.Segnalazione1.text().contains(shell::PercorsoMostrato(file))) << t.Segnalazione1.text().toStdString();
         for (qsizetype i = richieste; i < b.ecu.richieste.size(); ++i)
             EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
@@ -667,7 +667,7 @@ TEST(FormeImmagine, ABlankLineAfterTheEndRecordAndS1RecordsAreProgrammedWhole)
         const QString immagine = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
         const QStringList righe = c.forma(RigheDi(immagine));
         Scrivo(immagine, supporto::Testo(righe));
-        programming::InizioTunnel &t = b.Apro();
+        screens::InizioTunnel &t = b.Apro();
         ASSERT_TRUE(b.Invio()) << t.Segnalazione1.text().toStdString();
         ASSERT_TRUE(b.PassoSuccessivo()) << t.Segnalazione1.text().toStdString();
         EXPECT_EQ(ecusim::ConfrontoSet(b.ecu, immagine, b.ambiente.cartella.file(QString::fromLatin1(MappaLpg))), QString());
@@ -692,7 +692,7 @@ TEST(FormeImmagine, EverySoundFormIsCheckedForItsVersionAndProgrammedWithTheTarg
             const QByteArray testo = forma.testo(ImmagineAvvio(nuova));
             ASSERT_FALSE(testo.isEmpty());
             Scrivo(immagine, testo);
-            programming::InizioTunnel &t = b.Apro();
+            screens::InizioTunnel &t = b.Apro();
             const QByteArray prima = Istantanea(b.ecu);
             ASSERT_TRUE(b.Invio());
             const programming::RifiutoVersioni r =
@@ -708,7 +708,7 @@ TEST(FormeImmagine, EverySoundFormIsCheckedForItsVersionAndProgrammedWithTheTarg
         const QString immagine = b.ambiente.cartella.file(QString::fromLatin1(ImmagineLpg));
         const QByteArray testo = forma.testo(ImmagineAvvio(precedente));
         Scrivo(immagine, testo);
-        programming::InizioTunnel &t = b.Apro();
+        screens::InizioTunnel &t = b.Apro();
         ASSERT_TRUE(b.Invio()) << t.Segnalazione1.text().toStdString();
         ASSERT_TRUE(b.PassoSuccessivo()) << t.Segnalazione1.text().toStdString();
         EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), target.toLatin1()) << "the target's identifier";
@@ -735,18 +735,18 @@ TEST(SoftwareCorto, InviaAsks_NoLeavesTheEcuAsItWas_YesProgramsIt)
         const supporto::SoftwareTagliato meta = supporto::MetaSoftware(RigheDi(software));
         Scrivo(software, supporto::Testo(meta.righe));
         const supporto::Domande domande(si);
-        programming::InizioTunnel &t = b.Apro();
+        screens::InizioTunnel &t = b.Apro();
         const QByteArray prima = Istantanea(b.ecu);
         const qsizetype richieste = b.ecu.richieste.size();
         ASSERT_TRUE(b.Invio());
-        ASSERT_EQ(domande.testi, QStringList{programming::DomandaSoftwareCorto(software, meta.misura)});
+        ASSERT_EQ(domande.testi, QStringList{ecu::images::DomandaSoftwareCorto(software, meta.misura)});
         EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
         if (si) {
             EXPECT_TRUE(b.PassoSuccessivo()) << "the installation goes on";
             EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 64), supporto::Sequenza(64, 0x30)) << "the software programmed";
             continue;
         }
-        EXPECT_EQ(t.Segnalazione1.text(), programming::TestoSoftwareNonInviato(software));
+        EXPECT_EQ(t.Segnalazione1.text(), screens::TestoSoftwareNonInviato(software));
         for (qsizetype i = richieste; i < b.ecu.richieste.size(); ++i)
             EXPECT_TRUE(b.ecu.richieste[i].startsWith("\x21\xA7") || b.ecu.richieste[i].startsWith("\x3E"))
                 << b.ecu.richieste[i].toHex().toStdString();

@@ -93,7 +93,7 @@ struct Controllo
     // A damaged file ("FILE_NON_INVIATO"): the file named (relative to the program folder)
     // and the reason.
     QString file = {};
-    programming::EsitoControllo danno = {};
+    ecu::images::EsitoControllo danno = {};
     // A calibration or a map refused for the chosen software: what it is made for, named in
     // the text with the chosen software.
     const char *fattoPer = nullptr;
@@ -161,19 +161,19 @@ const Controllo Controlli[] = {
          t.chop(8);
          t += "AB0000\r\n";
          c.Scrivo(Avvio + ".A93", t);
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {849, MotivoScarto::RecordMappa}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {849, ecu::images::MotivoScarto::RecordMappa}},
     // The start map whole: a digit changed (a row value 465 -> 965), one record short.
     {"MapWithADigitChanged", [](const Programma &c, SceltaTunnel &) {
          QByteArray t = TestoMappa(MappaAvvio(Standard("V93AA")));
          const qsizetype cifra = t.indexOf('\n') + 1 + 200 * 8 + 3;   // record 201, "000937"
          t[cifra] = t[cifra] == '9' ? '4' : '9';
          c.Scrivo(Avvio + ".A93", t);
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {0, MotivoScarto::ChecksumMappa}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {0, ecu::images::MotivoScarto::ChecksumMappa}},
     {"MapOneRecordShort", [](const Programma &c, SceltaTunnel &) {
          std::vector<std::int32_t> r = MappaAvvio(Standard("V93AA"));
          r.pop_back();
          c.Scrivo(Avvio + ".A93", TestoMappa(r));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {0, MotivoScarto::NumeroRecordMappa, 847}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".A93", {0, ecu::images::MotivoScarto::NumeroRecordMappa, 847}},
     {"SoftwareNotForThisEcu", [](const Programma &c, SceltaTunnel &) {
          const QString id = QStringLiteral("V93AA024A01");
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(SoftwareAvvio(id)));
@@ -187,38 +187,38 @@ const Controllo Controlli[] = {
          QStringList righe = ImmagineAvvio(Standard("V93AA"));
          righe[2] = supporto::ChecksumErrato(righe[2]);
          c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {3, MotivoScarto::RecordErrato}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {3, ecu::images::MotivoScarto::RecordErrato}},
     {"StartImageCutAtALineEnd", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo(Avvio + ".F93", supporto::Testo(ImmagineAvvio(Standard("V93AA")).mid(0, 3)));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {0, MotivoScarto::SenzaFine}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {0, ecu::images::MotivoScarto::SenzaFine}},
     {"StartImageWithALineLost", [](const Programma &c, SceltaTunnel &) {
          QStringList righe = ImmagineAvvio(Standard("V93AA"));
          righe.removeAt(2);
          c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {3, MotivoScarto::Lacuna}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {3, ecu::images::MotivoScarto::Lacuna}},
     {"StartImageWithALineTwice", [](const Programma &c, SceltaTunnel &) {
          QStringList righe = ImmagineAvvio(Standard("V93AA"));
          righe.insert(2, righe[2]);
          c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {4, MotivoScarto::Sovrapposizione}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", {4, ecu::images::MotivoScarto::Sovrapposizione}},
     {"SoftwareDamaged", [](const Programma &c, SceltaTunnel &) {
          QStringList righe = SoftwareAvvio(Standard("V93AA"));
          righe[3] = QStringLiteral("FFZZ");
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(righe));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {4, MotivoScarto::NonEsadecimale}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {4, ecu::images::MotivoScarto::NonEsadecimale}},
     {"StartImageWithoutItsLastDataRecord", [](const Programma &c, SceltaTunnel &) {
          QStringList righe = ImmagineAvvio(Standard("V93AA"));
          righe.removeAt(righe.size() - 2);
          c.Scrivo(Avvio + ".F93", supporto::Testo(righe));
      }, "SEGNALAZIONI", "FILE_NON_INVIATO", Avvio + ".F93", [] {
-         programming::EsitoControllo e{0, MotivoScarto::ImmagineCorta};
+         ecu::images::EsitoControllo e{0, ecu::images::MotivoScarto::ImmagineCorta};
          e.ultimoByte = 0xE1847;
          e.fineArea = 0xE1865;
          return e;
      }()},
     {"SoftwarePastItsArea", [](const Programma &c, SceltaTunnel &) {
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(SoftwareAvvio(Standard("V93AA")) << QStringLiteral("0102")));
-     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {0, MotivoScarto::SoftwareLungo}},
+     }, "SEGNALAZIONI", "FILE_NON_INVIATO", QStringLiteral("SOFTWARE/SWSTD.S19"), {0, ecu::images::MotivoScarto::SoftwareLungo}},
     {"AcceptedWithAShortSoftware", [](const Programma &c, SceltaTunnel &) {
          const QStringList righe = SoftwareAvvio(Standard("V93AA"));
          c.Scrivo("SOFTWARE/SWSTD.S19", supporto::Testo(righe.mid(0, righe.size() / 2)));
@@ -259,7 +259,7 @@ TEST_P(ControlliAvvio, RefusesAtTheFirstFailingCheckWithItsText)
     if (k.fattoPer) {
         // As the language file writes it, both software names in it (the chosen one's
         // name line, "" when it has none).
-        const QString scelto = programming::LeggoIntestazioneS19(c.Percorso(QStringLiteral("SOFTWARE/") + s.software)).value_or(QString());
+        const QString scelto = ecu::images::LeggoIntestazioneS19(c.Percorso(QStringLiteral("SOFTWARE/") + s.software)).value_or(QString());
         atteso = atteso.replace(QStringLiteral("Fxx"), QStringLiteral("F93"))
                      .replace(QStringLiteral("Axx"), QStringLiteral("A93"))
                      .arg(QLatin1String(k.fattoPer), scelto);
@@ -303,8 +303,8 @@ TEST(ControlloTunnel, TheRangeFollowsTheSoftwareTheEcuRuns)
         // The map's parts A and B on model 93, under 848, not started; no temporary copy left.
         const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
         EXPECT_EQ(coda.CodiceLista[0], 848);
-        EXPECT_EQ(coda.CodiceLista[VociParteA + VociParteB - 1], 848);
-        EXPECT_EQ(coda.CodiceLista[VociParteA + VociParteB], -1);
+        EXPECT_EQ(coda.CodiceLista[ecu::images::VociParteA + ecu::images::VociParteB - 1], 848);
+        EXPECT_EQ(coda.CodiceLista[ecu::images::VociParteA + ecu::images::VociParteB], -1);
         EXPECT_EQ(QDir(c.ambiente.cartella.path()).entryList({QStringLiteral("AVVIO_*")}), QStringList());
         EXPECT_FALSE(QFile::exists(c.Percorso(QStringLiteral("MAPPA.TMP")))) << "the working map file is not touched";
     }
@@ -314,9 +314,9 @@ TEST(ControlloTunnel, TheRangeFollowsTheSoftwareTheEcuRuns)
 TEST(ControlloTunnel, TheDownloadFileNotWrittenIsNamedWithTheReason)
 {
     Programma c;
-    const QString ulp = c.Percorso(QStringLiteral("SOFTWARE/") + QLatin1String(NomeFileULP));
+    const QString ulp = c.Percorso(QStringLiteral("SOFTWARE/") + QLatin1String(ecu::images::NomeFileULP));
     ASSERT_TRUE(QDir().mkpath(ulp));
-    c.Scrivo(QStringLiteral("SOFTWARE/") + QLatin1String(NomeFileULP) + QStringLiteral("/x"), "x");
+    c.Scrivo(QStringLiteral("SOFTWARE/") + QLatin1String(ecu::images::NomeFileULP) + QStringLiteral("/x"), "x");
     const EsitoTunnel e = ControlloTunnel(SceltaValida());
     EXPECT_FALSE(e.accettato());
     EXPECT_EQ(e.chiave, QStringLiteral("SEGNALAZIONE.9"));
@@ -352,7 +352,7 @@ TEST(ControlloTunnel, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
     c.Scrivo(Avvio + ".A93", crlf);
     ASSERT_TRUE(ControlloTunnel(SceltaValida()).accettato());
     const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
-    const QList<QByteArray> scritture(coda.MessaggioLista.begin(), coda.MessaggioLista.begin() + VociParteA + VociParteB);
+    const QList<QByteArray> scritture(coda.MessaggioLista.begin(), coda.MessaggioLista.begin() + ecu::images::VociParteA + ecu::images::VociParteB);
     const QByteArray lf = QByteArray(crlf).replace("\r\n", "\n");
     const QByteArray forme[] = {lf, crlf + "\r\n", lf + "\n"};
     for (const QByteArray &testo : forme) {
@@ -360,7 +360,7 @@ TEST(ControlloTunnel, AMapInLfFormOrWithABlankLastLine_QueuedAsItsRecords)
         c.Scrivo(Avvio + ".A93", testo);
         const EsitoTunnel e = ControlloTunnel(SceltaValida());
         ASSERT_TRUE(e.accettato()) << e.chiave.toStdString() << " " << e.testo.toStdString();
-        EXPECT_EQ(QList<QByteArray>(coda.MessaggioLista.begin(), coda.MessaggioLista.begin() + VociParteA + VociParteB),
+        EXPECT_EQ(QList<QByteArray>(coda.MessaggioLista.begin(), coda.MessaggioLista.begin() + ecu::images::VociParteA + ecu::images::VociParteB),
                   scritture);
         EXPECT_EQ(QDir(c.ambiente.cartella.path()).entryList({QStringLiteral("AVVIO_*")}), QStringList());
     }
@@ -377,8 +377,8 @@ TEST(ControlloTunnel, PartAOnlyOutsideModel93)
         const EsitoTunnel e = ControlloTunnel(s);
         ASSERT_TRUE(e.accettato()) << e.chiave.toStdString();
         const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
-        EXPECT_EQ(coda.CodiceLista[VociParteA - 1], 848);
-        EXPECT_EQ(coda.CodiceLista[VociParteA], -1);
+        EXPECT_EQ(coda.CodiceLista[ecu::images::VociParteA - 1], 848);
+        EXPECT_EQ(coda.CodiceLista[ecu::images::VociParteA], -1);
     }
 }
 
@@ -435,22 +435,22 @@ public:
         l.Collegato = true;
         shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                                [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-        RegistroInizioTunnel();
-        RegistroFineTunnel();
+        screens::RegistroInizioTunnel();
+        screens::RegistroFineTunnel();
         shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
             domande << testo;
             return risposta;
         });
         shell::stato().ProceduraGuidataAttiva = true;
         shell::stato().PassoGuidato = 0;
-        t = dynamic_cast<InizioTunnel *>(shell::AproVideata(QStringLiteral("InizioTunnel")));
+        t = dynamic_cast<screens::InizioTunnel *>(shell::AproVideata(QStringLiteral("InizioTunnel")));
         EXPECT_NE(t.data(), nullptr);
         t->resize(1000, 700);
         t->show();
     }
     ~Schermo() { kline::stato().Collegato = false; }
 
-    QPointer<InizioTunnel> t;
+    QPointer<screens::InizioTunnel> t;
     QStringList domande;
     int risposta = 6;
 };
@@ -473,7 +473,7 @@ TEST(InizioTunnelCarico, FuelOptionsByEdition)
     for (const auto &k : casi) {
         SCOPED_TRACE(k.edizione);
         Schermo s(k.edizione);
-        InizioTunnel &t = *s.t;
+        screens::InizioTunnel &t = *s.t;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(t.GPLMetano(i).isVisible(), k.visibili[i]) << i;
             EXPECT_EQ(t.GPLMetano(i).isEnabled(), k.visibili[i]) << i;
@@ -504,7 +504,7 @@ TEST(InizioTunnelCarico, LoaderBelow14WarnsAndLeavesOnlyEsci)
         SCOPED_TRACE(caricatore);
         const int beep = platform::beepCount();
         Schermo s("93", caricatore);
-        InizioTunnel &t = *s.t;
+        screens::InizioTunnel &t = *s.t;
         const bool pieno = std::string(caricatore) == "CARV93A0014";
         EXPECT_EQ(platform::beepCount() - beep, pieno ? 0 : 1);
         EXPECT_EQ(t.Segnalazione1.text(), pieno ? QString() : Testo("InizioTunnel", "SEGNALAZIONE.11"));
@@ -517,7 +517,7 @@ TEST(InizioTunnelCarico, LoaderBelow14WarnsAndLeavesOnlyEsci)
 TEST(InizioTunnelCarico, WaitsForTheIdentificationWithoutHoldingTheLoad)
 {
     Schermo s("93", "CARV93A0014", "QN2310020000AB", false);
-    InizioTunnel &t = *s.t;
+    screens::InizioTunnel &t = *s.t;
     EXPECT_EQ(t.Segnalazione.text(), Testo("InizioTunnel", "ATTESAIDENTIFICAZIONE"));
     EXPECT_FALSE(t.InviaTar.isEnabled());
     EXPECT_FALSE(t.BoxTipo.isEnabled());
@@ -540,7 +540,7 @@ TEST(InizioTunnelCarico, WaitsForTheIdentificationWithoutHoldingTheLoad)
 TEST(InizioTunnelScelta, StandardParticolareAndAnEntryWithoutNameLine)
 {
     Schermo s;
-    InizioTunnel &t = *s.t;
+    screens::InizioTunnel &t = *s.t;
     EXPECT_EQ(t.Versione(0).text() + t.Versione(1).text() + t.Versione(2).text(), QStringLiteral("V93AA 024 001"));
     EXPECT_EQ(t.VersioneS(1).text(), QStringLiteral("024 "));
     EXPECT_EQ(t.ListaSW.ListCount(), 3);
@@ -596,7 +596,7 @@ TEST(InizioTunnelScelta, StandardParticolareAndAnEntryWithoutNameLine)
 TEST(InizioTunnelScelta, AnEcuCodeThatLeavesItsFolderIsRefused)
 {
     Schermo s("93", "CARV93A0014", "QN2/10020000AB");
-    InizioTunnel &t = *s.t;
+    screens::InizioTunnel &t = *s.t;
     EXPECT_EQ(t.SezioneProdotto, QStringLiteral("QN2/1002"));
     t.ClickInviaTar();
     EXPECT_EQ(t.Segnalazione1.text(), Testo("InizioTunnel", "SEGNALAZIONE.2").arg(Testo("InizioTunnel", "MOTIVO.NESSUNSOFTWARE")))
@@ -612,7 +612,7 @@ TEST(InizioTunnelScelta, AnEcuCodeThatLeavesItsFolderIsRefused)
 TEST(InizioTunnelScelta, NothingWithoutLinkOrLoaderIdentifier)
 {
     Schermo s;
-    InizioTunnel &t = *s.t;
+    screens::InizioTunnel &t = *s.t;
     kline::stato().Collegato = false;
     t.ClickInviaTar();
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
@@ -628,7 +628,7 @@ TEST(InizioTunnelTasti, EscAsksAndLeavesToTheMenuPageUpSends)
     for (const int risposta : {7, 6}) {
         Schermo s;
         s.risposta = risposta;
-        InizioTunnel &t = *s.t;
+        screens::InizioTunnel &t = *s.t;
         int tasto = platform::key::Escape;
         t.KeyDown(tasto, platform::shift::Shift);
         EXPECT_TRUE(s.domande.isEmpty()) << "Shift+Esc does nothing";
@@ -653,7 +653,7 @@ TEST(InizioTunnelTasti, EscAsksAndLeavesToTheMenuPageUpSends)
 TEST(InizioTunnelTasti, EsciIsRefusedFromTheClearingToTheReset)
 {
     Schermo s;
-    InizioTunnel &t = *s.t;
+    screens::InizioTunnel &t = *s.t;
     kline::StatoLink &l = kline::stato();
     const struct
     {
@@ -686,7 +686,7 @@ TEST(InizioTunnelDisposizione, NoDefectsInBothLanguagesAndWithTheSoftwareBox)
     for (const char *lingua : {"INGLESE", "ITALIANO"}) {
         SCOPED_TRACE(lingua);
         Schermo s("93 KPW", "CARV93A0014", "QN2310020000AB", true, lingua);
-        InizioTunnel &t = *s.t;
+        screens::InizioTunnel &t = *s.t;
         EXPECT_EQ(provaschermi::DifettiDisposizione(t), QStringList());
         t.GPLMetano(1).setValue(true);
         t.ClickAvanzate();
@@ -715,14 +715,14 @@ TEST(FineTunnel, FineAndEscEndTheGuidedInstallationShiftEscDoesNothing)
         Programma c;
         shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                                [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-        RegistroFineTunnel();
+        screens::RegistroFineTunnel();
         shell::StatoShell &s = shell::stato();
         s.ProceduraGuidataAttiva = true;
         s.DirezioneAvanti = true;
         s.PassoGuidato = 6;
         s.NumeroPassi = 7;
         kline::stato().CodaMessaggi.PosizioneLista = 3;
-        QPointer<FineTunnel> f = dynamic_cast<FineTunnel *>(shell::AproVideata(QStringLiteral("FineTunnel")));
+        QPointer<screens::FineTunnel> f = dynamic_cast<screens::FineTunnel *>(shell::AproVideata(QStringLiteral("FineTunnel")));
         ASSERT_FALSE(f.isNull());
         f->resize(1000, 700);
         f->show();

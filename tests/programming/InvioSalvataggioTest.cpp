@@ -82,7 +82,7 @@ protected:
         ecu::CollegoAlLink();
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
-        programming::RegistroInvioMappa();
+        ecu::images::RegistroInvioMappa();
         programming::RegistroTrasferimento();
         programming::RegistroRoutine();
         programming::ImpostoFineProgramma([this] { ++fini; });

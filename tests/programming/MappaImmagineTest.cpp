@@ -24,7 +24,7 @@ namespace provamappa {
 // 848 record values, all 0.
 std::vector<std::int32_t> Zeri()
 {
-    return std::vector<std::int32_t>(RecordFileMappa, 0);
+    return std::vector<std::int32_t>(ecu::images::RecordFileMappa, 0);
 }
 
 // The file of the values, one 8-byte record each.
@@ -63,11 +63,11 @@ protected:
 
 TEST_F(MappaImmagine, AnAllZeroFileGivesTheFirstBlockWithAZeroChecksumAndEndsPartAAtSlot58)
 {
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(Zeri()), 158, true, false, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(Zeri()), 158, true, false, 0, false));
     EXPECT_EQ(Coda().MessaggioLista[0].toHex(), (QByteArray::fromHex("3BB7600910") + QByteArray(16, '\0')).toHex());
     EXPECT_EQ(ecu::stato().ChecksumImmagine, 0);
     EXPECT_EQ(Coda().PosizioneLista, 0);
-    for (int i = 0; i < VociParteA; ++i) {
+    for (int i = 0; i < ecu::images::VociParteA; ++i) {
         EXPECT_EQ(Coda().CodiceLista[i], 158) << "slot " << i;
         EXPECT_EQ(Coda().TimeOutLista[i], 2000) << "slot " << i;
     }
@@ -79,7 +79,7 @@ TEST_F(MappaImmagine, AnAllZeroFileGivesTheFirstBlockWithAZeroChecksumAndEndsPar
 
 TEST_F(MappaImmagine, BothPartsPutTheBreakpointsAtSlot58AndEndAt107)
 {
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(Zeri()), 650, true, true, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(Zeri()), 650, true, true, 0, false));
     EXPECT_EQ(Coda().MessaggioLista[58].left(2).toHex(), "3bb4");
     EXPECT_EQ(Coda().MessaggioLista[58].size(), 104);
     EXPECT_EQ(Coda().MessaggioLista[59].left(3).toHex(), "3bbc10");
@@ -88,7 +88,7 @@ TEST_F(MappaImmagine, BothPartsPutTheBreakpointsAtSlot58AndEndAt107)
     EXPECT_EQ(Coda().CodiceLista[107], -1);
     EXPECT_EQ(ecu::statoLettura().TotaleTrasferimento, 3674);
 
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(Zeri()), 650, false, true, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(Zeri()), 650, false, true, 0, false));
     EXPECT_EQ(Coda().MessaggioLista[0].left(2).toHex(), "3bb4");
     EXPECT_EQ(Coda().CodiceLista[49], -1);
     EXPECT_EQ(ecu::statoLettura().TotaleTrasferimento, 1784);
@@ -102,7 +102,7 @@ TEST_F(MappaImmagine, WordsGoHighFirstInPartAAndLowFirstInPartB)
     r[30 - 1] = 0x0506;
     r[80 - 1] = 0x0708;
     r[std::size_t(Cella(2, 3, 15))] = 0x090A;   // enrichment row 3, column 15
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(r), 848, true, true, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(r), 848, true, true, 0, false));
     const auto &m = Coda().MessaggioLista;
     EXPECT_EQ(m[0].mid(7, 2).toHex(), "0102") << "record 2 after the checksum";
     for (int b = 0; b < 9; ++b) {
@@ -158,11 +158,11 @@ TEST_P(ChecksumMappe, PartACarriesTheSumThatTheCheckAccepts)
     r[0] = c.checksum;
     r[ecu::FileMappe::RigaTipo - 1] = 0;
     const QString file = Mappa(r);
-    ASSERT_TRUE(PreparoInvioMappa(file, 158, true, false, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(file, 158, true, false, 0, false));
     EXPECT_EQ(ecu::stato().ChecksumImmagine, c.checksum);
     const QByteArray &primo = Coda().MessaggioLista[0];
     EXPECT_EQ(std::uint8_t(primo[5]) << 8 | std::uint8_t(primo[6]), c.checksum);
-    EXPECT_TRUE(ControlloFileMappa(file, QStringLiteral("USER_MAPS")));
+    EXPECT_TRUE(ecu::images::ControlloFileMappa(file, QStringLiteral("USER_MAPS")));
     ecu::AggiornoChecksumMappa(file);
     EXPECT_EQ(ecu::stato().ChecksumImmagine, c.checksum) << "the working files' own sum agrees";
 }
@@ -181,7 +181,7 @@ TEST_F(MappaImmagine, MinusOneGoesAsFFFFInEveryEntry)
     std::vector<std::int32_t> r = Zeri();
     r[40 - 1] = -1;                                   // a breakpoint, in block 33..40
     r[std::size_t(Cella(1, 0, 0))] = -1;
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(r), 650, true, true, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(r), 650, true, true, 0, false));
     const auto &m = Coda().MessaggioLista;
     EXPECT_EQ(m[4].mid(5 + 14, 2).toHex(), "ffff");
     EXPECT_EQ(m[10].mid(3, 2).toHex(), "ffff");
@@ -209,12 +209,12 @@ class SlotMappe : public MappaImmagine, public testing::WithParamInterface<CasoS
 TEST_P(SlotMappe, EntriesAndEndMarkFitInTheQueueOrItStaysEmpty)
 {
     const CasoSlot &c = GetParam();
-    const bool esito = PreparoInvioMappa(Mappa(Zeri()), 158, c.a, c.b, c.inizio, false);
+    const bool esito = ecu::images::PreparoInvioMappa(Mappa(Zeri()), 158, c.a, c.b, c.inizio, false);
     EXPECT_EQ(esito, c.riuscita);
     if (c.riuscita) {
         EXPECT_EQ(Coda().PosizioneLista, 0);
         EXPECT_EQ(Coda().CodiceLista[std::size_t(c.inizio)], 158);
-        EXPECT_EQ(Coda().CodiceLista[std::size_t(c.inizio + (c.a ? VociParteA : 0) + (c.b ? VociParteB : 0))], -1);
+        EXPECT_EQ(Coda().CodiceLista[std::size_t(c.inizio + (c.a ? ecu::images::VociParteA : 0) + (c.b ? ecu::images::VociParteB : 0))], -1);
     } else {
         EXPECT_TRUE(CodaVuota());
     }
@@ -245,24 +245,24 @@ TEST_F(MappaImmagine, ADamagedFileLeavesTheQueueEmpty)
     };
     for (const Caso &c : casi) {
         kline::stato().CodaMessaggi.Svuoto();
-        ASSERT_TRUE(PreparoInvioMappa(Mappa(Zeri()), 158, true, true, 0, false));
+        ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(Zeri()), 158, true, true, 0, false));
         QByteArray testo = TestoMappa(Zeri());
         testo.replace((c.record - 1) * 8, 6, c.testo);
         ambiente.cartella.write(QStringLiteral("ROTTA.A93"), testo);
-        EXPECT_FALSE(PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("ROTTA.A93")), 158, true, true, 0, true)) << c.nome;
+        EXPECT_FALSE(ecu::images::PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("ROTTA.A93")), 158, true, true, 0, true)) << c.nome;
         EXPECT_TRUE(CodaVuota()) << c.nome;
         EXPECT_NE(kline::stato().MessaggioDifferito.Codice, 158) << c.nome << ": nothing started";
     }
-    EXPECT_FALSE(PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("MANCA.A93")), 158, true, false, 0, false));
+    EXPECT_FALSE(ecu::images::PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("MANCA.A93")), 158, true, false, 0, false));
     EXPECT_TRUE(CodaVuota());
     ambiente.cartella.write(QStringLiteral("CORTA.A93"), TestoMappa(Zeri()).left(8 * 847));
-    EXPECT_FALSE(PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("CORTA.A93")), 158, true, false, 0, false));
+    EXPECT_FALSE(ecu::images::PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("CORTA.A93")), 158, true, false, 0, false));
     EXPECT_TRUE(Inviate().isEmpty());
 }
 
 TEST_F(MappaImmagine, StartingNowMakesEntryZeroThePendingRequest)
 {
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(Zeri()), 848, true, false, 0, true));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(Zeri()), 848, true, false, 0, true));
     const kline::RichiestaDifferita &d = kline::stato().MessaggioDifferito;
     EXPECT_EQ(d.Messaggio, Coda().MessaggioLista[0]);
     EXPECT_EQ(d.Codice, 848);
@@ -294,14 +294,14 @@ TEST_P(ControlloMappe, TheTypeFlagMustAgreeWithTheRootAndTheChecksumWithRecordOn
     std::vector<std::int32_t> r = Zeri();
     r[100] = 1234;
     r[ecu::FileMappe::RigaTipo - 1] = c.tipo;
-    r[0] = (ChecksumMappa(r) + c.scartoChecksum) % 65536;
+    r[0] = (ecu::images::ChecksumMappa(r) + c.scartoChecksum) % 65536;
     QByteArray testo = TestoMappa(r);
     if (c.commento)
         testo.insert(8 * 700, "*X\r\n").insert(8 * 50, "* a comment line\r\n");
     ambiente.cartella.write(QStringLiteral("C.A93"), testo);
     const QString radice = c.radiceEdizione ? QStringLiteral(" %1 ").arg(shell::edizione().CartellaMappe.toLower())
                                             : QStringLiteral("USER_MAPS");
-    EXPECT_EQ(ControlloFileMappa(ambiente.cartella.file(QStringLiteral("C.A93")), radice), c.riuscita);
+    EXPECT_EQ(ecu::images::ControlloFileMappa(ambiente.cartella.file(QStringLiteral("C.A93")), radice), c.riuscita);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,12 +320,12 @@ TEST_F(MappaImmagine, TheCheckFailsOnARecordThatIsNotANumber)
     QByteArray testo = TestoMappa(r);
     testo.replace(0, 6, "abcdef");
     ambiente.cartella.write(QStringLiteral("A.A93"), testo);
-    EXPECT_FALSE(ControlloFileMappa(ambiente.cartella.file(QStringLiteral("A.A93")), QStringLiteral("USER_MAPS")));
+    EXPECT_FALSE(ecu::images::ControlloFileMappa(ambiente.cartella.file(QStringLiteral("A.A93")), QStringLiteral("USER_MAPS")));
     testo = TestoMappa(r);
     testo.replace(8 * 400, 6, "12x456");
     ambiente.cartella.write(QStringLiteral("B.A93"), testo);
-    EXPECT_FALSE(ControlloFileMappa(ambiente.cartella.file(QStringLiteral("B.A93")), QStringLiteral("USER_MAPS")));
-    EXPECT_FALSE(ControlloFileMappa(ambiente.cartella.file(QStringLiteral("NONE.A93")), QStringLiteral("USER_MAPS")));
+    EXPECT_FALSE(ecu::images::ControlloFileMappa(ambiente.cartella.file(QStringLiteral("B.A93")), QStringLiteral("USER_MAPS")));
+    EXPECT_FALSE(ecu::images::ControlloFileMappa(ambiente.cartella.file(QStringLiteral("NONE.A93")), QStringLiteral("USER_MAPS")));
 }
 
 TEST_F(MappaImmagine, TheNameKeepsItsZeroBytes)
@@ -334,20 +334,20 @@ TEST_F(MappaImmagine, TheNameKeepsItsZeroBytes)
     const char testo[] = "V93AA024A01";
     for (int i = 0; i < 6; ++i)
         r[std::size_t(23 + i)] = (std::uint8_t(testo[2 * i]) << 8) | (2 * i + 1 < 11 ? std::uint8_t(testo[2 * i + 1]) : 0);
-    EXPECT_EQ(LeggoNomeMappa(Mappa(r)), QString::fromLatin1("V93AA024A01", 11) + QChar(0));
+    EXPECT_EQ(ecu::images::LeggoNomeMappa(Mappa(r)), QString::fromLatin1("V93AA024A01", 11) + QChar(0));
 
     r = Zeri();
     r[23] = 0x5600;
     r[24] = -1;
-    const QString nome = LeggoNomeMappa(Mappa(r));
+    const QString nome = ecu::images::LeggoNomeMappa(Mappa(r));
     ASSERT_EQ(nome.size(), 12);
     EXPECT_EQ(nome.left(4), QString(QChar(u'V')) + QChar(0) + QChar(0xFF) + QChar(0xFF));
 
     QByteArray rotto = TestoMappa(Zeri());
     rotto.replace(8 * 26, 6, "0x0000");
     ambiente.cartella.write(QStringLiteral("N.A93"), rotto);
-    EXPECT_EQ(LeggoNomeMappa(ambiente.cartella.file(QStringLiteral("N.A93"))), QString());
-    EXPECT_EQ(LeggoNomeMappa(ambiente.cartella.file(QStringLiteral("NONE.A93"))), QString());
+    EXPECT_EQ(ecu::images::LeggoNomeMappa(ambiente.cartella.file(QStringLiteral("N.A93"))), QString());
+    EXPECT_EQ(ecu::images::LeggoNomeMappa(ambiente.cartella.file(QStringLiteral("NONE.A93"))), QString());
 }
 
 // One reader for the check and every sender: each form a map file may come in is taken by the
@@ -362,7 +362,7 @@ TEST_F(MappaImmagine, EveryFormIsReadAlikeByTheCheckAndEverySender)
     r[40] = -7;
     r[Cella(1, 2, 3)] = 1200;
     r[Cella(3, 0, 0)] = 2;
-    r[0] = ChecksumMappa(r);
+    r[0] = ecu::images::ChecksumMappa(r);
     const QByteArray crlf = TestoMappa(r);
     const QByteArray lf = QByteArray(crlf).replace("\r\n", "\n");
 
@@ -372,59 +372,59 @@ TEST_F(MappaImmagine, EveryFormIsReadAlikeByTheCheckAndEverySender)
         QByteArray testo;
         bool perNumero;
         int riga;   // the line refused, 0 when taken
-        MotivoScarto motivo;
+        ecu::images::MotivoScarto motivo;
     };
     const Caso casi[] = {
-        {"records with CR LF", crlf, true, 0, MotivoScarto::Nessuno},
-        {"a blank last line", crlf + "\r\n", true, 0, MotivoScarto::Nessuno},
-        {"blank lines after the records", crlf + "\r\n   \r\n\n", true, 0, MotivoScarto::Nessuno},
-        {"LF ends", lf, false, 0, MotivoScarto::Nessuno},
-        {"LF ends and a blank last line", lf + "\n", false, 0, MotivoScarto::Nessuno},
-        {"the last line without its end", crlf.chopped(2), false, 0, MotivoScarto::Nessuno},
-        {"comment lines", "* MAPS\r\n" + QByteArray(crlf).insert(8 * 100, "* A COMMENT\r\n"), false, 0, MotivoScarto::Nessuno},
-        {"a letter", QByteArray(crlf).replace(8 * 20, 6, "00A000"), false, 21, MotivoScarto::RecordMappa},
+        {"records with CR LF", crlf, true, 0, ecu::images::MotivoScarto::Nessuno},
+        {"a blank last line", crlf + "\r\n", true, 0, ecu::images::MotivoScarto::Nessuno},
+        {"blank lines after the records", crlf + "\r\n   \r\n\n", true, 0, ecu::images::MotivoScarto::Nessuno},
+        {"LF ends", lf, false, 0, ecu::images::MotivoScarto::Nessuno},
+        {"LF ends and a blank last line", lf + "\n", false, 0, ecu::images::MotivoScarto::Nessuno},
+        {"the last line without its end", crlf.chopped(2), false, 0, ecu::images::MotivoScarto::Nessuno},
+        {"comment lines", "* MAPS\r\n" + QByteArray(crlf).insert(8 * 100, "* A COMMENT\r\n"), false, 0, ecu::images::MotivoScarto::Nessuno},
+        {"a letter", QByteArray(crlf).replace(8 * 20, 6, "00A000"), false, 21, ecu::images::MotivoScarto::RecordMappa},
         {"a letter after a comment line", "* MAPS\r\n" + QByteArray(crlf).replace(8 * 20, 6, "00A000"), false, 22,
-         MotivoScarto::RecordMappa},
+         ecu::images::MotivoScarto::RecordMappa},
         // A blank line among the records stands where a record was lost.
-        {"a record blanked", QByteArray(crlf).replace(8 * 299, 6, "      "), false, 300, MotivoScarto::RecordMappa},
-        {"a blank line among the records", QByteArray(crlf).insert(8 * 300, "\r\n"), false, 301, MotivoScarto::RecordMappa},
-        {"a blank first line", "\r\n" + crlf, false, 1, MotivoScarto::RecordMappa},
-        {"a letter in LF form", QByteArray(lf).replace(7 * 20, 6, "00A000"), false, 21, MotivoScarto::RecordMappa},
-        {"a record of five characters", QByteArray(crlf).replace(8 * 20, 6, "00000"), false, 21, MotivoScarto::RecordMappa},
-        {"a record with blanks", QByteArray(crlf).replace(8 * 20, 6, "  1200"), false, 21, MotivoScarto::RecordMappa},
-        {"a record more", crlf + "000000\r\n", false, 0, MotivoScarto::NumeroRecordMappa},
-        {"a record lost", crlf.left(8 * 847), false, 0, MotivoScarto::NumeroRecordMappa},
+        {"a record blanked", QByteArray(crlf).replace(8 * 299, 6, "      "), false, 300, ecu::images::MotivoScarto::RecordMappa},
+        {"a blank line among the records", QByteArray(crlf).insert(8 * 300, "\r\n"), false, 301, ecu::images::MotivoScarto::RecordMappa},
+        {"a blank first line", "\r\n" + crlf, false, 1, ecu::images::MotivoScarto::RecordMappa},
+        {"a letter in LF form", QByteArray(lf).replace(7 * 20, 6, "00A000"), false, 21, ecu::images::MotivoScarto::RecordMappa},
+        {"a record of five characters", QByteArray(crlf).replace(8 * 20, 6, "00000"), false, 21, ecu::images::MotivoScarto::RecordMappa},
+        {"a record with blanks", QByteArray(crlf).replace(8 * 20, 6, "  1200"), false, 21, ecu::images::MotivoScarto::RecordMappa},
+        {"a record more", crlf + "000000\r\n", false, 0, ecu::images::MotivoScarto::NumeroRecordMappa},
+        {"a record lost", crlf.left(8 * 847), false, 0, ecu::images::MotivoScarto::NumeroRecordMappa},
     };
     kline::stato().CodaMessaggi.Svuoto();
-    ASSERT_TRUE(PreparoInvioMappa(Mappa(r, QStringLiteral("CRLF.A93")), 158, true, true, 0, false));
-    const QList<QByteArray> coda(Coda().MessaggioLista.begin(), Coda().MessaggioLista.begin() + VociParteA + VociParteB);
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(Mappa(r, QStringLiteral("CRLF.A93")), 158, true, true, 0, false));
+    const QList<QByteArray> coda(Coda().MessaggioLista.begin(), Coda().MessaggioLista.begin() + ecu::images::VociParteA + ecu::images::VociParteB);
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         ambiente.cartella.write(QStringLiteral("FORMA.A93"), c.testo);
         const QString file = ambiente.cartella.file(QStringLiteral("FORMA.A93"));
-        const MappaLetta letta = LeggoMappa(file);
-        const EsitoControllo intera = ControlloMappaIntera(file);
-        EXPECT_EQ(intera.motivo, c.motivo) << DescrivoEsito(intera).toStdString();
+        const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(file);
+        const ecu::images::EsitoControllo intera = ecu::images::ControlloMappaIntera(file);
+        EXPECT_EQ(intera.motivo, c.motivo) << ecu::images::DescrivoEsito(intera).toStdString();
         EXPECT_EQ(intera.riga, c.riga);
         EXPECT_EQ(letta.esito.riga, intera.riga);
         kline::stato().CodaMessaggi.Svuoto();
-        const bool accodata = PreparoInvioMappa(file, 158, true, true, 0, false);
+        const bool accodata = ecu::images::PreparoInvioMappa(file, 158, true, true, 0, false);
         EXPECT_EQ(accodata, intera.valido());
-        EXPECT_EQ(ControlloFileMappa(file, QStringLiteral("USER_MAPS")), intera.valido());
+        EXPECT_EQ(ecu::images::ControlloFileMappa(file, QStringLiteral("USER_MAPS")), intera.valido());
         if (!intera.valido()) {
             EXPECT_TRUE(CodaVuota());
-            EXPECT_EQ(LeggoNomeMappa(file), QString());
+            EXPECT_EQ(ecu::images::LeggoNomeMappa(file), QString());
             continue;
         }
         EXPECT_EQ(letta.valori, r);
         EXPECT_EQ(letta.perNumero, c.perNumero);
-        EXPECT_EQ(QList<QByteArray>(Coda().MessaggioLista.begin(), Coda().MessaggioLista.begin() + VociParteA + VociParteB), coda);
-        EXPECT_EQ(LeggoNomeMappa(file).left(4), QStringLiteral("V93A"));
+        EXPECT_EQ(QList<QByteArray>(Coda().MessaggioLista.begin(), Coda().MessaggioLista.begin() + ecu::images::VociParteA + ecu::images::VociParteB), coda);
+        EXPECT_EQ(ecu::images::LeggoNomeMappa(file).left(4), QStringLiteral("V93A"));
         // The copy the programming runs read by number: the records alone, 8 bytes each.
         const QString copia = ambiente.cartella.file(QStringLiteral("COPIA.TMP"));
-        ASSERT_TRUE(ScrivoMappaPerNumero(letta, copia));
+        ASSERT_TRUE(ecu::images::ScrivoMappaPerNumero(letta, copia));
         EXPECT_EQ(ambiente.cartella.read(QStringLiteral("COPIA.TMP")), crlf);
-        EXPECT_TRUE(LeggoMappa(copia).perNumero);
+        EXPECT_TRUE(ecu::images::LeggoMappa(copia).perNumero);
     }
 }
 
@@ -434,18 +434,18 @@ TEST_F(MappaImmagine, AValueNoWordHoldsIsNamedWithItsLine)
 {
     std::vector<std::int32_t> r = Zeri();
     r[100] = 70000;
-    r[0] = ChecksumMappa(r);
+    r[0] = ecu::images::ChecksumMappa(r);
     QByteArray testo = "* NOTE\r\n" + TestoMappa(r);
     ambiente.cartella.write(QStringLiteral("FUORI.A93"), testo);
     const QString file = ambiente.cartella.file(QStringLiteral("FUORI.A93"));
-    EXPECT_TRUE(ControlloMappaIntera(file).valido());
-    const std::optional<RecordFuoriParola> fuori = PrimoFuoriParola(LeggoMappa(file));
+    EXPECT_TRUE(ecu::images::ControlloMappaIntera(file).valido());
+    const std::optional<ecu::images::RecordFuoriParola> fuori = ecu::images::PrimoFuoriParola(ecu::images::LeggoMappa(file));
     ASSERT_TRUE(fuori);
     EXPECT_EQ(fuori->riga, 102);
     EXPECT_EQ(fuori->testo, "070000");
-    EXPECT_FALSE(PreparoInvioMappa(file, 158, true, true, 0, false));
+    EXPECT_FALSE(ecu::images::PreparoInvioMappa(file, 158, true, true, 0, false));
     EXPECT_TRUE(CodaVuota());
-    EXPECT_FALSE(PrimoFuoriParola(LeggoMappa(Mappa(Zeri()))));
+    EXPECT_FALSE(ecu::images::PrimoFuoriParola(ecu::images::LeggoMappa(Mappa(Zeri()))));
 }
 
 } // namespace

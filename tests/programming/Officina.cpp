@@ -73,16 +73,16 @@ Officina::Officina(const ecusim::ProfiloEcu &profilo)
 
     // As main() prepares the groups, then starts.
     ecu::PreparoEcu();
-    ecu::RegistroLeggoOrb();
+    screens::RegistroLeggoOrb();
     catalog::PreparoCatalogo();
     diagnostics::PreparoDiagnostica();
     programming::PreparoProgrammazione();
     files::PreparoFile();
-    files::PreparoVideateArchivio();
+    screens::PreparoVideateArchivio();
     screens::PreparoSchermate();
-    programming::PreparoVideateProgrammazione();
-    diagnostics::RegistroDiagnostica();
-    charts::PreparoGrafici();
+    screens::PreparoVideateProgrammazione();
+    screens::RegistroDiagnostica();
+    screens::PreparoGrafici();
     const shell::Avvio avvio = shell::Main(cartella.path(), QStringLiteral("93 KPW"));
     EXPECT_EQ(avvio.esito, shell::EsitoAvvio::Avviato);
     shell::prove::ImpostoVisualizzatore([this](const QString &testo, int, const QString &, int) {
@@ -105,7 +105,7 @@ Officina::~Officina()
     shell::ImpostoLettoreParole({});
     screens::ImpostoFineProgramma({});
     programming::ImpostoFineProgramma(nullptr);
-    files::ImpostoUsciteSalvaORB({});
+    screens::ImpostoUsciteSalvaORB({});
     ecu::ImpostoAperturaScelta(nullptr);
     ecu::ImpostoConversioneImmagine(nullptr);
     shell::AzzeroRegistroVideate();
@@ -137,11 +137,11 @@ void Officina::TickTimer()
                 timer << QPointer<platform::Timer>(t);
     // The programming screens' timers have no parent: they are taken from the screen in front.
     platform::Form *videata = InFronte();
-    if (auto *t = dynamic_cast<programming::TaraturaA *>(videata))
+    if (auto *t = dynamic_cast<screens::TaraturaA *>(videata))
         timer << QPointer<platform::Timer>(&t->CosaFaccio);
-    if (auto *c = dynamic_cast<programming::CancECU *>(videata))
+    if (auto *c = dynamic_cast<screens::CancECU *>(videata))
         timer << QPointer<platform::Timer>(&c->CosaFaccio);
-    if (auto *u = dynamic_cast<programming::ProgUPG *>(videata))
+    if (auto *u = dynamic_cast<screens::ProgUPG *>(videata))
         timer << QPointer<platform::Timer>(&u->ControlloCondizioni);
     std::map<const platform::Timer *, qint64> visti;
     for (const QPointer<platform::Timer> &t : timer) {
@@ -332,7 +332,7 @@ bool Officina::SalvoNellArchivio(const QString &nome)
 
 bool Officina::ScrivoDalSalvataggio(const QString &nome)
 {
-    auto *salva = dynamic_cast<files::SalvaORB *>(InFronte());
+    auto *salva = dynamic_cast<screens::SalvaORB *>(InFronte());
     if (!Passo(salva != nullptr, "the save screen in front"))
         return false;
     const QString lpg = Nodo(salva->LMappe, QStringLiteral("USER_MAPS\\LPG"));
@@ -344,9 +344,9 @@ bool Officina::ScrivoDalSalvataggio(const QString &nome)
     salva->NomeCentralina.setText(QStringLiteral("ECU"));
     salva->NomeOrbMod.setText(nome);
     salva->SalvaFClick();
-    const QPointer<files::SalvaORB> schermo(salva);
+    const QPointer<screens::SalvaORB> schermo(salva);
     // The run: the PossoProg tick starts it, the reset and the rebuilt link end it.
-    if (!Passo(Avanzo(300000, [&] { return schermo.isNull() || schermo->FaseCorrente() == files::SalvaORB::Fase::Fine; }),
+    if (!Passo(Avanzo(300000, [&] { return schermo.isNull() || schermo->FaseCorrente() == screens::SalvaORB::Fase::Fine; }),
                "the end of the save screen's run"))
         return false;
     if (schermo && schermo->TastoOK.isVisibleTo(schermo))

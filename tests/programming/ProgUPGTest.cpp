@@ -81,7 +81,7 @@ void Registro()
     shell::AzzeroRegistroVideate();
     shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                            [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-    RegistroProgUPG();
+    screens::RegistroProgUPG();
 }
 
 QByteArray Letto(const QString &percorso)
@@ -129,9 +129,9 @@ public:
         ecu::statoProgrammazione().reset();
         ecu::statoLettura().reset();
     }
-    ProgUPG &Apro()
+    screens::ProgUPG &Apro()
     {
-        p = dynamic_cast<ProgUPG *>(shell::AproVideata(QStringLiteral("ProgUPG")));
+        p = dynamic_cast<screens::ProgUPG *>(shell::AproVideata(QStringLiteral("ProgUPG")));
         EXPECT_NE(p.data(), nullptr);
         p->resize(1000, 700);
         p->show();
@@ -182,7 +182,7 @@ public:
     provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
     ecusim::EcuSimulata ecu;
     provalink::Ponte ponte;
-    QPointer<ProgUPG> p;
+    QPointer<screens::ProgUPG> p;
 };
 
 // One answer of the simulated ECU made wrong once: the (salta+1)-th request of the service
@@ -205,9 +205,9 @@ TEST(ProgUPGLoad, SetsUpTheScreenTheStatusPollAndThePresetWords)
     for (const char *lingua : {"INGLESE", "ITALIANO"}) {
         SCOPED_TRACE(lingua);
         Schermo s("caricatore10", lingua);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const kline::StatoLink &l = kline::stato();
-        EXPECT_EQ(shell::stato().VideataAttiva, CodiceProgUPG);
+        EXPECT_EQ(shell::stato().VideataAttiva, screens::CodiceProgUPG);
         EXPECT_EQ(p.Caption(), Testo("ProgUPG", "CAPTION"));
         EXPECT_FALSE(p.Caption().isEmpty());
         EXPECT_EQ(p.Segnalazione.text(), Testo("ProgUPG", "SEGNALAZIONE.0"));
@@ -234,7 +234,7 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
     {
         SCOPED_TRACE("no files");
         Schermo s;
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         p.Aggiorna.Click();
         // The loader the ECU needs first, with the folder it is looked for in.
@@ -252,11 +252,11 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         Schermo s;
         s.InstalloFile(supporto::Testo({supporto::Intestazione(QString::fromLatin1(Standard)), QStringLiteral("0102"),
                                         QStringLiteral("01X2")}));
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         p.Aggiorna.Click();
         // The file named with its reason.
         EXPECT_EQ(p.Segnalazione1.text(),
-                  TestoScarto(shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\STD.S19")), {3, MotivoScarto::NonEsadecimale}));
+                  ecu::images::TestoScarto(shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\STD.S19")), {3, ecu::images::MotivoScarto::NonEsadecimale}));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
         EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
     }
@@ -264,7 +264,7 @@ TEST(ProgUPGAggiorna, RefusesWithoutItsFilesOrABackupAtLevel14)
         SCOPED_TRACE("level 14 without a backup");
         Schermo s("principale");
         s.InstalloFile();
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         p.Aggiorna.Click();
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.20"));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
@@ -306,7 +306,7 @@ TEST(ProgUPGAggiorna, AMissingFile_NamedWithWhereItWasLookedFor)
         Schermo s;
         s.InstalloFile();
         c.tolgo(s);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         p.Aggiorna.Click();
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.1").arg(c.motivo(s)));
@@ -324,7 +324,7 @@ TEST(ProgUPGAggiorna, AWorkingFolderThatCannotBeMade_NamedWithTheReason)
     s.InstalloFile();
     // A file where the working folder goes.
     s.ambiente.cartella.write(QStringLiteral("TEMP/SN000000042"), "x");
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     p.Aggiorna.Click();
     const QString testo = Testo("ProgUPG", "SEGNALAZIONE1.29");
     const QString atteso = testo.left(testo.indexOf(QLatin1String("%2"))).arg(testsupport::PercorsoMostrato(s.Cartella()));
@@ -344,15 +344,15 @@ TEST(ProgUPGAggiorna, ALevel12LoaderWithARecordOutsideItsAreaOrTwice_RefusedName
         const char *nome;
         std::function<void(QStringList &)> danno;   // on the lines of the laid loader
         int riga;
-        MotivoScarto motivo;
+        ecu::images::MotivoScarto motivo;
     };
-    const SchemaCaricatore schema = supporto::SchemaDiProva();
+    const ecu::images::SchemaCaricatore schema = supporto::SchemaDiProva();
     const Caso casi[] = {
         {"ARecordPastTheArea", [&](QStringList &r) { r.back() = supporto::Cifro(S2(0xE8000, supporto::Sequenza(12)), schema); },
-         7, MotivoScarto::FuoriArea},
+         7, ecu::images::MotivoScarto::FuoriArea},
         {"ARecordBelowTheArea", [&](QStringList &r) { r[2] = supporto::Cifro(S2(0xE3FD8, supporto::Sequenza(40)), schema); },
-         3, MotivoScarto::FuoriArea},
-        {"ALineDoubled", [](QStringList &r) { r.insert(3, r[2]); }, 4, MotivoScarto::Sovrapposizione},
+         3, ecu::images::MotivoScarto::FuoriArea},
+        {"ALineDoubled", [](QStringList &r) { r.insert(3, r[2]); }, 4, ecu::images::MotivoScarto::Sovrapposizione},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -364,10 +364,10 @@ TEST(ProgUPGAggiorna, ALevel12LoaderWithARecordOutsideItsAreaOrTwice_RefusedName
         c.danno(righe);
         s.ambiente.cartella.write(QStringLiteral("CARICATORE/JRM93_12.S19"), supporto::Testo(righe));
         const QByteArray area = s.ecu.flash().Leggo(0xE4000, 0x4001);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         p.Aggiorna.Click();
-        EXPECT_EQ(p.Segnalazione1.text(), TestoScarto(caricatore, {c.riga, c.motivo}));
+        EXPECT_EQ(p.Segnalazione1.text(), ecu::images::TestoScarto(caricatore, {c.riga, c.motivo}));
         EXPECT_FALSE(p.ControlloCondizioni.isRunning());
         s.Avanzo(3000);
         EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
@@ -392,7 +392,7 @@ TEST(ProgUPGAggiorna, AStandardSoftwareEndingBeforeTheFlashIsAsked_NoStartsNothi
         const supporto::SoftwareTagliato meta = supporto::MetaSoftware(supporto::Righe(Letto(standard)));
         s.ambiente.cartella.write(QStringLiteral("SOFTWARE/STD.S19"), supporto::Testo(meta.righe));
         supporto::Domande domande(si);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         if (si) {
             ASSERT_TRUE(s.Aggiorno());
@@ -400,7 +400,7 @@ TEST(ProgUPGAggiorna, AStandardSoftwareEndingBeforeTheFlashIsAsked_NoStartsNothi
         } else {
             p.Aggiorna.Click();
             s.Avanzo(3000);
-            EXPECT_EQ(p.Segnalazione1.text(), TestoSoftwareNonInviato(standard));
+            EXPECT_EQ(p.Segnalazione1.text(), screens::TestoSoftwareNonInviato(standard));
             EXPECT_FALSE(p.ControlloCondizioni.isRunning());
             EXPECT_FALSE(QDir(s.Cartella()).exists()) << "nothing made";
             for (qsizetype i = prima; i < s.ecu.richieste.size(); ++i)
@@ -418,7 +418,7 @@ TEST(ProgUPGAggiorna, NoAccessKey_TellsWhereTheKeyIsSet_NothingIsMadeOrSent)
     Schermo s;
     s.InstalloFile();
     s.ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\n" + provaaggiornamento::SezioneSchema());
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     const qsizetype prima = s.ecu.richieste.size();
     const int beep = platform::beepCount();
     p.Aggiorna.Click();
@@ -438,7 +438,7 @@ TEST(ProgUPGCondizioni, TheRunWaitsWithABeepWhileTheConditionsAreUnmet)
     Schermo s;
     s.InstalloFile();
     s.ecu.live().statoCentralina = {2, 1, 0, 0, 0, 0};
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     p.Aggiorna.Click();
     EXPECT_TRUE(p.ControlloCondizioni.isRunning());
     const int beep = platform::beepCount();
@@ -460,7 +460,7 @@ TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCali
     Schermo s;
     s.InstalloFile();
     const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri);
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     // The backup's parameter member as the run made it (the working folder goes at the end).
     const QString membro = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstParametri;
     QByteArray backup;
@@ -548,7 +548,7 @@ TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
     EXPECT_EQ(file.readString(QString::fromLatin1(provaaggiornamento::CodiceHardware), QStringLiteral("STANDARD")),
               QString::fromLatin1(provaaggiornamento::Prodotti));
 
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     ASSERT_TRUE(s.Aggiorno());
     EXPECT_EQ(p.Segnalazione1.text(), QStringLiteral("Software update complete: the ECU is ready."));
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
@@ -630,13 +630,13 @@ TEST(ProgUPGCorsa, TheTextsStayReadableAndTheBarMovesThroughEveryStage)
 {
     Schermo s;
     s.InstalloFile();
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     provacorsa::SondaCorsa sonda({&p.Segnalazione, &p.Segnalazione1}, p.BarraPercentuale);
     p.Aggiorna.Click();
     bool finita = false;
     for (int ms = 0; ms < 600000 && !finita; ms += provacorsa::SondaCorsa::IntervalloMs) {
         s.Avanzo(provacorsa::SondaCorsa::IntervalloMs);
-        sonda.Campiono(screens::CorsaDellaBanda(PrimoCodiceAggiornamento, UltimoCodiceAggiornamento));
+        sonda.Campiono(screens::CorsaDellaBanda(screens::PrimoCodiceAggiornamento, screens::UltimoCodiceAggiornamento));
         finita = p.Segnalazione1.text() == Testo("ProgUPG", "SEGNALAZIONE1.3");
     }
     ASSERT_TRUE(finita) << p.Segnalazione1.text().toStdString() << " code " << kline::stato().CodiceRichiesta;
@@ -677,7 +677,7 @@ TEST(ProgUPGCorsa, TheRunFollowsTheLoaderLevelAndTheIdentityNumbers)
         // The kept backup is named with its date, and taken.
         supporto::Domande domande(true);
         const QStringList chieste = c.backupPrima ? QStringList{DomandaBackup(s)} : QStringList();
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(domande.testi, chieste);
         EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", c.fine));
@@ -722,7 +722,7 @@ TEST(ProgUPGCorsa, ALostAnswerResumesAtTheKeptCodesAndOtherwiseLeavesTheFailureS
         SCOPED_TRACE(passo.nome);
         Schermo s;
         s.InstalloFile();
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         ecusim::RegolaGuasto r;
         r.servizio = passo.servizio;
         r.lid = passo.lid;
@@ -768,7 +768,7 @@ TEST(ProgUPGCorsa, AnUpdateLostAfterTheLoaderCheckBeforeTheParametersAreBackKeep
         QList<bool> segni;
         ecu::OsservoEcuNonIntegra([&segni] { segni << ecu::statoProgrammazione().EcuNonIntegra; });
         const std::unique_ptr<void, void (*)(void *)> lascio(&segni, [](void *) { ecu::OsservoEcuNonIntegra({}); });
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         GuastoUnaVolta(s.ecu, passo.servizio, passo.lid, passo.salta, ecusim::TipoGuasto::Negativa, 0x22);
         ASSERT_TRUE(s.Aggiorno());
         s.Avanzo(5000);
@@ -793,7 +793,7 @@ TEST(ProgUPGCorsa, ABackupTimeOutIsReadAgainUnlessAnEarlierBackupIsInTheFolder)
         s.InstalloFile();
         if (prima)
             BackupNellaCartella(s);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         if (prima) {
             // The earlier backup, taken when asked, is the calibration sent: nothing is read
             // over it.
@@ -836,7 +836,7 @@ TEST(ProgUPGCorsa, ARefusedEraseResetsTheEcuAndLeavesTheFailureShowing)
 {
     Schermo s;
     s.InstalloFile();
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     ecusim::RegolaGuasto r;
     r.servizio = 0x31;
     r.lid = 0x02;
@@ -863,12 +863,12 @@ struct DannoBackup
     const char *nome;
     bool mappe;                                         // the map backup, else the parameter image
     std::function<QStringList(QStringList)> danneggio;  // its lines
-    EsitoControllo esito;
+    ecu::images::EsitoControllo esito;
 };
 
-EsitoControllo Corta(std::uint32_t ultimo)
+ecu::images::EsitoControllo Corta(std::uint32_t ultimo)
 {
-    EsitoControllo e{0, MotivoScarto::ImmagineCorta};
+    ecu::images::EsitoControllo e{0, ecu::images::MotivoScarto::ImmagineCorta};
     e.ultimoByte = ultimo;
     e.fineArea = 0xE1865;
     return e;
@@ -876,21 +876,21 @@ EsitoControllo Corta(std::uint32_t ultimo)
 
 // The parameter image's lines: 1 the header, 2 to 76 the 75 records, 77 the end record.
 const DannoBackup DanniBackup[] = {
-    {"CutAtALineEnd", false, [](QStringList r) { return r.mid(0, 41); }, {0, MotivoScarto::SenzaFine}},
-    {"ALineLost", false, [](QStringList r) { r.removeAt(5); return r; }, {6, MotivoScarto::Lacuna}},
-    {"ARecordTwice", false, [](QStringList r) { r.insert(6, r[5]); return r; }, {7, MotivoScarto::Sovrapposizione}},
+    {"CutAtALineEnd", false, [](QStringList r) { return r.mid(0, 41); }, {0, ecu::images::MotivoScarto::SenzaFine}},
+    {"ALineLost", false, [](QStringList r) { r.removeAt(5); return r; }, {6, ecu::images::MotivoScarto::Lacuna}},
+    {"ARecordTwice", false, [](QStringList r) { r.insert(6, r[5]); return r; }, {7, ecu::images::MotivoScarto::Sovrapposizione}},
     {"ItsLastDataRecordLost", false, [](QStringList r) { r.removeAt(75); return r; }, Corta(0xE1847)},
     {"ALineDamaged", false, [](QStringList r) { r[3] = supporto::ChecksumErrato(r[3]); return r; },
-     {4, MotivoScarto::RecordErrato}},
+     {4, ecu::images::MotivoScarto::RecordErrato}},
     {"NotARecord", false, [](QStringList) { return QStringList{QStringLiteral("S2 not a record")}; },
-     {1, MotivoScarto::RecordErrato}},
+     {1, ecu::images::MotivoScarto::RecordErrato}},
     {"AMapDigitChanged", true,
      [](QStringList r) {
          QString &cella = r[300];
          cella[4] = cella[4] == u'9' ? u'1' : u'9';
          return r;
      },
-     {0, MotivoScarto::ChecksumMappa}},
+     {0, ecu::images::MotivoScarto::ChecksumMappa}},
 };
 
 QString FileDanneggiato(Schermo &s, const DannoBackup &d)
@@ -909,9 +909,9 @@ QString FileDanneggiato(Schermo &s, const DannoBackup &d)
     return file;
 }
 
-QString TestoDannoBackup(const QString &file, const EsitoControllo &esito)
+QString TestoDannoBackup(const QString &file, const ecu::images::EsitoControllo &esito)
 {
-    return Testo("ProgUPG", "SEGNALAZIONE1.28").arg(QDir::toNativeSeparators(file), TestoMotivo(esito));
+    return Testo("ProgUPG", "SEGNALAZIONE1.28").arg(QDir::toNativeSeparators(file), ecu::images::TestoMotivo(esito));
 }
 
 } // namespace
@@ -932,7 +932,7 @@ TEST_P(BackupDanneggiati, StopTheUpdateBeforeAnyEraseWithTheFileAndTheReason)
         s.InstalloFile();
         const QString file = FileDanneggiato(s, d);
         const QByteArray danneggiato = Letto(file);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const qsizetype prima = s.ecu.richieste.size();
         p.Aggiorna.Click();
         s.Avanzo(5000);
@@ -980,7 +980,7 @@ TEST(ProgUPGCorsa, ABackupDamagedDuringTheRunStopsItBeforeTheNextErase)
 {
     Schermo s;
     s.InstalloFile();
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine;
     QByteArray danneggiato;
     const qsizetype dal = DanneggioDurante(s, backup, 1070, [](QStringList &righe) { righe.removeAt(75); }, danneggiato);
@@ -1013,7 +1013,7 @@ TEST(ProgUPGCorsa, AMapBackupDamagedDuringTheRunStopsItBeforeTheNextEraseAndAnyM
         SCOPED_TRACE(c.nome);
         Schermo s;
         s.InstalloFile();
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstMappe;
         QByteArray danneggiato;
         const qsizetype dal = DanneggioDurante(s, backup, c.codice, [](QStringList &righe) {
@@ -1022,7 +1022,7 @@ TEST(ProgUPGCorsa, AMapBackupDamagedDuringTheRunStopsItBeforeTheNextEraseAndAnyM
             cella[4] = cella[4] == u'9' ? u'1' : u'9';
         }, danneggiato);
         ASSERT_GE(dal, 0) << "the run reached " << c.codice;
-        EXPECT_EQ(p.Segnalazione1.text(), TestoDannoBackup(backup, {0, MotivoScarto::ChecksumMappa}));
+        EXPECT_EQ(p.Segnalazione1.text(), TestoDannoBackup(backup, {0, ecu::images::MotivoScarto::ChecksumMappa}));
         for (qsizetype i = dal; i < s.ecu.richieste.size(); ++i) {
             const QByteArray &q = s.ecu.richieste[i];
             EXPECT_FALSE(q.startsWith("\x31\x02")) << "no erase after the damage";
@@ -1051,7 +1051,7 @@ TEST(ProgUPGRipresa, AnUpdateInterruptedAfterItsTransferIsSentAgainFromItsBackup
 {
     Schermo s;
     s.InstalloFile();
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     // The two loaders' checks answered, the calibration's lost.
     ecusim::RegolaGuasto r;
     r.servizio = 0x33;
@@ -1114,7 +1114,7 @@ TEST(ProgUPGVerifica, AReadBackThatDiffersOrFailsKeepsTheBackupFolderAndSaysWher
         SCOPED_TRACE(c.nome);
         Schermo s;
         s.InstalloFile();
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         ecusim::RegolaGuasto r;
         r.servizio = c.servizio;
         r.lid = c.lid;
@@ -1160,7 +1160,7 @@ TEST(ProgUPGBackup, AnErasedParameterAreaIsNeverTakenAsTheCalibration)
     Schermo s;
     s.InstalloFile();
     s.ecu.flash().Cancello(0xE0000, 0xE1865);
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     ASSERT_TRUE(s.Aggiorno());
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.26").arg(shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042"))));
     EXPECT_EQ(s.Richieste("21f000000e32"), 1) << "the read started";
@@ -1190,7 +1190,7 @@ TEST(ProgUPGBackup, AKeptBackupIsNamedWithItsDate_NoTheDefaultReadsTheEcuAgain)
         const QByteArray cambiata = s.ecu.flash().Leggo(Cambiata, 2);
         supporto::Domande domande(si);
         const QString domanda = DomandaBackup(s);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(domande.testi, QStringList{domanda});
         EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
@@ -1246,7 +1246,7 @@ TEST(ProgUPGBackup, NoToTheKeptBackupReadsTheMapsAgainToo)
         SCOPED_TRACE(si ? "Yes: the kept backups" : "No: the ECU read again");
         Schermo s;
         s.InstalloFile();
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(s, 0x27, 0x02));
         const qsizetype prima = s.ecu.richieste.size();
         const QString domanda = DomandaBackup(s);
@@ -1284,7 +1284,7 @@ TEST(ProgUPGBackup, AnErasedEcuAfterARestartIsOfferedTheKeptBackup)
         const QString data = DataBackup(s);
         const QString cartella = QDir::toNativeSeparators(s.Cartella());
         const QString domanda = DomandaBackup(s);
-        ProgUPG &p = s.Apro();
+        screens::ProgUPG &p = s.Apro();
         ASSERT_TRUE(s.Aggiorno());
         EXPECT_EQ(testi, (QStringList{domanda, Testo("ProgUPG", "DOMANDA.1").arg(data, cartella)}));
         if (si) {
@@ -1306,7 +1306,7 @@ TEST(ProgUPGBackup, AfterAnEraseTheKeptBackupIsUsedWithANoticeNamingItsDate)
 {
     Schermo s;
     s.InstalloFile();
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(s, 0x31, 0x02));
     ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
     const qsizetype prima = s.ecu.richieste.size();
@@ -1334,7 +1334,7 @@ TEST(ProgUPGApertura, OpenedByTheLink_TheMenuGoes_FocusOnEsci_AltUPressesUpdate)
         QCoreApplication::processEvents();
         return o.NomeInFronte() == QStringLiteral("ProgUPG") && o.Libero();
     })) << o.Stato().toStdString();
-    auto *p = dynamic_cast<ProgUPG *>(o.InFronte());
+    auto *p = dynamic_cast<screens::ProgUPG *>(o.InFronte());
     ASSERT_NE(p, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(o.Menu(), nullptr) << "the menu is not left under the screen";
@@ -1357,7 +1357,7 @@ TEST(ProgUPGFallimento, TheRunsFailureIsWordedByTheScreen_AnotherTextWordedAlike
 {
     Schermo s;
     s.InstalloFile();
-    ProgUPG &p = s.Apro();
+    screens::ProgUPG &p = s.Apro();
     BackupNellaCartella(s);
     ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SN000000042");
     const QString uguale = Testo("ProgUPG", "SEGNALAZIONE1.2");

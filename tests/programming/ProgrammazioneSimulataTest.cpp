@@ -119,9 +119,9 @@ QString DomandaCaricatoreCorto()
     const QString &file = ecu::statoProgrammazione().PercorsoSoftware;
     if (file.isEmpty())
         return QString();
-    const EsitoControllo misura =
-        ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
-    return misura.corto ? DomandaSoftwareCorto(file, misura) : QString();
+    const ecu::images::EsitoControllo misura =
+        ecu::images::ControlloFileDownload(file, ecu::images::TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    return misura.corto ? ecu::images::DomandaSoftwareCorto(file, misura) : QString();
 }
 
 class Banco
@@ -142,15 +142,15 @@ public:
         ecu::CollegoAlLink();
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
-        RegistroInvioMappa();
+        ecu::images::RegistroInvioMappa();
         RegistroTrasferimento();
         RegistroRoutine();
         ImpostoFineProgramma([this] { ++fini; });
         shell::AzzeroRegistroVideate();
         shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                                [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-        RegistroTaraturaA();
-        RegistroCancECU();
+        screens::RegistroTaraturaA();
+        screens::RegistroCancECU();
         screens::AzzeroVociMenu();
         // The erase's question and the one over a loader ending before its area answered Yes,
         // as the installer confirms them; every other box OK.
@@ -215,20 +215,20 @@ public:
         return fine();
     }
 
-    TaraturaA &Apro()
+    screens::TaraturaA &Apro()
     {
-        t = new TaraturaA;
+        t = new screens::TaraturaA;
         t->resize(1100, 760);
         return *t;
     }
     // The programming screen in the main window, which the link disables while it links up
     // again; null when it does not open.
-    TaraturaA *AproNellaFinestra()
+    screens::TaraturaA *AproNellaFinestra()
     {
         finestra = std::make_unique<screens::MDISeqF>();
         finestra->resize(1100, 800);
         finestra->show();
-        t = dynamic_cast<TaraturaA *>(shell::AproVideata(QStringLiteral("TaraturaA")));
+        t = dynamic_cast<screens::TaraturaA *>(shell::AproVideata(QStringLiteral("TaraturaA")));
         return t.data();
     }
     // The set chosen as the installer does: the parameter file (and its map twin), the
@@ -283,8 +283,8 @@ public:
     ecusim::EcuSimulata ecu;
     provalink::Ponte ponte;
     ecusim::ImpiantoSimulato impianto;
-    QPointer<TaraturaA> t;
-    QPointer<CancECU> c;
+    QPointer<screens::TaraturaA> t;
+    QPointer<screens::CancECU> c;
     std::unique_ptr<screens::MDISeqF> finestra;
     QStringList messaggi;
     int fini = 0;
@@ -296,7 +296,7 @@ public:
 TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnection)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(true, true);
     const qsizetype prima = b.ecu.richieste.size();
     const int stabiliti = b.ambiente.registro.stabiliti;
@@ -310,7 +310,7 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
         << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
     t.ChiedoUscita();
     t.ClickAggCaricatore();
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
     EXPECT_FALSE(t.BoxProg(1).isVisible());
 
     ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
@@ -327,12 +327,12 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     EXPECT_EQ(b.Conto("31020e00000fbff0"), 1) << "parameters and software: the whole flash";
 
     // The flash holds every record of FILEULP.ULP, then the software after the blank lines.
-    const std::optional<QStringList> ulp = LeggoRighe(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"));
+    const std::optional<QStringList> ulp = ecu::images::LeggoRighe(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"));
     ASSERT_TRUE(ulp);
     int record = 0;
     for (const QString &riga : *ulp) {
-        const std::optional<RigaS19> r = LeggoRigaS19(riga);
-        if (!r || r->tipo != TipoRecord::S2)
+        const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(riga);
+        if (!r || r->tipo != ecu::images::TipoRecord::S2)
             continue;
         ++record;
         EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
@@ -351,7 +351,7 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     EXPECT_EQ(files::stato().PercorsoProgArchivio, QString::fromLatin1(Utente));
     // Leaving works again.
     t.ChiedoUscita();
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Esco);
 }
 
 // From Programma to the reconnection after the reset the run's text is drawn readable and its
@@ -363,7 +363,7 @@ TEST(ProgrammazioneSimulata, TheRunsTextStaysReadableAndItsBarMovesToTheEnd)
     Banco b;
     // In the main window, which the link disables while it links up again.
     ASSERT_NE(b.AproNellaFinestra(), nullptr);
-    TaraturaA &t = *b.t;
+    screens::TaraturaA &t = *b.t;
     b.Scelgo(true, true);
     provacorsa::SondaCorsa sonda({&t.Segnalazione1}, t.BarraPercentuale);
     const int stabiliti = b.ambiente.registro.stabiliti;
@@ -407,7 +407,7 @@ TEST(ProgrammazioneSimulata, EverySoftwareOfferedIsOneTheChecksTake)
     Scrivo(b.ambiente.cartella, u + "LETTO.A93", FileMappa(aggiornato));
     Scrivo(b.ambiente.cartella, u + "VARIANTE.F93", ImmagineParametri("V93AA026A01"));
     Scrivo(b.ambiente.cartella, u + "VARIANTE.A93", FileMappa("V93AA026A01"));
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
 
     ASSERT_TRUE(t.ListaOVQ.setFileName(QStringLiteral("LETTO.F93")));
     t.ListaOVQ.DblClick();
@@ -446,7 +446,7 @@ TEST(ProgrammazioneSimulata, EverySoftwareOfferedIsOneTheChecksTake)
 TEST(ProgrammazioneSimulata, KpwMapsAloneEndInTheResetWithoutAnErase)
 {
     Banco b("93 KPW");
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(false, false);
     platform::setQuietly(t.P_Software, [&] { t.P_Software.setValue(0); });
     t.NomeMappature.setText(QStringLiteral("SET.A93"));
@@ -482,7 +482,7 @@ TEST(ProgrammazioneSimulata, EachParameterPickNamesItsOwnSetsMaps_TheEcuHoldsOne
     Scrivo(b.ambiente.cartella, u + "NEW1.F93", nuova);
     Scrivo(b.ambiente.cartella, u + "NEW1.A93", FileMappa("V93AA024001"));
     Scrivo(b.ambiente.cartella, u + "LONE.F93", ImmagineParametri("V93AA024001"));
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     const auto doppio = [&](platform::FileListBox &lista, const char *nome) {
         ASSERT_TRUE(lista.setFileName(QString::fromLatin1(nome)));
         lista.DblClick();
@@ -521,12 +521,12 @@ TEST(ProgrammazioneSimulata, EachParameterPickNamesItsOwnSetsMaps_TheEcuHoldsOne
 // they were.
 TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErased)
 {
-    EsitoControllo corta{0, MotivoScarto::ImmagineCorta};
+    ecu::images::EsitoControllo corta{0, ecu::images::MotivoScarto::ImmagineCorta};
     corta.ultimoByte = 0xE1847;
     corta.fineArea = 0xE1865;
-    struct Caso { const char *nome; std::function<void(QStringList &)> danno; EsitoControllo esito; };
+    struct Caso { const char *nome; std::function<void(QStringList &)> danno; ecu::images::EsitoControllo esito; };
     const Caso casi[] = {
-        {"cut at a line end", [](QStringList &r) { r.removeLast(); }, {0, MotivoScarto::SenzaFine}},
+        {"cut at a line end", [](QStringList &r) { r.removeLast(); }, {0, ecu::images::MotivoScarto::SenzaFine}},
         {"its last data record lost", [](QStringList &r) { r.removeAt(r.size() - 2); }, corta},
     };
     for (const Caso &c : casi) {
@@ -536,11 +536,11 @@ TEST(ProgrammazioneSimulata, ADamagedParameterFileIsRefusedBeforeAnythingIsErase
         c.danno(righe);
         const QString file = QString::fromLatin1(Utente) + QStringLiteral("\\SET.F93");
         Scrivo(b.ambiente.cartella, file, righe);
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         b.Scelgo(true, true);
         const Banco::Prima prima = b.Programmo();
         b.AvanzoFinche([] { return false; }, 3000);
-        MaiuscoloConFile(t.Segnalazione1.Caption(), TestoScarto(shell::PercorsoProgramma(file), c.esito), shell::PercorsoProgramma(file));
+        MaiuscoloConFile(t.Segnalazione1.Caption(), ecu::images::TestoScarto(shell::PercorsoProgramma(file), c.esito), shell::PercorsoProgramma(file));
         b.NienteCambiato(prima);
     }
 }
@@ -561,7 +561,7 @@ TEST(ProgrammazioneSimulata, ABlankLineAfterTheEndRecordAndS1RecordsAreProgramme
         Banco b;
         const QString set = QString::fromLatin1(Utente) + QStringLiteral("\\SET");
         Scrivo(b.ambiente.cartella, set + QStringLiteral(".F93"), c.righe);
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         b.Scelgo(true, false);
         t.ClickProgramma();
         t.EseguoOperazione();
@@ -590,7 +590,7 @@ TEST(ProgrammazioneSimulata, EverySoundFormIsCheckedForItsVersionAndProgrammedWi
             const QByteArray testo = forma.testo(ImmagineParametri(nuova));
             ASSERT_FALSE(testo.isEmpty());
             b.ambiente.cartella.write(QString(set + QStringLiteral(".F93")).replace(u'\\', u'/'), testo);
-            TaraturaA &t = b.Apro();
+            screens::TaraturaA &t = b.Apro();
             b.Scelgo(true, false);
             const Banco::Prima prima = b.Programmo();
             b.AvanzoFinche([] { return false; }, 3000);
@@ -604,7 +604,7 @@ TEST(ProgrammazioneSimulata, EverySoundFormIsCheckedForItsVersionAndProgrammedWi
         Banco b;
         const QByteArray testo = forma.testo(ImmagineParametri(precedente));
         b.ambiente.cartella.write(QString(set + QStringLiteral(".F93")).replace(u'\\', u'/'), testo);
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         b.Scelgo(true, false);
         t.ClickProgramma();
         t.EseguoOperazione();
@@ -638,14 +638,14 @@ TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu
         Scrivo(b.ambiente.cartella, "SOFTWARE\\SW25.S19", meta.righe);
         const QString software = shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\SW25.S19"));
         const supporto::Domande domande(si);
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         b.Scelgo(true, true);
         const Banco::Prima prima = b.Programmo();
         ASSERT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(software, meta.misura)});
         EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
         if (!si) {
             b.AvanzoFinche([] { return false; }, 3000);
-            EXPECT_EQ(t.Segnalazione1.Caption(), TestoSoftwareNonInviato(software));
+            EXPECT_EQ(t.Segnalazione1.Caption(), screens::TestoSoftwareNonInviato(software));
             b.NienteCambiato(prima);
             EXPECT_EQ(kline::stato().CodaMessaggi.CodiceLista[0], -1) << "no map write left queued";
             continue;
@@ -659,7 +659,7 @@ TEST(ProgrammazioneSimulata, ASoftwareEndingBeforeTheFlashIsAsked_NoLeavesTheEcu
 }
 
 // The loader's run started under 160, followed to its end at 182.
-void SeguoCorsaCaricatore(Banco &b, TaraturaA &t)
+void SeguoCorsaCaricatore(Banco &b, screens::TaraturaA &t)
 {
     ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, 160) << t.Segnalazione1.Caption().toStdString();
     bool finale = false;
@@ -671,11 +671,11 @@ void SeguoCorsaCaricatore(Banco &b, TaraturaA &t)
 
 // The loader box's programming: its button clicked, or pressed by its Alt letter on the shown
 // screen; the screen's timer then starts the run under 160, followed to its end at 182.
-void ProgrammoCaricatore(Banco &b, TaraturaA &t, bool tastiera = false)
+void ProgrammoCaricatore(Banco &b, screens::TaraturaA &t, bool tastiera = false)
 {
     if (tastiera) {
         ASSERT_TRUE(provatasti::PremoAlt(t.ProgrammaC)) << t.ProgrammaC.Caption().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return t.Operazione == OperazioneTaratura::ProgrammoCaricatore; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.Operazione == screens::OperazioneTaratura::ProgrammoCaricatore; }, 2000));
     } else {
         t.ClickProgrammaC();
     }
@@ -703,7 +703,7 @@ TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
         Scrivo(b.ambiente.cartella, "CARICATORE\\NEWEST.S19", FileEsadecimale("KER-V930012", DatiCaricatore("KER-V930012")));
         Scrivo(b.ambiente.cartella, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
         Scrivo(b.ambiente.cartella, "CARICATORE\\OTHER.S19", FileEsadecimale("KERV93M0020", DatiCaricatore("KERV93M0020")));
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         t.ClickAggCaricatore();
         ASSERT_EQ(t.CosaProgrammo.ListCount(), 1);
         EXPECT_EQ(t.CosaProgrammo.List(0), QStringLiteral("OLD")) << "judged by the name line";
@@ -747,7 +747,7 @@ TEST(ProgrammazioneSimulata, TheLaidFiles_TheLoaderBoxTakesTheirLoaderAndProgram
 {
     Banco b;
     ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     t.show();
     t.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
@@ -804,7 +804,7 @@ TEST(ProgrammazioneSimulata, TheLoaderBox_EscLeavesItAsItsExitDoes_ThenTheScreen
 {
     Banco b;
     ASSERT_TRUE(provaaggiornamento::InstalloFile(b.ambiente.cartella.path(), shell::edizione().FileProdotti));
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     const auto esc = [&t] {
         int tasto = platform::key::Escape;
         t.KeyDown(tasto, 0);
@@ -824,10 +824,10 @@ TEST(ProgrammazioneSimulata, TheLoaderBox_EscLeavesItAsItsExitDoes_ThenTheScreen
         EXPECT_TRUE(esc());
         EXPECT_TRUE(t.BoxProg(1).isHidden());
         EXPECT_TRUE(t.Esci.isEnabled());
-        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna) << "the box closed, the screen stays";
+        EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna) << "the box closed, the screen stays";
     }
     EXPECT_TRUE(esc());
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Esco);
 }
 
 // A loader whose bytes end before the loader area does may be cut short: Program loader asks,
@@ -840,20 +840,20 @@ TEST(ProgrammazioneSimulata, ALoaderEndingBeforeItsAreaIsAsked_NoLeavesTheEcu_Ye
         Banco b;
         Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
         const QString file = shell::PercorsoProgramma(QStringLiteral("CARICATORE\\L14.S19"));
-        const EsitoControllo misura =
-            ControlloFileDownload(file, TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+        const ecu::images::EsitoControllo misura =
+            ecu::images::ControlloFileDownload(file, ecu::images::TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
         ASSERT_TRUE(misura.corto);
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         t.ClickAggCaricatore();
         ASSERT_TRUE(t.ProgrammaC.isEnabled());
         const supporto::Domande domande(si);
         const Banco::Prima prima{provaecu::Istantanea(b.ecu), b.ecu.richieste.size()};
         t.ClickProgrammaC();
         t.EseguoOperazione();
-        ASSERT_EQ(domande.testi, QStringList{DomandaSoftwareCorto(file, misura)});
+        ASSERT_EQ(domande.testi, QStringList{ecu::images::DomandaSoftwareCorto(file, misura)});
         EXPECT_EQ(domande.predefinito, 1) << "No, the second button, is the default";
         if (!si) {
-            EXPECT_EQ(t.Segnalazione1.Caption(), TestoSoftwareNonInviato(file));
+            EXPECT_EQ(t.Segnalazione1.Caption(), screens::TestoSoftwareNonInviato(file));
             EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
             EXPECT_TRUE(ecu::statoProgrammazione().PercorsoSoftware.isEmpty());
             b.AvanzoFinche([] { return false; }, 3000);
@@ -917,7 +917,7 @@ TEST(ProgrammazioneSimulata, ARefusalStillRefusesWithItsTextMissingFromTheLangua
         SCOPED_TRACE(std::string(c.nome) + ", without [" + c.sezione + "] " + c.chiave);
         Banco b;
         ASSERT_NO_FATAL_FAILURE(ScelgoTestiSenza(b.ambiente.cartella, c.sezione, c.chiave));
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         if (c.corsa == Corsa::Caricatore) {
             caricatore(b, FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
             t.ClickAggCaricatore();
@@ -946,7 +946,7 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
 {
     Banco b;
     Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     t.ClickAggCaricatore();
     ecu::stato().DatiTempoReale[0].Stato[0] = 2;
     const int beep = platform::beepCount();
@@ -956,7 +956,7 @@ TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
     EXPECT_EQ(t.Segnalazione1.Caption(),
               shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("MOTORECARICATORE")).toUpper());
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
 }
 
 // Without the security-access key neither the ECU's nor the loader's programming starts:
@@ -968,7 +968,7 @@ TEST(ProgrammazioneSimulata, NoAccessKey_NeitherProgrammingStarts_TheScreenTells
     Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
     // The engine off: nothing else holds either programming back.
     b.ecu.live().statoCentralina = {0, 0, 0, 0, 0, 0};
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(true, false);
     shell::stato().DatiLetti = shell::stato().MappeLette = true;
     ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
@@ -987,7 +987,7 @@ TEST(ProgrammazioneSimulata, NoAccessKey_NeitherProgrammingStarts_TheScreenTells
         EXPECT_EQ(t.Segnalazione1.Caption(), kline::TestoChiaveMancante());
         EXPECT_TRUE(t.Segnalazione1.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
         EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
-        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+        EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
         b.AvanzoFinche([] { return false; }, 3000);
     }
     EXPECT_FALSE(QFileInfo::exists(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"))) << "nothing prepared";
@@ -1001,7 +1001,7 @@ TEST(ProgrammazioneSimulata, NoAccessKey_NeitherProgrammingStarts_TheScreenTells
 TEST(ProgrammazioneSimulata, ANegativeAnswerMidDownloadResetsTheEcuUnder9999)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(true, false);
     b.ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Negativa, 0x72, 1, 1, 0});
     t.ClickProgramma();
@@ -1023,7 +1023,7 @@ TEST(ProgrammazioneSimulata, ANegativeAnswerMidDownloadResetsTheEcuUnder9999)
 TEST(ProgrammazioneSimulata, SilenceAfterTheResetIsGivenUpAtTheLinksLimit)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(true, false);
     t.ClickProgramma();
     t.EseguoOperazione();
@@ -1045,7 +1045,7 @@ TEST(ProgrammazioneSimulata, SilenceAfterTheResetIsGivenUpAtTheLinksLimit)
 TEST(ProgrammazioneSimulata, AnotherEcuAfterTheReconnectionAt100GetsNothing)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(true, false);
     b.ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio, 0, 0, 1, 0});
     const int persi = b.ambiente.registro.persi;
@@ -1091,11 +1091,11 @@ TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
     {
         const char *nome;
         const char *edizione;
-        std::function<void(Banco &, TaraturaA &)> avvio;
+        std::function<void(Banco &, screens::TaraturaA &)> avvio;
         bool cambiaEcu;
     };
     const auto programmo = [](bool mappe, bool software) {
-        return [=](Banco &b, TaraturaA &t) {
+        return [=](Banco &b, screens::TaraturaA &t) {
             b.Scelgo(mappe, software);
             if (!mappe) {
                 platform::setQuietly(t.P_Mappatura, [&] { t.P_Mappatura.setValue(0); });
@@ -1109,7 +1109,7 @@ TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
         {"ParametersMapsAndSoftware", "93", programmo(true, true), true},
         {"KpwParametersAlone", "93 KPW", programmo(false, false), true},
         {"KpwMapsAlone", "93 KPW",
-         [](Banco &b, TaraturaA &t) {
+         [](Banco &b, screens::TaraturaA &t) {
              b.Scelgo(false, false);
              platform::setQuietly(t.P_Software, [&] { t.P_Software.setValue(0); });
              t.NomeMappature.setText(QStringLiteral("SET.A93"));
@@ -1118,7 +1118,7 @@ TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
          },
          true},
         {"Loader", "93",
-         [](Banco &b, TaraturaA &t) {
+         [](Banco &b, screens::TaraturaA &t) {
              Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
              t.ClickAggCaricatore();
              ecu::stato().DatiTempoReale[0].Stato[0] = 0;
@@ -1126,7 +1126,7 @@ TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
          },
          true},
         {"RefusedSecurityAccess", "93",
-         [](Banco &b, TaraturaA &t) {
+         [](Banco &b, screens::TaraturaA &t) {
              b.ecu.aggiungoRegola({0x27, 0x02, ecusim::TipoGuasto::Negativa, 0x35, 0, 1, 0});
              b.Scelgo(true, false);
              t.ClickProgramma();
@@ -1136,7 +1136,7 @@ TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
     for (const Corsa &c : corse) {
         SCOPED_TRACE(c.nome);
         Banco b(c.edizione);
-        TaraturaA &t = b.Apro();
+        screens::TaraturaA &t = b.Apro();
         ImmagineDiLavoro();
         c.avvio(b, t);
         t.EseguoOperazione();
@@ -1184,7 +1184,7 @@ TEST(ProgrammazioneSimulata, EveryRunDropsTheWorkingImageOnceItChangesTheEcu)
 TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     Scrivo(b.ambiente.cartella, QString::fromLatin1(Utente) + QStringLiteral("\\ALTRO.F93"), ImmagineParametri("V93AA024001"));
     t.ListaOVQ.Refresh();
     b.Scelgo(true, true);
@@ -1219,7 +1219,7 @@ TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
     EXPECT_EQ((QStringList{t.NomeOVQ.Text(), t.NomeMappature.Text(), t.NomeOVQSw.Text()}), nomi);
     EXPECT_EQ(t.P_Software.Value(), 1);
     EXPECT_EQ(t.ProgCentralina.Value(), 1);
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
     EXPECT_FALSE(t.ElencoSw.isVisible());
     EXPECT_EQ(platform::beepCount(), beep + 2);
     const QString perche = shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("USCITARIFIUTATA"));
@@ -1235,7 +1235,7 @@ TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
                                                        &t.ProgCentralina, &t.Avanzate, &t.Programma, &t.AggCaricatore})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
     t.ChiedoUscita();
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Esco);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Esco);
 }
 
 // Loader update with no loader of the model: the box stays closed and its message is on the
@@ -1243,7 +1243,7 @@ TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
 TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     const int beep = platform::beepCount();
     t.ClickAggCaricatore();
     EXPECT_EQ(platform::beepCount(), beep + 1);
@@ -1258,7 +1258,7 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
     t.ClickProgramma();
     t.EseguoOperazione();
     MaiuscoloConFile(t.Segnalazione1.Caption(),
-                     TestoScarto(shell::PercorsoProgramma(mappa), EsitoControllo{0, MotivoScarto::NumeroRecordMappa, 1}),
+                     ecu::images::TestoScarto(shell::PercorsoProgramma(mappa), ecu::images::EsitoControllo{0, ecu::images::MotivoScarto::NumeroRecordMappa, 1}),
                      shell::PercorsoProgramma(mappa));
     EXPECT_NE(shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_27")),
               shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("SEGNALAZIONE1.22")));
@@ -1273,9 +1273,9 @@ TEST(ProgrammazioneSimulata, TheScreenTellsWhatItRefusesWhereItCanBeRead)
 TEST(ProgrammazioneSimulata, AnErasedEcuIsOfferedToProgrammingAndProgrammedWithItsSoftware)
 {
     Banco b;
-    b.c = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+    b.c = dynamic_cast<screens::CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
     ASSERT_NE(b.c.data(), nullptr);
-    CancECU &c = *b.c;
+    screens::CancECU &c = *b.c;
     c.Cancella.Click();
     bool avviata = false;
     ASSERT_TRUE(b.AvanzoFinche([&] {
@@ -1298,7 +1298,7 @@ TEST(ProgrammazioneSimulata, AnErasedEcuIsOfferedToProgrammingAndProgrammedWithI
     EXPECT_EQ(taratura.tipo, screens::Azione::Tipo::Avviso);
     EXPECT_EQ(taratura.avviso, shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("ECU_CANCELLATA")));
 
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     EXPECT_TRUE(t.BoxProg(0).isEnabled());
     b.Scelgo(true, false);
     t.ClickProgramma();
@@ -1362,7 +1362,7 @@ TEST(ProgrammazioneSimulata, AnEcuOfAnotherModelIsToldWithItsSoftware)
 TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
 {
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     t.show();
     t.activateWindow();
     b.Scelgo(true, false);
@@ -1396,7 +1396,7 @@ TEST(ProgrammazioneSimulata, ThePressOnTheScreenRefusedForgottenOrLeaving)
     kline::stato().TipoProdottoECU = 0;
     t.ClickProgramma();
     t.EseguoOperazione();
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
     EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty());
     t.ChiedoUscita();
     t.EseguoOperazione();
@@ -1463,7 +1463,7 @@ TEST(ProgrammazioneSimulata, TheSimulatorGuidesEngineTable_IsWhatEachScreenTakes
     const QList<RigaMotore> righe = TabellaMotore();
     ASSERT_EQ(righe.size(), 8);
     Banco b;
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     t.show();
     b.Scelgo(true, false);
     // A map of another software: once the engine is taken, Program stops at the files.
@@ -1621,7 +1621,7 @@ TEST(ProgrammazioneSimulata, TheCompleteTextShowsOnlyOnceTheScreenIsUsable)
         SCOPED_TRACE(caricatore ? "the loader box" : "the ECU's programming");
         Banco b("93", caricatore ? "caricatore12" : "principale");
         ASSERT_NE(b.AproNellaFinestra(), nullptr);
-        TaraturaA &t = *b.t;
+        screens::TaraturaA &t = *b.t;
         if (caricatore) {
             Scrivo(b.ambiente.cartella, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
             t.ClickAggCaricatore();
@@ -1659,7 +1659,7 @@ namespace {
 void CorsaDopoCancellazionePersa(Banco &b, int volte)
 {
     ASSERT_NE(b.AproNellaFinestra(), nullptr);
-    TaraturaA &t = *b.t;
+    screens::TaraturaA &t = *b.t;
     b.Scelgo(true, true);
     b.ecu.aggiungoRegola({0x36, -1, ecusim::TipoGuasto::Silenzio, 0, 20, volte, 0});
     t.ClickProgramma();
@@ -1700,14 +1700,14 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         Banco b;
-        RegistroProgUPG();
-        RegistroCancECU();
+        screens::RegistroProgUPG();
+        screens::RegistroCancECU();
         int fini = 0;
         screens::ImpostoFineProgramma([&] { ++fini; });
         // The transfer falls silent for good.
         ASSERT_NO_FATAL_FAILURE(CorsaDopoCancellazionePersa(b, -1));
         const QString nonIntegra = b.TestoSeg("SEGNALAZIONE_86");
-        TaraturaA &t = *b.t;
+        screens::TaraturaA &t = *b.t;
         // An error of the link takes the line for its time, then the notice is back.
         emit kline::avvisi().segnalazione1(QStringLiteral("link error"));
         EXPECT_EQ(b.finestra->Segnalazione1.Caption(), QStringLiteral("link error"));
@@ -1728,14 +1728,14 @@ TEST(ProgrammazioneSimulata, EveryWayOutAfterAnEraseThatDidNotComplete_TellsTheE
             ASSERT_TRUE(b.AvanzoFinche([&] { return b.t.isNull() || !t.isVisible(); }, 3000));
             break;
         case Via::EsciAggiornamento: {
-            auto *p = dynamic_cast<ProgUPG *>(shell::AproVideata(QStringLiteral("ProgUPG")));
+            auto *p = dynamic_cast<screens::ProgUPG *>(shell::AproVideata(QStringLiteral("ProgUPG")));
             ASSERT_NE(p, nullptr);
             b.messaggi.clear();
             p->ClickEsci();
             break;
         }
         case Via::EsciCancellazione: {
-            auto *e = dynamic_cast<CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
+            auto *e = dynamic_cast<screens::CancECU *>(shell::AproVideata(QStringLiteral("CancECU")));
             ASSERT_NE(e, nullptr);
             b.messaggi.clear();
             e->Esci.Click();
@@ -1782,7 +1782,7 @@ TEST(ProgrammazioneSimulata, TheStatusLineSaysTheEcuHoldsNoWholeCalibrationUntil
 
     // The same set programmed again through the screen, its software with it: the ECU,
     // identified again after the lost run, is the one the catalogue marks as changeable.
-    TaraturaA &t = *b.t;
+    screens::TaraturaA &t = *b.t;
     EXPECT_TRUE(kline::stato().CentralinaModificabile);
     b.Scelgo(true, true);
     b.messaggi.clear();
@@ -1834,7 +1834,7 @@ TEST(ProgrammazioneSimulata, TheMarkStaysUntilARunHasWrittenBackEveryAreaTheEras
         SCOPED_TRACE(c.nome);
         Banco b;
         ASSERT_NE(b.AproNellaFinestra(), nullptr);
-        TaraturaA &t = *b.t;
+        screens::TaraturaA &t = *b.t;
         const QString nonIntegra = b.TestoSeg("SEGNALAZIONE_86");
         switch (c.guasto) {
         case Guasto::CancellazioneRifiutata:
@@ -1908,7 +1908,7 @@ TEST(ProgrammazioneSimulata, AMapFileCopiedAndRenamedInTheArchiveGoesWithAnother
         return shell::Risposta::Si;
     });
     {
-        files::ArchMappe d;
+        screens::ArchMappe d;
         d.resize(900, 700);
         d.show();
         QApplication::setActiveWindow(&d);
@@ -1956,7 +1956,7 @@ TEST(ProgrammazioneSimulata, AMapFileCopiedAndRenamedInTheArchiveGoesWithAnother
         return shell::Risposta::OK;
     });
 
-    TaraturaA &t = b.Apro();
+    screens::TaraturaA &t = b.Apro();
     b.Scelgo(true, false);
     ASSERT_EQ(t.NomeMappature.Text(), QStringLiteral("SET.A93"));
     t.ClickProgramma();

@@ -14,16 +14,16 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-using namespace programming;
+using namespace ecu::images;
 
 namespace {
 
 TEST(RecordS19, FieldsFollowTheAddressWidthOfTheType)
 {
     const QString s2 = supporto::S2(0xE0000, QByteArray::fromHex("1234"));
-    const std::optional<RigaS19> r = LeggoRigaS19(s2);
+    const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(s2);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->tipo, TipoRecord::S2);
+    EXPECT_EQ(r->tipo, ecu::images::TipoRecord::S2);
     EXPECT_EQ(r->conteggio, 6);
     EXPECT_EQ(r->indirizzo, 0xE0000u);
     EXPECT_EQ(r->campoIndirizzo, QStringLiteral("0E0000"));
@@ -41,16 +41,16 @@ TEST(RecordS19, FieldsFollowTheAddressWidthOfTheType)
 
 TEST(RecordS19, TheTypeIsTheDigitAfterTheS)
 {
-    struct Caso { const char *riga; std::optional<TipoRecord> tipo; int larghezza; };
+    struct Caso { const char *riga; std::optional<ecu::images::TipoRecord> tipo; int larghezza; };
     const Caso casi[] = {
-        {"S0", TipoRecord::S0, 2}, {"S1", TipoRecord::S1, 2}, {"S2", TipoRecord::S2, 3}, {"S3", TipoRecord::S3, 4},
-        {"S5", TipoRecord::S5, 2}, {"S7", TipoRecord::S7, 4}, {"S8", TipoRecord::S8, 3}, {"S9", TipoRecord::S9, 2},
+        {"S0", ecu::images::TipoRecord::S0, 2}, {"S1", ecu::images::TipoRecord::S1, 2}, {"S2", ecu::images::TipoRecord::S2, 3}, {"S3", ecu::images::TipoRecord::S3, 4},
+        {"S5", ecu::images::TipoRecord::S5, 2}, {"S7", ecu::images::TipoRecord::S7, 4}, {"S8", ecu::images::TipoRecord::S8, 3}, {"S9", ecu::images::TipoRecord::S9, 2},
         {"S4", std::nullopt, 0}, {"s2", std::nullopt, 0}, {"S", std::nullopt, 0}, {"", std::nullopt, 0},
     };
     for (const Caso &c : casi) {
-        EXPECT_EQ(TipoRecordDi(QString::fromLatin1(c.riga)), c.tipo) << c.riga;
+        EXPECT_EQ(ecu::images::TipoRecordDi(QString::fromLatin1(c.riga)), c.tipo) << c.riga;
         if (c.tipo) {
-            EXPECT_EQ(LarghezzaIndirizzo(*c.tipo), c.larghezza) << c.riga;
+            EXPECT_EQ(ecu::images::LarghezzaIndirizzo(*c.tipo), c.larghezza) << c.riga;
         }
     }
 }
@@ -71,13 +71,13 @@ TEST(RecordS19, BytesAreWrittenWhereTheRecordsDataCoversTheirAddresses)
         {"an S1 record at its flash address", supporto::Record('1', 0x0005, QByteArray(2, 0)), 0xE0005,
          supporto::Record('1', 0x0005, "BC"), 0x06},
         {"a record before them", supporto::S2(0xE0000, QByteArray(4, 0)), 0xE0000, supporto::S2(0xE0000, QByteArray(4, 0)), 0},
-        {"lower-case digits kept outside them", QStringLiteral("S2090e0000ab00000000") + CalcoloChecksumRigaS19(u"090e0000ab00000000"),
+        {"lower-case digits kept outside them", QStringLiteral("S2090e0000ab00000000") + ecu::images::CalcoloChecksumRigaS19(u"090e0000ab00000000"),
          0xE0000, QStringLiteral("S2090e0000ab000000") + QStringLiteral("41") + CalcoloChecksumRigaS19(u"090e0000ab00000041"),
          0x01},
     };
     for (const Caso &c : casi) {
         std::uint64_t scritti = 0;
-        EXPECT_EQ(ScrivoByteS19(c.riga, c.primo, 0xE0004, byte, &scritti), c.attesa) << c.nome;
+        EXPECT_EQ(ecu::images::ScrivoByteS19(c.riga, c.primo, 0xE0004, byte, &scritti), c.attesa) << c.nome;
         EXPECT_EQ(scritti, c.scritti) << c.nome;
     }
 }
@@ -87,7 +87,7 @@ TEST(RecordS19, NonHexPairsReadAsTheirLeadingDigits)
     struct Caso { const char *testo; std::uint32_t valore; };
     const Caso casi[] = {{"3G", 3}, {"G3", 0}, {"", 0}, {"ff", 255}, {"0E0000", 0xE0000}, {"0E00G0", 0xE00}};
     for (const Caso &c : casi)
-        EXPECT_EQ(ValoreEsadecimale(QString::fromLatin1(c.testo)), c.valore) << c.testo;
+        EXPECT_EQ(ecu::images::ValoreEsadecimale(QString::fromLatin1(c.testo)), c.valore) << c.testo;
 }
 
 TEST(RecordS19, ChecksumIsTheComplementOfTheByteSum)
@@ -101,7 +101,7 @@ TEST(RecordS19, ChecksumIsTheComplementOfTheByteSum)
         {"1G", "FE"},              // a damaged pair reads as its leading digit
     };
     for (const Caso &c : casi)
-        EXPECT_EQ(CalcoloChecksumRigaS19(QString::fromLatin1(c.corpo)), QString::fromLatin1(c.checksum)) << c.corpo;
+        EXPECT_EQ(ecu::images::CalcoloChecksumRigaS19(QString::fromLatin1(c.corpo)), QString::fromLatin1(c.checksum)) << c.corpo;
 }
 
 TEST(RecordS19, OnlyWholeCorrectRecordsPassTheCheck)
@@ -126,7 +126,7 @@ TEST(RecordS19, OnlyWholeCorrectRecordsPassTheCheck)
         {QString(), false, "empty line"},
     };
     for (const Caso &c : casi)
-        EXPECT_EQ(ControlloRigaS19(c.riga), c.valida) << c.perche << ": " << c.riga.toStdString();
+        EXPECT_EQ(ecu::images::ControlloRigaS19(c.riga), c.valida) << c.perche << ": " << c.riga.toStdString();
 }
 
 TEST(RecordS19, OneReadingAgreesWithTheFieldReaderAndTheLineCheck)
@@ -142,11 +142,11 @@ TEST(RecordS19, OneReadingAgreesWithTheFieldReaderAndTheLineCheck)
         {buono.toLower().replace(0, 1, u'S'), true, true, "lower-case digits"},
     };
     for (const Caso &c : casi) {
-        const RecordLetto letto = LeggoRecordS19(c.riga);
+        const ecu::images::RecordLetto letto = LeggoRecordS19(c.riga);
         EXPECT_EQ(letto.campi.has_value(), c.campi) << c.perche;
         EXPECT_EQ(letto.integro, c.integro) << c.perche;
-        EXPECT_TRUE(letto.campi == LeggoRigaS19(c.riga)) << c.perche;
-        EXPECT_EQ(letto.integro, ControlloRigaS19(c.riga)) << c.perche;
+        EXPECT_TRUE(letto.campi == ecu::images::LeggoRigaS19(c.riga)) << c.perche;
+        EXPECT_EQ(letto.integro, ecu::images::ControlloRigaS19(c.riga)) << c.perche;
     }
 }
 
@@ -157,26 +157,26 @@ TEST(RecordS19, FileCheckFindsTheFirstBadLine)
     testsupport::TempFolder cartella;
     const QString a = supporto::S2(0xE0000, "\x01\x02"), b = supporto::S2(0xE0002, "\x03\x04");
     const QString nome = supporto::Intestazione("V93AA011002");
-    struct Caso { const char *nome; QByteArray testo; TipoFileDownload tipo; int riga; MotivoScarto motivo; };
+    struct Caso { const char *nome; QByteArray testo; ecu::images::TipoFileDownload tipo; int riga; ecu::images::MotivoScarto motivo; };
     const Caso casi[] = {
-        {"buono", supporto::Testo({a, b, "S804000000FB"}), TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
-        {"lf", (a + "\n" + b + "\n").toLatin1(), TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
-        {"intestazione", supporto::Testo({nome, QStringLiteral("0102")}), TipoFileDownload::Software, 0, MotivoScarto::Nessuno},
-        {"intestazione non attesa", supporto::Testo({nome, a}), TipoFileDownload::Parametri, 1, MotivoScarto::RecordErrato},
-        {"checksum", supporto::Testo({a, supporto::ChecksumErrato(b)}), TipoFileDownload::Parametri, 2, MotivoScarto::RecordErrato},
-        {"riga vuota", supporto::Testo({a, "", b}), TipoFileDownload::Parametri, 0, MotivoScarto::Nessuno},
-        {"nota", supporto::Testo({a, "nota", b}), TipoFileDownload::Parametri, 2, MotivoScarto::RecordErrato},
-        {"solo intestazione", supporto::Testo({nome}), TipoFileDownload::Software, 0, MotivoScarto::SenzaDati},
-        {"vuoto", QByteArray(), TipoFileDownload::Parametri, 0, MotivoScarto::SenzaDati},
+        {"buono", supporto::Testo({a, b, "S804000000FB"}), ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::Nessuno},
+        {"lf", (a + "\n" + b + "\n").toLatin1(), ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::Nessuno},
+        {"intestazione", supporto::Testo({nome, QStringLiteral("0102")}), ecu::images::TipoFileDownload::Software, 0, ecu::images::MotivoScarto::Nessuno},
+        {"intestazione non attesa", supporto::Testo({nome, a}), ecu::images::TipoFileDownload::Parametri, 1, ecu::images::MotivoScarto::RecordErrato},
+        {"checksum", supporto::Testo({a, supporto::ChecksumErrato(b)}), ecu::images::TipoFileDownload::Parametri, 2, ecu::images::MotivoScarto::RecordErrato},
+        {"riga vuota", supporto::Testo({a, "", b}), ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::Nessuno},
+        {"nota", supporto::Testo({a, "nota", b}), ecu::images::TipoFileDownload::Parametri, 2, ecu::images::MotivoScarto::RecordErrato},
+        {"solo intestazione", supporto::Testo({nome}), ecu::images::TipoFileDownload::Software, 0, ecu::images::MotivoScarto::SenzaDati},
+        {"vuoto", QByteArray(), ecu::images::TipoFileDownload::Parametri, 0, ecu::images::MotivoScarto::SenzaDati},
     };
     for (const Caso &c : casi) {
         cartella.write(QString::fromLatin1(c.nome), c.testo);
-        const EsitoControllo esito = ControlloFileDownload(cartella.file(QString::fromLatin1(c.nome)), c.tipo);
+        const ecu::images::EsitoControllo esito = ControlloFileDownload(cartella.file(QString::fromLatin1(c.nome)), c.tipo);
         EXPECT_EQ(esito.riga, c.riga) << c.nome;
         EXPECT_EQ(esito.motivo, c.motivo) << c.nome;
     }
-    EXPECT_EQ(ControlloFileDownload(cartella.file(QStringLiteral("manca")), TipoFileDownload::Parametri).motivo,
-              MotivoScarto::FileIllegibile);
+    EXPECT_EQ(ecu::images::ControlloFileDownload(cartella.file(QStringLiteral("manca")), ecu::images::TipoFileDownload::Parametri).motivo,
+              ecu::images::MotivoScarto::FileIllegibile);
 }
 
 // A file walked record by record: the lines of the file and, for a damaged one, its line.
@@ -217,7 +217,7 @@ TEST(ScorroRecordS19, SoundFormsAreWalkedAndADamagedLineIsRefusedWithItsLine)
         const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
         QStringList tipi;
         QString motivo;
-        const bool letto = ScorroRecordS19(percorso, [&](const RecordDelFile &r) {
+        const bool letto = ScorroRecordS19(percorso, [&](const ecu::images::RecordDelFile &r) {
             EXPECT_EQ(r.campi, LeggoRigaS19(r.testo));
             EXPECT_EQ(TipoRecordDi(r.testo), r.campi.tipo);
             tipi << r.testo.left(2);
@@ -231,13 +231,13 @@ TEST(ScorroRecordS19, SoundFormsAreWalkedAndADamagedLineIsRefusedWithItsLine)
         }
         // Nothing after the damaged line is visited, and the text names the file and the line.
         EXPECT_EQ(tipi.size(), supporto::Righe(c.testo).mid(0, c.errata - 1).filter(QRegularExpression("^S")).size());
-        EXPECT_EQ(motivo, TestoRecordDanneggiato(percorso, c.errata));
+        EXPECT_EQ(motivo, ecu::images::TestoRecordDanneggiato(percorso, c.errata));
         EXPECT_TRUE(motivo.startsWith(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)) + QStringLiteral(", line ")
                                       + QString::number(c.errata) + u' '))
             << motivo.toStdString();
     }
     QString motivo;
-    EXPECT_FALSE(ScorroRecordS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), [](const RecordDelFile &) { return true; },
+    EXPECT_FALSE(ecu::images::ScorroRecordS19(ambiente.cartella.file(QStringLiteral("NONE.F93")), [](const ecu::images::RecordDelFile &) { return true; },
                                  &motivo));
     EXPECT_EQ(motivo, shell::MotivoNonLetto(ambiente.cartella.file(QStringLiteral("NONE.F93")), QString()));
 }
@@ -247,10 +247,10 @@ TEST(ScorroRecordS19, WalkEndsWhereTheVisitStopsAndReadsNothingAfter)
     const QString a = supporto::S2(0xE0000, "\x01\x02");
     const QStringList righe{a, a, QStringLiteral("S2"), a};
     int visti = 0;
-    EXPECT_EQ(ScorroRecord(righe, [&](const RecordDelFile &r) { return ++visti < 2 || r.riga != 2; }), 0);
+    EXPECT_EQ(ecu::images::ScorroRecord(righe, [&](const ecu::images::RecordDelFile &r) { return ++visti < 2 || r.riga != 2; }), 0);
     EXPECT_EQ(visti, 2);
     visti = 0;
-    EXPECT_EQ(ScorroRecord(righe, [&](const RecordDelFile &) { return ++visti > 0; }), 3);
+    EXPECT_EQ(ecu::images::ScorroRecord(righe, [&](const ecu::images::RecordDelFile &) { return ++visti > 0; }), 3);
     EXPECT_EQ(visti, 2);
 }
 
@@ -265,12 +265,12 @@ TEST(RigheConFine, LinesGoBackByteForByteWithTheirOwnEnds)
         {"empty", "", {}},
     };
     for (const Caso &c : casi) {
-        const QList<RigaConFine> righe = DivisoInRighe(c.dati);
+        const QList<ecu::images::RigaConFine> righe = ecu::images::DivisoInRighe(c.dati);
         QStringList testi;
-        for (const RigaConFine &r : righe)
+        for (const ecu::images::RigaConFine &r : righe)
             testi << r.testo;
         EXPECT_EQ(testi, c.testi) << c.nome;
-        EXPECT_EQ(UniscoRighe(righe), c.dati) << c.nome;
+        EXPECT_EQ(ecu::images::UniscoRighe(righe), c.dati) << c.nome;
     }
 }
 
@@ -297,7 +297,7 @@ TEST(RecordS19, DataWrittenOverKeepTheFieldsAsWrittenAndMakeTheChecksumAgain)
         {"no record", QStringLiteral("S2060E00"), 0xE0000, "AA", QStringLiteral("S2060E00")},
     };
     for (const Caso &c : casi)
-        EXPECT_EQ(ScrivoSuDatiS19(c.riga, c.indirizzo, QString::fromLatin1(c.cifre)), c.attesa) << c.nome;
+        EXPECT_EQ(ecu::images::ScrivoSuDatiS19(c.riga, c.indirizzo, QString::fromLatin1(c.cifre)), c.attesa) << c.nome;
 }
 
 } // namespace
@@ -320,7 +320,7 @@ TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
         {QString(), false},
     };
     for (const CasoRiga &c : righe)
-        EXPECT_EQ(RigaRecord(c.riga), c.record) << c.riga.toStdString();
+        EXPECT_EQ(ecu::images::RigaRecord(c.riga), c.record) << c.riga.toStdString();
 
     provalink::Ambiente ambiente{QStringLiteral("93")};
     provataratura::CopioTesti(ambiente.cartella);
@@ -345,17 +345,17 @@ TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
         SCOPED_TRACE(c.nome);
         ambiente.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(c.righe));
         const QString percorso = ambiente.cartella.file(QStringLiteral("IMG.F93"));
-        const auto ognuno = [](const RecordDelFile &) { return true; };
-        EXPECT_EQ(ScorroRecord(c.righe, ognuno), c.errataLettura);
-        EXPECT_EQ(ScorroRecord(c.righe, ognuno, RigheAltre::Rifiutate), c.errataInvio);
+        const auto ognuno = [](const ecu::images::RecordDelFile &) { return true; };
+        EXPECT_EQ(ecu::images::ScorroRecord(c.righe, ognuno), c.errataLettura);
+        EXPECT_EQ(ecu::images::ScorroRecord(c.righe, ognuno, ecu::images::RigheAltre::Rifiutate), c.errataInvio);
         QString motivo;
-        EXPECT_EQ(ScorroRecordS19(percorso, ognuno, &motivo), c.errataLettura == 0);
-        EXPECT_EQ(motivo, c.errataLettura == 0 ? QString() : TestoRecordDanneggiato(percorso, c.errataLettura));
-        const EsitoControllo esito = ControlloFileDownload(percorso, TipoFileDownload::Parametri);
+        EXPECT_EQ(ecu::images::ScorroRecordS19(percorso, ognuno, &motivo), c.errataLettura == 0);
+        EXPECT_EQ(motivo, c.errataLettura == 0 ? QString() : ecu::images::TestoRecordDanneggiato(percorso, c.errataLettura));
+        const ecu::images::EsitoControllo esito = ControlloFileDownload(percorso, TipoFileDownload::Parametri);
         EXPECT_EQ(esito.valido(), c.errataInvio == 0);
         if (c.errataInvio != 0) {
             EXPECT_EQ(esito.riga, c.errataInvio);
-            EXPECT_EQ(esito.motivo, MotivoScarto::RecordErrato);
+            EXPECT_EQ(esito.motivo, ecu::images::MotivoScarto::RecordErrato);
         }
     }
 }

@@ -333,7 +333,7 @@ TEST_F(Routine, TheCheckStatusStaysInTheTraceOutOfTheResultTexts)
 TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNamingTheFileAndTheReason)
 {
     const QString immagine = ambiente.cartella.file(QStringLiteral("TEMP/SN000000042/SN000000042.F93"));
-    const QString ulp = ambiente.cartella.file(QStringLiteral("TEMP/") + QLatin1String(programming::NomeFileULP));
+    const QString ulp = ambiente.cartella.file(QStringLiteral("TEMP/") + QLatin1String(ecu::images::NomeFileULP));
     const auto mostrato = [](const QString &f) { return testsupport::PercorsoMostrato(f); };
     struct Caso
     {
@@ -349,7 +349,7 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
         {"WithoutTheBackup", "SN000000042", "", false, shell::TestoSegnalazioni("FILE_MANCANTE").arg(mostrato(immagine))},
         {"WithoutASerialNumber", "", "", false, shell::TestoSegnalazioni("BACKUP_SENZA_MATRICOLA")},
         // A blank line before the damaged record: the record's own line is named.
-        {"WithADamagedBackup", "SN000000042", "X", false, programming::TestoRecordDanneggiato(immagine, 2)},
+        {"WithADamagedBackup", "SN000000042", "X", false, ecu::images::TestoRecordDanneggiato(immagine, 2)},
         {"WithTheFileNotWritten", "SN000000042", "S", true,
          shell::TestoSegnalazioni("FILE_NON_SCRITTO").section(QStringLiteral("%2"), 0, 0).arg(mostrato(ulp))},
     };
@@ -370,7 +370,7 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
         }
         if (c.bloccato) {
             ASSERT_TRUE(QDir().mkpath(ulp));
-            ambiente.cartella.write(QStringLiteral("TEMP/") + QLatin1String(programming::NomeFileULP) + QStringLiteral("/x"), "x");
+            ambiente.cartella.write(QStringLiteral("TEMP/") + QLatin1String(ecu::images::NomeFileULP) + QStringLiteral("/x"), "x");
         }
         InVolo(1085);
         Rispondo(QByteArray::fromHex("730200"));

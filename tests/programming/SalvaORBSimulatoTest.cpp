@@ -97,12 +97,12 @@ protected:
         ecu::CollegoAlLink();
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
-        programming::RegistroInvioMappa();
+        ecu::images::RegistroInvioMappa();
         programming::RegistroTrasferimento();
         programming::RegistroRoutine();
         programming::ImpostoFineProgramma([this] { ++fini; });
-        files::RegistroSalvaORB();
-        files::ImpostoUsciteSalvaORB({[this](int g) { gruppi << g; }, [this](int o) { opzioni << o; }, [this] { ++offline; }});
+        screens::RegistroSalvaORB();
+        screens::ImpostoUsciteSalvaORB({[this](int g) { gruppi << g; }, [this](int o) { opzioni << o; }, [this] { ++offline; }});
         mappa = MappaDiProva();
         ambiente.cartella.write(QStringLiteral("MAPPA.TMP"), TestoMappa(mappa));
         ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(3123));
@@ -113,7 +113,7 @@ protected:
     {
         delete schermo.data();
         programming::ImpostoFineProgramma(nullptr);
-        files::ImpostoUsciteSalvaORB({});
+        screens::ImpostoUsciteSalvaORB({});
         shell::AzzeroRegistroVideate();
         ecu::AzzeroBracci();
         kline::CancelloGestori();
@@ -148,7 +148,7 @@ protected:
     void Apro(const char *codiceMenu = "3")
     {
         ASSERT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 3000));
-        schermo = new files::SalvaORB;
+        schermo = new screens::SalvaORB;
         schermo->LabMenu.setCaption(QString::fromLatin1(codiceMenu));
         schermo->resize(1000, 700);
         schermo->show();
@@ -193,7 +193,7 @@ protected:
         PremoSalva(codiceMenu, apro);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+        ASSERT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Attesa);
     }
     // The names of the choice as the boxes show them.
     QStringList Nomi() const
@@ -269,10 +269,10 @@ protected:
         const std::optional<std::vector<std::uint16_t>> parole = ecusim::LeggoRecordMappa(mappe);
         ASSERT_TRUE(parole);
         const std::vector<std::int32_t> r(parole->begin(), parole->end());
-        EXPECT_EQ(std::uint16_t(r[0]), programming::ChecksumMappa(r));
+        EXPECT_EQ(std::uint16_t(r[0]), ecu::images::ChecksumMappa(r));
         const ecusim::MemoriaEcu &m = ecu.memoria();
         if (modello.parteB) {
-            const auto invio = programming::CostruiscoInvioMappa(r, false, true);
+            const auto invio = ecu::images::CostruiscoInvioMappa(r, false, true);
             ASSERT_TRUE(invio);
             EXPECT_EQ(m.Limiti().toHex(), invio->parteB.front().mid(2).toHex());
         }
@@ -285,7 +285,7 @@ protected:
         int tasto = codice;
         schermo->KeyDown(tasto, maiuscole);
     }
-    bool Finito() const { return schermo.isNull() || schermo->FaseCorrente() == files::SalvaORB::Fase::Fine; }
+    bool Finito() const { return schermo.isNull() || schermo->FaseCorrente() == screens::SalvaORB::Fase::Fine; }
     // The write-back started, past its erase and mid-transfer when the ECU falls silent, the
     // choice back and the link again at rest with tasto usable.
     void CorsaInterrottaDopoCancellazione(const platform::CommandButton &tasto)
@@ -294,7 +294,7 @@ protected:
         ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 620; }, 60000)) << "code " << l.CodiceRichiesta;
         EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "erased";
         ecu.muta = true;
-        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 15000))
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 15000))
             << "code " << l.CodiceRichiesta;
         ecu.muta = false;
         ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && tasto.Enabled(); }, 30000))
@@ -307,7 +307,7 @@ protected:
     provalink::Ponte ponte;
     ecusim::ImpiantoSimulato impianto;
     std::vector<std::int32_t> mappa;
-    QPointer<files::SalvaORB> schermo;
+    QPointer<screens::SalvaORB> schermo;
     qsizetype prima = 0;
     int tempo = 0;
     QList<int> gruppi, opzioni;
@@ -325,7 +325,7 @@ protected:
     // changed. Each is refused before the ECU is touched, the member and the reason named; the
     // ECU's flash and maps stay as they were, and SALVA files the set again.
     void DanneggioERifiuto(bool mappa, const std::function<void(QList<QByteArray> &)> &danno,
-                           const programming::EsitoControllo &esito)
+                           const ecu::images::EsitoControllo &esito)
     {
         Salvo();
         if (HasFatalFailure())
@@ -345,8 +345,8 @@ protected:
 
         Avanzo(2000);
         EXPECT_EQ(Log().size(), 0) << "nothing asked of the ECU";
-        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(file, esito));
-        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+        EXPECT_EQ(schermo->Segnalazione.Caption(), ecu::images::TestoScarto(file, esito));
+        EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
         EXPECT_TRUE(schermo->SalvaF.Enabled()) << "the installer may file the set again";
         EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
         EXPECT_EQ(ecu.flash().Leggo(0xE0000, 0x4000), flash);
@@ -358,7 +358,7 @@ protected:
     // the disk: a member damaged meanwhile is refused there, named with its reason, before
     // anything is written; the ECU stays as it was and the choice comes back.
     void DanneggioPrimaDellaRipresa(bool mappa, const std::function<void(QByteArray &)> &danno,
-                                    const programming::EsitoControllo &esito)
+                                    const ecu::images::EsitoControllo &esito)
     {
         ecu.aggiungoRegola({0x27, 0x01, ecusim::TipoGuasto::Silenzio});
         Salvo();
@@ -380,9 +380,9 @@ protected:
         const QByteArray flash = ecu.flash().Leggo(0xE0000, 0x4000);
         const auto mappe = ecu.memoria().mappe;
         const qsizetype dopo = Log().size();
-        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 10000));
+        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 10000));
         Avanzo(2000);
-        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(file, esito));
+        EXPECT_EQ(schermo->Segnalazione.Caption(), ecu::images::TestoScarto(file, esito));
         for (const QByteArray &q : Log().mid(dopo)) {
             EXPECT_FALSE(q.startsWith("\x27")) << "no access sent again";
             EXPECT_FALSE(q.startsWith("\x3B")) << q.toHex().toStdString();
@@ -466,7 +466,7 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     QList<QByteArray> seguito;
     for (int a = 0x0E80; a <= 0x0ED8; a += 8)
         seguito << ecu::RichiestaAzzeramento(a);
-    const auto invio = programming::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
+    const auto invio = ecu::images::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
     ASSERT_TRUE(invio);
     seguito += invio->parteA + invio->parteB;
     seguito << Cancellazione << QByteArray("\x33\x02", 2) << QByteArray::fromHex("340E0000000E3FF0");
@@ -540,7 +540,7 @@ TEST_P(SalvaORBSimulato, NoAccessKey_EveryWayIn_SaveTellsWhereItIsSet_NothingIsF
         EXPECT_EQ(schermo->Segnalazione.Caption(), kline::TestoChiaveMancante());
         EXPECT_TRUE(schermo->Segnalazione.Caption().contains(QStringLiteral("CHIAVEACCESSO")));
         EXPECT_EQ(schermo->Segnalazione.ForeColor(), platform::colour::Red);
-        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+        EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
         EXPECT_EQ(domande, 0);
         EXPECT_EQ(QFile(Immagine()).size(), 4) << "the set in the archive stays as it was";
         EXPECT_FALSE(QFileInfo::exists(Membro(qPrintable(shell::edizione().EstMappe))));
@@ -560,7 +560,7 @@ TEST_P(SalvaORBSimulato, KeyGoneBeforeTheStart_ToldAndNothingSent_SaveWithTheKey
     Avanzo(3000);
     EXPECT_EQ(schermo->Segnalazione.Caption(), kline::TestoChiaveMancante());
     EXPECT_EQ(Log().size(), 0);
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
     ASSERT_TRUE(schermo->SalvaF.Enabled());
     ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
     int domande = 0;
@@ -597,8 +597,8 @@ TEST_P(SalvaORBSimulato, DamagedImage_NothingIsSent_TheChoiceComesBack)
     Avanzo(2000);
     EXPECT_FALSE(Inviata(Accesso));
     EXPECT_EQ(Log().size(), 0);
-    EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(immagine, {2, programming::MotivoScarto::RecordErrato}));
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_EQ(schermo->Segnalazione.Caption(), ecu::images::TestoScarto(immagine, {2, ecu::images::MotivoScarto::RecordErrato}));
+    EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_TRUE(schermo->NoF.Enabled());
     EXPECT_TRUE(schermo->EsciF.Enabled());
@@ -671,7 +671,7 @@ TEST_P(SalvaORBSimulato, AWorkingFileNotWhole_NamedWithItsReason_NothingFiled_Th
         EXPECT_EQ(schermo->Segnalazione1.Caption(), atteso);
         EXPECT_TRUE(atteso.contains(shell::PercorsoMostrato(lavoro))) << "the file named";
         ASSERT_EQ(domande.size(), 1) << "the overwrite question alone, no box after it";
-        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+        EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
         for (const QString &m : membri)
             EXPECT_EQ(ambiente.cartella.read(m), "the set filed before, " + m.toLatin1() + "\r\n") << m.toStdString();
         EXPECT_EQ(cartellaSet(), primaDelSalva) << "nothing filed beside it";
@@ -686,7 +686,7 @@ TEST_P(SalvaORBSimulato, AWorkingFileNotWhole_NamedWithItsReason_NothingFiled_Th
         ambiente.cartella.write(QLatin1String(c.file), sano);
         schermo->NomeOrbMod.setText(QStringLiteral("CLIENTE"));
         schermo->SalvaFClick();
-        EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+        EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Attesa);
         EXPECT_NE(schermo->Segnalazione1.Caption(), atteso);
         EXPECT_EQ(ambiente.cartella.read(set + e.EstMappe), ambiente.cartella.read(QStringLiteral("MAPPA.TMP")));
         // The set filed before comes back for the next case.
@@ -749,7 +749,7 @@ TEST_P(SalvaORBSimulato, SilenceAtAMapWrite_TellsTheMapsWereNotWritten_NothingMo
     const kline::StatoLink &l = kline::stato();
     ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 650; }, 60000));
     ecu.muta = true;
-    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 10000));
+    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 10000));
     EXPECT_EQ(schermo->Segnalazione.Caption(),
               shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), shell::edizione().EstMappe));
     EXPECT_TRUE(schermo->SalvaF.Enabled());
@@ -797,18 +797,18 @@ TEST_P(SalvaORBSimulato, SilenceAtTheAccess_TheRunStartsOverFromTheAccessOnceThe
 
 TEST_P(SalvaORBSimulato, ImageWithALineLost_RefusedNamedBeforeTheEcuIsTouched)
 {
-    DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(2); }, {3, programming::MotivoScarto::Lacuna});
+    DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(2); }, {3, ecu::images::MotivoScarto::Lacuna});
 }
 
 TEST_P(SalvaORBSimulato, ImageCutBeforeItsEndRecord_RefusedNamedBeforeTheEcuIsTouched)
 {
     DanneggioERifiuto(false, [](QList<QByteArray> &r) { r.removeAt(r.size() - 2); },
-                      {0, programming::MotivoScarto::SenzaFine});
+                      {0, ecu::images::MotivoScarto::SenzaFine});
 }
 
 TEST_P(SalvaORBSimulato, ImageWithoutItsLastDataRecord_RefusedNamedBeforeTheEcuIsTouched)
 {
-    programming::EsitoControllo corta{0, programming::MotivoScarto::ImmagineCorta};
+    ecu::images::EsitoControllo corta{0, ecu::images::MotivoScarto::ImmagineCorta};
     corta.ultimoByte = 0xE1847;
     corta.fineArea = 0xE1865;
     // The pieces end with the end record's line and the empty piece after it.
@@ -883,7 +883,7 @@ TEST_P(SalvaORBSimulato, MapDamagedBeforeTheRetry_RefusedNamedAtTheRetry_Nothing
                                    const qsizetype i = t.indexOf('\n', 4000) + 4;
                                    t[i] = t[i] == '9' ? '1' : '9';
                                },
-                               {0, programming::MotivoScarto::ChecksumMappa});
+                               {0, ecu::images::MotivoScarto::ChecksumMappa});
 }
 
 TEST_P(SalvaORBSimulato, ImageDamagedBeforeTheRetry_RefusedNamedAtTheRetry_NothingWritten)
@@ -894,13 +894,13 @@ TEST_P(SalvaORBSimulato, ImageDamagedBeforeTheRetry_RefusedNamedAtTheRetry_Nothi
                                    const qsizetype da = t.indexOf("\r\nS2", t.indexOf("\r\nS2") + 2) + 2;
                                    t.remove(da, t.indexOf("\r\n", da) + 2 - da);
                                },
-                               {3, programming::MotivoScarto::Lacuna});
+                               {3, ecu::images::MotivoScarto::Lacuna});
 }
 
 TEST_P(SalvaORBSimulato, MapWithADigitChanged_RefusedNamedBeforeTheEcuIsTouched)
 {
     DanneggioERifiuto(true, [](QList<QByteArray> &r) { r[400][3] = r[400][3] == '9' ? '1' : '9'; },
-                      {0, programming::MotivoScarto::ChecksumMappa});
+                      {0, ecu::images::MotivoScarto::ChecksumMappa});
 }
 
 // The map member as a hand or another system may leave it, LF ends and a blank last line: the
@@ -921,7 +921,7 @@ TEST_P(SalvaORBSimulato, MapInLfFormWithABlankLastLine_SentAsItsRecords_TheEcuHo
 
     ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 60000)) << Log().size() << " requests, code "
                                                                 << kline::stato().CodiceRichiesta;
-    const auto invio = programming::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
+    const auto invio = ecu::images::CostruiscoInvioMappa(mappa, true, GetParam().parteB);
     ASSERT_TRUE(invio);
     const QList<QByteArray> log = Log();
     const QList<QByteArray> scritture = invio->parteA + invio->parteB;
@@ -938,7 +938,7 @@ TEST_P(SalvaORBSimulato, MapInLfFormWithABlankLastLine_SentAsItsRecords_TheEcuHo
 // SALVA enabled, so the installer may file the set again.
 TEST_P(SalvaORBSimulato, MapWithALineNoRecord_NamedWithItsLine_SaveEnabledAgain)
 {
-    DanneggioERifiuto(true, [](QList<QByteArray> &r) { r[20] = "00A000\r"; }, {21, programming::MotivoScarto::RecordMappa});
+    DanneggioERifiuto(true, [](QList<QByteArray> &r) { r[20] = "00A000\r"; }, {21, ecu::images::MotivoScarto::RecordMappa});
 }
 
 // A value no word holds, line 1 made to agree with it: the whole-file check passes, the
@@ -950,12 +950,12 @@ TEST_P(SalvaORBSimulato, MapValueNoWordHolds_NamedWithItsLine_SaveEnabledAgain)
     ASSERT_FALSE(HasFatalFailure());
     ecu::FileRecord(file).Scrivo(101, "070000");
     ecu::AggiornoChecksumMappa(file);
-    ASSERT_TRUE(programming::ControlloMappaIntera(file).valido());
+    ASSERT_TRUE(ecu::images::ControlloMappaIntera(file).valido());
     Avanzo(2000);
     EXPECT_EQ(Log().size(), 0) << "nothing asked of the ECU";
-    EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoFuoriParola(file, {101, "070000"}));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), ecu::images::TestoFuoriParola(file, {101, "070000"}));
     EXPECT_TRUE(schermo->Segnalazione.Caption().contains(QStringLiteral("line 101"))) << schermo->Segnalazione.Caption().toStdString();
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(schermo->SalvaF.Enabled());
     EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
 }
@@ -972,7 +972,7 @@ TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrit
     ecu.profilo().matricola = "SN000000777";
     ecu.muta = false;
     const qsizetype dopo = Log().size();
-    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 20000));
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 20000));
     Avanzo(3000);
     for (const QByteArray &q : Log().mid(dopo))
         EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31")) << q.toHex().toStdString();
@@ -1007,7 +1007,7 @@ TEST_P(SalvaORBSimulato, AnotherEcuAfterAHalfDoneWriteBack_TellsTheFirstEcuHolds
         EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31") || q.startsWith("\x34"))
             << q.toHex().toStdString();
     EXPECT_EQ(schermo->Segnalazione.Caption(), AltraCentralina("SEGNALAZIONE.17", prima));
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
 }
 
@@ -1063,7 +1063,7 @@ TEST_P(SalvaORBSimulato, NegativeAnswerMidDownload_ResetUnder9999_TheLinkRebuilt
         nuova = nuova || schermo->LMappe.fullPath(schermo->LMappe.keyAt(i)) == QStringLiteral("USER_MAPS\\LPG\\NUOVA");
     EXPECT_TRUE(nuova);
     EXPECT_EQ(fini, 0);
-    EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+    EXPECT_NE(schermo->FaseCorrente(), screens::SalvaORB::Fase::Fine);
     EXPECT_EQ(schermo->Segnalazione.Caption(), rifiuto);
     // ANNULLA leaves without the write-back, for the tuning group, saying that the erased ECU
     // holds no whole calibration.
@@ -1124,7 +1124,7 @@ TEST_P(SalvaORBSimulato, SilenceAtTheReconnectionAfterTheReset_TheEndStillFollow
     EXPECT_TRUE(schermo->Segnalazione1.Caption().isEmpty());
     EXPECT_FALSE(schermo->BarraPercentuale.isVisibleTo(schermo));
     EXPECT_EQ(l.CodaMessaggi.PosizioneLista, -1);
-    EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+    EXPECT_NE(schermo->FaseCorrente(), screens::SalvaORB::Fase::Fine);
     // The rebuilt link's identification goes unanswered once: the attempt fails, the next
     // one succeeds, and the end follows.
     ecu.aggiungoRegola({0x1A, -1, ecusim::TipoGuasto::Silenzio});
@@ -1143,7 +1143,7 @@ TEST_P(SalvaORBSimulato, Refusal_ResetsTheEcuWithoutWritingAnything_TheChoiceBut
     Apro();
     ASSERT_TRUE(schermo->NoF.Enabled());
     schermo->NoF.Click();
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Rifiuto);
+    EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Rifiuto);
     EXPECT_TRUE(files::stato().SalvataggioRifiutato);
     EXPECT_FALSE(schermo->SalvaF.Enabled());
     EXPECT_FALSE(schermo->NoF.Enabled());
@@ -1203,13 +1203,13 @@ TEST_P(SalvaORBSimulato, OfflineFromTheSaveScreen_LeavesTheOfflineMenuWorking)
     });
     finestra->Carico();
     finestra->show();
-    files::ImpostoUsciteSalvaORB({&screens::AproGruppo, [](int) {}, &screens::PassoOffline});
+    screens::ImpostoUsciteSalvaORB({&screens::AproGruppo, [](int) {}, &screens::PassoOffline});
     ASSERT_TRUE(AvanzoFinche([] { return kline::stato().Collegato && kline::stato().PossoInviare; }, 3000));
     screens::SeqFasato *menu = screens::MenuPrincipale();
     ASSERT_NE(menu, nullptr);
     shell::stato().ParametriModificati = true;
     QTest::keyClick(menu, Qt::Key_F5, Qt::ControlModifier);
-    schermo = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+    schermo = dynamic_cast<screens::SalvaORB *>(shell::VideataInFronte());
     ASSERT_FALSE(schermo.isNull());
     EXPECT_EQ(schermo->CodiceMenu(), 90);
     EXPECT_TRUE(schermo->isVisible());
@@ -1329,7 +1329,7 @@ TEST_P(RifiutoMancato, TheRequestGoesThreeTimesThenTheRefusalIsGivenUpWithItsRea
     Apro();
     schermo->NoF.Click();
     const kline::StatoLink &l = kline::stato();
-    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 90000))
+    ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 90000))
         << Log().count(primo) << " requests, code " << l.CodiceRichiesta;
     // On model 93 the band's reset after each refusal is the same request.
     EXPECT_EQ(Log().count(primo), modello93 && !silenzio ? 6 : 3);
@@ -1401,9 +1401,9 @@ TEST_P(OgniResetRifiutato, TheRefusalIsToldOnAUsableScreen_NoAndSaveOfferedAgain
         SCOPED_TRACE(volta);
         ASSERT_TRUE(schermo->NoF.Enabled());
         ASSERT_NO_FATAL_FAILURE(
-            Premo(schermo->NoF, [&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Rifiuto; }));
-        ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Rifiuto);
-        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 120000))
+            Premo(schermo->NoF, [&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Rifiuto; }));
+        ASSERT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Rifiuto);
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 120000))
             << "code " << l.CodiceRichiesta << ", " << schermo->Segnalazione1.Caption().toStdString();
         ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.PossoInviare && l.CodiceRichiesta == -1; }, 30000))
             << "code " << l.CodiceRichiesta;
@@ -1480,7 +1480,7 @@ TEST_P(CorsaInterrotta, SaveWritesTheSameSetAgain_TheEcuHoldsIt)
     const QStringList nomi = Nomi();
     prima = ecu.richieste.size();
     schermo->SalvaFClick();
-    ASSERT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Attesa);
+    ASSERT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Attesa);
     EXPECT_EQ(Nomi(), nomi) << "locked, not left by the installer";
 
     QString atteso;
@@ -1488,13 +1488,13 @@ TEST_P(CorsaInterrotta, SaveWritesTheSameSetAgain_TheEcuHoldsIt)
         ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == c.codice; }, 60000)) << "code " << l.CodiceRichiesta;
         ecu.muta = true;
         // The first clearing write waits as long as an erase.
-        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 15000))
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 15000))
             << "code " << l.CodiceRichiesta;
         atteso = c.codice == 650 ? shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.3"), QStringLiteral("Axx"), e.EstMappe)
                                  : shell::SostituiscoMarcatore(Testo("SalvaORB", "SEGNALAZIONE.11"), QStringLiteral("Fxx"), e.EstImmagine);
         ecu.muta = false;
     } else {
-        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 60000))
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 60000))
             << "code " << l.CodiceRichiesta;
         const QString passo = shell::SostituiscoMarcatore(
             shell::SostituiscoMarcatore(Testo("SalvaORB", qPrintable(QStringLiteral("PASSO.%1").arg(c.passo))),
@@ -1575,7 +1575,7 @@ TEST_P(AccessoRifiutato, GivenUpAtTheThirdRefusalWithItsTextAndTheChoice_Granted
         return;
     const auto accessi = [&] { return Log().count(Accesso); };
     if (c.rifiuti < 0) {
-        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; }, 60000))
+        ASSERT_TRUE(AvanzoFinche([&] { return schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; }, 60000))
             << "code " << kline::stato().CodiceRichiesta;
         EXPECT_EQ(accessi(), kline::MassimoRifiutiAccesso);
         EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.15"));
@@ -1760,7 +1760,7 @@ TEST_P(FineSalvaORB, TheRunEndsByTheMenuCode_ThenItsWayOut)
         // The program ends at the reset answer: no reconnection, no end text, no OK.
         EXPECT_EQ(fini, 1);
         EXPECT_EQ(l.CodiceRichiesta, 625);
-        EXPECT_NE(schermo->FaseCorrente(), files::SalvaORB::Fase::Fine);
+        EXPECT_NE(schermo->FaseCorrente(), screens::SalvaORB::Fase::Fine);
         EXPECT_FALSE(schermo->TastoOK.isVisibleTo(schermo));
         EXPECT_NE(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
         return;
@@ -1886,7 +1886,7 @@ QString Chiave(const char *chiave)
     return QString::fromLatin1(chiave);
 }
 
-QString ChiaveMotivo(programming::MotivoScarto motivo)
+QString ChiaveMotivo(ecu::images::MotivoScarto motivo)
 {
     return QStringLiteral("MOTIVO_INVIO.%1").arg(int(motivo));
 }
@@ -1959,7 +1959,7 @@ TEST_P(SenzaChiave, TheDamagedFileIsStillRefused_NothingWrittenIntoTheEcu)
         const int persi = ambiente.registro.persi;
         ASSERT_TRUE(AvanzoFinche([&] { return ambiente.registro.persi > persi; }, 10000));
         Danneggio(membro, c.danno);
-        ASSERT_TRUE(AvanzoFinche([&] { return kline::stato().Collegato && schermo->FaseCorrente() == files::SalvaORB::Fase::Scelta; },
+        ASSERT_TRUE(AvanzoFinche([&] { return kline::stato().Collegato && schermo->FaseCorrente() == screens::SalvaORB::Fase::Scelta; },
                                  10000));
         break;
     }
@@ -1974,13 +1974,13 @@ TEST_P(SenzaChiave, TheDamagedFileIsStillRefused_NothingWrittenIntoTheEcu)
         ASSERT_TRUE(danno);
         EXPECT_EQ(schermo->Segnalazione1.Caption(), Testo("SalvaORB", "SEGNALAZIONE1.12").arg(files::TestoDanno(*danno)));
     } else {
-        const programming::EsitoControllo esito =
-            membro == Immagine() ? programming::ControlloImmagine(membro, files::InizioAreaInvio, files::FineAreaInvio)
-                                 : programming::ControlloMappaIntera(membro);
+        const ecu::images::EsitoControllo esito =
+            membro == Immagine() ? ecu::images::ControlloImmagine(membro, files::InizioAreaInvio, files::FineAreaInvio)
+                                 : ecu::images::ControlloMappaIntera(membro);
         ASSERT_FALSE(esito.valido());
-        EXPECT_EQ(schermo->Segnalazione.Caption(), programming::TestoScarto(membro, esito));
+        EXPECT_EQ(schermo->Segnalazione.Caption(), ecu::images::TestoScarto(membro, esito));
     }
-    EXPECT_EQ(schermo->FaseCorrente(), files::SalvaORB::Fase::Scelta);
+    EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta);
     EXPECT_TRUE(schermo->SalvaF.Enabled()) << "the installer may file the set again";
     EXPECT_EQ(kline::stato().CodaMessaggi.PosizioneLista, -1);
     for (const QByteArray &q : Log())
@@ -1997,7 +1997,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChiaveTolta{"WorkingMapDigitChanged_MapNotWhole", Momento::Salva, "MAPPA.TMP", [] { return Chiave("MAPPA_NON_INTERA"); },
                     CifraCambiata},
         ChiaveTolta{"WorkingMapDigitChanged_ChecksumReason", Momento::Salva, "MAPPA.TMP",
-                    [] { return ChiaveMotivo(programming::MotivoScarto::ChecksumMappa); }, CifraCambiata},
+                    [] { return ChiaveMotivo(ecu::images::MotivoScarto::ChecksumMappa); }, CifraCambiata},
         ChiaveTolta{"WorkingImageEmpty_FileShort", Momento::Salva, "ORBMAPPA.TMP", [] { return Chiave("FILE_CORTO"); },
                     [](QByteArray) { return QByteArray(); }},
         ChiaveTolta{"WorkingImageLineNoWord_LineNotAWord", Momento::Salva, "ORBMAPPA.TMP",
@@ -2007,13 +2007,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChiaveTolta{"MapMemberDigitChanged_FileNotSent", Momento::Avvio, ".map", [] { return Chiave("FILE_NON_INVIATO"); },
                     CifraCambiata},
         ChiaveTolta{"MapMemberDigitChanged_ChecksumReason", Momento::Avvio, ".map",
-                    [] { return ChiaveMotivo(programming::MotivoScarto::ChecksumMappa); }, CifraCambiata},
+                    [] { return ChiaveMotivo(ecu::images::MotivoScarto::ChecksumMappa); }, CifraCambiata},
         ChiaveTolta{"ImageMemberRecordLost_FileNotSent", Momento::Avvio, ".image", [] { return Chiave("FILE_NON_INVIATO"); },
                     SecondoRecordDatiPerso},
         ChiaveTolta{"ImageMemberRecordLost_GapReason", Momento::Avvio, ".image",
-                    [] { return ChiaveMotivo(programming::MotivoScarto::Lacuna); }, SecondoRecordDatiPerso},
+                    [] { return ChiaveMotivo(ecu::images::MotivoScarto::Lacuna); }, SecondoRecordDatiPerso},
         ChiaveTolta{"ImageMemberWithoutItsEndRecord_NoEndReason", Momento::Avvio, ".image",
-                    [] { return ChiaveMotivo(programming::MotivoScarto::SenzaFine); },
+                    [] { return ChiaveMotivo(ecu::images::MotivoScarto::SenzaFine); },
                     [](QByteArray t) { return t.left(t.lastIndexOf("\r\nS") + 2); }},
         ChiaveTolta{"MapMemberDamagedBeforeTheRetry_FileNotSent", Momento::Ripresa, ".map",
                     [] { return Chiave("FILE_NON_INVIATO"); }, CifraCambiata},

@@ -65,7 +65,7 @@ TEST_P(Suggerimento, ListsTheUsableFilesInKeyOrder)
     // A decoy in the program folder that a value leaving SOFTWARE\ would reach.
     Scrivo(ambiente.cartella, QStringLiteral("SW006.S19"), FileSoftware(QStringLiteral("V93AA006001")));
     const QString sottocartella = QString::fromLatin1(c.sottocartella);
-    const QString prodotti = FileProdottiPer(sottocartella);
+    const QString prodotti = ecu::images::FileProdottiPer(sottocartella);
     QFile::remove(prodotti);
     if (!c.prodotti.isEmpty())
         ambiente.cartella.write(QFileInfo(prodotti).fileName(), supporto::Testo(c.prodotti));
@@ -73,7 +73,7 @@ TEST_P(Suggerimento, ListsTheUsableFilesInKeyOrder)
     Scrivo(ambiente.cartella, parametri,
            *c.parametri ? ImmagineParametri(c.parametri) : QStringList{supporto::S2(0xE0054, supporto::Sequenza(16))});
 
-    const SoftwareSuggerito s = LeggoNomeSoftware(parametri, sottocartella, c.codice);
+    const ecu::images::SoftwareSuggerito s = LeggoNomeSoftware(parametri, sottocartella, c.codice);
     EXPECT_EQ(s.ElencoSw, c.attesi);
     EXPECT_EQ(s.Nome(), c.attesi.isEmpty() ? QString() : c.attesi.first());
 }
@@ -121,13 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Suggerimento, LiquidProductsFileByModelAndTheSoftwareFoldersCreated)
 {
     provalink::Ambiente ambiente{QStringLiteral("V93M KPW")};
-    EXPECT_TRUE(FileProdottiPer(QStringLiteral("LIQUID\\")).endsWith(QStringLiteral("PRODOTTI_93M_LIQUID.INI")));
-    EXPECT_TRUE(FileProdottiPer(QString()).endsWith(QStringLiteral("PRODOTTI_93M.INI")));
-    LeggoNomeSoftware(QStringLiteral("NONE.F93"), QString(), QString::fromLatin1(CodiceEcu));
+    EXPECT_TRUE(ecu::images::FileProdottiPer(QStringLiteral("LIQUID\\")).endsWith(QStringLiteral("PRODOTTI_93M_LIQUID.INI")));
+    EXPECT_TRUE(ecu::images::FileProdottiPer(QString()).endsWith(QStringLiteral("PRODOTTI_93M.INI")));
+    ecu::images::LeggoNomeSoftware(QStringLiteral("NONE.F93"), QString(), QString::fromLatin1(CodiceEcu));
     EXPECT_TRUE(QFileInfo(ambiente.cartella.file(QStringLiteral("SOFTWARE/LIQUID"))).isDir());
 
     provalink::Ambiente altro{QStringLiteral("93")};
-    EXPECT_TRUE(FileProdottiPer(QStringLiteral("LIQUID\\")).endsWith(QStringLiteral("PRODOTTI_93_LIQUID.INI")));
+    EXPECT_TRUE(ecu::images::FileProdottiPer(QStringLiteral("LIQUID\\")).endsWith(QStringLiteral("PRODOTTI_93_LIQUID.INI")));
     LeggoNomeSoftware(QStringLiteral("NONE.F93"), QString(), QString::fromLatin1(CodiceEcu));
     EXPECT_TRUE(QFileInfo(altro.cartella.file(QStringLiteral("SOFTWARE"))).isDir());
     EXPECT_FALSE(QFileInfo(altro.cartella.file(QStringLiteral("SOFTWARE/LIQUID"))).exists());
@@ -148,7 +148,7 @@ protected:
         for (int i = 1; i <= 60; ++i)
             record << (i >= 3 && i <= 8 ? QStringLiteral("000000") : shell::FormattoSeiCifre(i * 1001 - 30000));
         Scrivo(ambiente.cartella, Cartella() + QStringLiteral("NUL.M93"), record);
-        EXPECT_EQ(ConvertoImmagineInS19(File("NUL.M93"), File("NUL")), EsitoImmagine::Scritta);
+        EXPECT_EQ(ecu::images::ConvertoImmagineInS19(File("NUL.M93"), File("NUL")), ecu::images::EsitoImmagine::Scritta);
         immagine = Leggo("NUL.F93");
         parametri = Leggo("NUL.M93");
     }
@@ -166,13 +166,13 @@ protected:
 
 TEST_F(Identificativo, ElevenNulsBecomeTheDefaultIdentifierInTheImageAndItsParameterFile)
 {
-    ASSERT_EQ(LeggoSoftwareS19(File("NUL.F93")), QString(11, QChar(0)));
-    const SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
+    ASSERT_EQ(ecu::images::LeggoSoftwareS19(File("NUL.F93")), QString(11, QChar(0)));
+    const ecu::images::SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
                                                   QString::fromLatin1(CodiceEcu));
     // "V93AA001002" is family V93AA, version 001, variant 002: nothing in SOFTWARE\ suits it.
     EXPECT_TRUE(s.ElencoSw.isEmpty());
     EXPECT_FALSE(s.NonCorretto.has_value());
-    EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
+    EXPECT_EQ(ecu::images::LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
 
     // Only the 0xE0000 record changed, into a sound record.
     const QStringList prima = supporto::Righe(immagine), dopo = supporto::Righe(Leggo("NUL.F93"));
@@ -185,7 +185,7 @@ TEST_F(Identificativo, ElevenNulsBecomeTheDefaultIdentifierInTheImageAndItsParam
             EXPECT_EQ(dopo[i], prima[i]) << i;
     }
     ASSERT_GE(record, 0);
-    EXPECT_TRUE(ControlloRigaS19(dopo[record])) << dopo[record].toStdString();
+    EXPECT_TRUE(ecu::images::ControlloRigaS19(dopo[record])) << dopo[record].toStdString();
     EXPECT_EQ(dopo[record].mid(18, 24), QStringLiteral("563933414130303130303200"));
     EXPECT_EQ(dopo[record].left(18), prima[record].left(18));
     EXPECT_EQ(dopo[record].mid(42, dopo[record].size() - 44), prima[record].mid(42, prima[record].size() - 44));
@@ -199,7 +199,7 @@ TEST_F(Identificativo, ElevenNulsBecomeTheDefaultIdentifierInTheImageAndItsParam
     EXPECT_EQ(p.left(16), parametri.left(16));
     EXPECT_EQ(p.mid(64), parametri.mid(64));
     // Both files agree: the image made again from the parameter file is the rewritten one.
-    ASSERT_EQ(ConvertoImmagineInS19(File("NUL.M93"), File("NEW")), EsitoImmagine::Scritta);
+    ASSERT_EQ(ecu::images::ConvertoImmagineInS19(File("NUL.M93"), File("NEW")), ecu::images::EsitoImmagine::Scritta);
     EXPECT_EQ(Leggo("NEW.F93"), Leggo("NUL.F93"));
 
     if (const QString srecInfo = supporto::Strumento("srec_info"); !srecInfo.isEmpty()) {
@@ -216,8 +216,8 @@ TEST_F(Identificativo, LineEndsAndAnImageWithoutParameterFileKept)
     lf.replace("\r\n", "\n");
     lf.chop(1);
     ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/LF.F93"), lf);
-    ASSERT_TRUE(CorreggoOVQRDW(File("LF.F93"), QStringLiteral("V93AA001002")));
-    ASSERT_TRUE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
+    ASSERT_TRUE(ecu::images::CorreggoOVQRDW(File("LF.F93"), QStringLiteral("V93AA001002")));
+    ASSERT_TRUE(ecu::images::CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
     QByteArray atteso = Leggo("NUL.F93").replace("\r\n", "\n");
     atteso.chop(1);
     EXPECT_EQ(Leggo("LF.F93"), atteso);
@@ -229,7 +229,7 @@ TEST_F(Identificativo, LineEndsAndAnImageWithoutParameterFileKept)
 TEST_F(Identificativo, AFileThatCannotTakeTheDefaultIdentifierIsSuggestedNothingAndToldWhy)
 {
     ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), parametri.left(40));
-    const SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
+    const ecu::images::SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
                                                   QString::fromLatin1(CodiceEcu));
     EXPECT_TRUE(s.ElencoSw.isEmpty());
     EXPECT_EQ(s.NonCorretto, shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
@@ -254,7 +254,7 @@ TEST_F(Identificativo, AByteOfTheIdentifierInNoRecordIsToldWithTheFileAndItsAddr
         Scrivo(ambiente.cartella, Cartella() + QStringLiteral("CORTA.F93"), c.righe);
         const QByteArray prima = Leggo("CORTA.F93");
         QString motivo;
-        EXPECT_FALSE(CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002"), &motivo));
+        EXPECT_FALSE(ecu::images::CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002"), &motivo));
         EXPECT_EQ(motivo, shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO", {shell::PercorsoMostrato(File("CORTA.F93")),
                                                                                 QLatin1String(c.indirizzo)}));
         EXPECT_EQ(Leggo("CORTA.F93"), prima);
@@ -295,7 +295,7 @@ TEST_F(Identificativo, TheParameterFileBesideIsReadByTheWorkingFilesRule)
         ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.F93"), immagine);
         ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), c.gemello);
         QString motivo;
-        EXPECT_EQ(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002"), &motivo), !c.atteso.isEmpty());
+        EXPECT_EQ(ecu::images::CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002"), &motivo), !c.atteso.isEmpty());
         if (c.atteso.isEmpty()) {
             EXPECT_EQ(Leggo("NUL.M93"), c.gemello);
             EXPECT_EQ(Leggo("NUL.F93"), immagine);
@@ -303,7 +303,7 @@ TEST_F(Identificativo, TheParameterFileBesideIsReadByTheWorkingFilesRule)
                                                        {shell::PercorsoMostrato(File("NUL.M93")), QString::number(c.record)}));
         } else {
             EXPECT_EQ(Leggo("NUL.M93"), c.atteso);
-            EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
+            EXPECT_EQ(ecu::images::LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
         }
     }
 }
@@ -354,9 +354,9 @@ TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte
         const QByteArray prima = unisco(c.testi, c.fini, false);
         ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FORMA.F93"), prima);
         QString motivo;
-        EXPECT_EQ(CorreggoOVQRDW(File("FORMA.F93"), QStringLiteral("V93AA001002"), &motivo), c.errata == 0);
+        EXPECT_EQ(ecu::images::CorreggoOVQRDW(File("FORMA.F93"), QStringLiteral("V93AA001002"), &motivo), c.errata == 0);
         EXPECT_EQ(Leggo("FORMA.F93"), c.errata ? prima : unisco(c.testi, c.fini, true));
-        EXPECT_EQ(motivo, c.errata ? TestoRecordDanneggiato(File("FORMA.F93"), c.errata) : QString());
+        EXPECT_EQ(motivo, c.errata ? ecu::images::TestoRecordDanneggiato(File("FORMA.F93"), c.errata) : QString());
         if (c.errata) {
             EXPECT_TRUE(motivo.contains(QStringLiteral(", line %1 ").arg(c.errata))) << motivo.toStdString();
         }
@@ -383,13 +383,13 @@ TEST_F(Identificativo, WrittenWhereverTheRecordsCarryItsBytes)
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         Scrivo(ambiente.cartella, Cartella() + QStringLiteral("NUL.F93"), c.righe);
-        ASSERT_TRUE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
+        ASSERT_TRUE(ecu::images::CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
         const QStringList dopo = supporto::Righe(Leggo("NUL.F93"));
         ASSERT_EQ(dopo.size(), c.righe.size());
         EXPECT_EQ(supporto::DatiDa(dopo, 120), attesi);
         for (const QString &riga : dopo)
-            EXPECT_TRUE(ControlloRigaS19(riga)) << riga.toStdString();
-        EXPECT_EQ(LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
+            EXPECT_TRUE(ecu::images::ControlloRigaS19(riga)) << riga.toStdString();
+        EXPECT_EQ(ecu::images::LeggoSoftwareS19(File("NUL.F93")), QStringLiteral("V93AA001002"));
         Scrivo(ambiente.cartella, Cartella() + QStringLiteral("NUL.M93"), supporto::Righe(parametri));
     }
 }
@@ -427,7 +427,7 @@ TEST_F(Identificativo, AFileThatCannotBeRewrittenLeavesBothAsTheyWere)
         SCOPED_TRACE(c.nome);
         c.prima();
         const QByteArray gemello = Leggo("NUL.M93");
-        EXPECT_FALSE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
+        EXPECT_FALSE(ecu::images::CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002")));
         const QByteArray dopoImmagine = Leggo("NUL.F93"), dopoGemello = Leggo("NUL.M93");
         c.dopo();
         EXPECT_EQ(dopoImmagine, immagine);
@@ -437,7 +437,7 @@ TEST_F(Identificativo, AFileThatCannotBeRewrittenLeavesBothAsTheyWere)
     // A 0xE0000 record too short for the identifier: nothing written.
     Scrivo(ambiente.cartella, Cartella() + QStringLiteral("CORTA.F93"), {supporto::S2(0xE0000, QByteArray(8, '\0'))});
     const QByteArray corta = Leggo("CORTA.F93");
-    EXPECT_FALSE(CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002")));
+    EXPECT_FALSE(ecu::images::CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002")));
     EXPECT_EQ(Leggo("CORTA.F93"), corta);
 }
 

@@ -176,7 +176,7 @@ const Scrittore Scrittori[] = {
     {"RecordLines",
      [](const QString &, const QString &file, const QByteArray &nuovi) {
          Esito e{};
-         e.scritto = programming::ScrivoRighe(file, Righe(nuovi), &e.motivo);
+         e.scritto = ecu::images::ScrivoRighe(file, Righe(nuovi), &e.motivo);
          return e;
      }},
     // The working files' saves: records written into the copy beside the file, which then
@@ -246,7 +246,7 @@ const Scrittore Scrittori[] = {
      .scrivo =
          [](const QString &, const QString &file, const QByteArray &) {
              Esito e{};
-             e.scritto = programming::CorreggoOVQRDW(file, QStringLiteral("V93AA001002"), &e.motivo);
+             e.scritto = ecu::images::CorreggoOVQRDW(file, QStringLiteral("V93AA001002"), &e.motivo);
              return e;
          },
      .soloEsistente = true,

@@ -78,7 +78,7 @@ protected:
         ecu::CollegoAlLink();
         ecu::AzzeroBracci();
         ecu::RegistroBracciProgrammazione();
-        programming::RegistroInvioMappa();
+        ecu::images::RegistroInvioMappa();
         for (int i = 0; i < int(videate.size()); ++i)
             ecu::ImpostoVideataProgrammazione(SchermoProgrammazione(i), &videate[i]);
         kline::AvvioCollegamento();
@@ -122,7 +122,7 @@ QList<QByteArray> Parti(const std::vector<std::int32_t> &mappa, Mappe mappe)
 {
     if (mappe == Mappe::Nessuna)
         return {};
-    const auto invio = programming::CostruiscoInvioMappa(mappa, true, mappe == Mappe::Entrambe);
+    const auto invio = ecu::images::CostruiscoInvioMappa(mappa, true, mappe == Mappe::Entrambe);
     return invio->parteA + invio->parteB;
 }
 
@@ -140,7 +140,7 @@ TEST_P(SequenzeSimulate, TheRequestLogAfterTheAccessIsTheRunsOrder)
     const std::vector<std::int32_t> mappa = MappaDiProva();
     ambiente.cartella.write(QStringLiteral("SET.A93"), TestoMappa(mappa));
     if (c.codiceMappa) {
-        ASSERT_TRUE(programming::PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("SET.A93")), c.codiceMappa, true,
+        ASSERT_TRUE(ecu::images::PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("SET.A93")), c.codiceMappa, true,
                                                    c.mappe == Mappe::Entrambe, 0, false));
         ecu::statoProgrammazione().MappeDaScrivere = true;
     }
@@ -253,16 +253,16 @@ TEST(MappeSimulate, TheSeededMapsChecksumIsTheOnePartASends)
         ponte.avanzo(10);
     ecu::AzzeroBracci();
     ecu::FileRecord letto(file, ecu::FileRecord::Apertura::Lettura);
-    ASSERT_EQ(letto.NumeroRecord(), programming::RecordFileMappa);
+    ASSERT_EQ(letto.NumeroRecord(), ecu::images::RecordFileMappa);
     const std::int32_t registrato = std::int32_t(*letto.Valore(1));
     ecu::AggiornoChecksumMappa(file);
     EXPECT_EQ(ecu::stato().ChecksumImmagine, registrato);
 
-    ASSERT_TRUE(programming::PreparoInvioMappa(file, 650, true, false, 0, false));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(file, 650, true, false, 0, false));
     EXPECT_EQ(ecu::stato().ChecksumImmagine, registrato);
     const QByteArray &primo = kline::stato().CodaMessaggi.MessaggioLista[0];
     EXPECT_EQ(std::uint8_t(primo[5]) << 8 | std::uint8_t(primo[6]), registrato);
-    EXPECT_TRUE(programming::ControlloFileMappa(file, QStringLiteral("USER_MAPS"))) << "a map read is a user file (type 0)";
+    EXPECT_TRUE(ecu::images::ControlloFileMappa(file, QStringLiteral("USER_MAPS"))) << "a map read is a user file (type 0)";
     ecu::statoLettura().reset();
 }
 

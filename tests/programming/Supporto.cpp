@@ -279,9 +279,9 @@ Esito Eseguo(const QString &programma, const QStringList &argomenti)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-programming::SchemaCaricatore SchemaDiProva()
+ecu::images::SchemaCaricatore SchemaDiProva()
 {
-    programming::SchemaCaricatore s;
+    ecu::images::SchemaCaricatore s;
     s.Permutazione = {2, 0, 3, 1};
     s.Tabella = {0x1A2B, 0x3C4D, 0x5E6F, 0x7081, 0x92A3, 0xB4C5, 0xD6E7, 0xF809,
                  0x0F1E, 0x2D3C, 0x4B5A, 0x6978, 0x8796, 0xA5B4, 0xC3D2, 0xE1F0};
@@ -297,7 +297,7 @@ QByteArray SezioneSchemaDiProva()
            "INIZIO=5\r\nPASSI=1,3,0,7,15,2,9,4,11,6,13,8,5,10,14,12\r\n";
 }
 
-QString Cifro(const QString &record, const programming::SchemaCaricatore &schema)
+QString Cifro(const QString &record, const ecu::images::SchemaCaricatore &schema)
 {
     // The unscrambled digits are a first digit of no meaning and the record less its "S".
     const QString cifre = QStringLiteral("7") + record.mid(1);
@@ -317,11 +317,11 @@ QString Cifro(const QString &record, const programming::SchemaCaricatore &schema
 
 std::vector<std::int32_t> MappaDiProva()
 {
-    std::vector<std::int32_t> r(programming::RecordFileMappa);
-    for (int n = 1; n <= programming::RecordFileMappa; ++n)
+    std::vector<std::int32_t> r(ecu::images::RecordFileMappa);
+    for (int n = 1; n <= ecu::images::RecordFileMappa; ++n)
         r[std::size_t(n - 1)] = n < ecu::FileMappe::PrimaRigaStati ? (n * 37) % 3000 - 500 : n % 8;
     r[ecu::FileMappe::RigaTipo - 1] = 0;
-    r[0] = programming::ChecksumMappa(r);
+    r[0] = ecu::images::ChecksumMappa(r);
     return r;
 }
 

@@ -11,7 +11,7 @@
 
 #include "ecu/images/ControlloDownload.h"
 
-namespace programming {
+namespace ecu::images {
 struct SchemaCaricatore;
 }
 
@@ -61,7 +61,7 @@ QStringList SoftwareIntero(const QString &identificativo, const QByteArray &dati
 struct SoftwareTagliato
 {
     QStringList righe;
-    programming::EsitoControllo misura;
+    ecu::images::EsitoControllo misura;
 };
 SoftwareTagliato MetaSoftware(const QStringList &intero);
 
@@ -105,11 +105,11 @@ struct Esito
 Esito Eseguo(const QString &programma, const QStringList &argomenti);
 // A made-up unscrambling scheme, and the same scheme as the settings file's
 // [CARICATORE12] lines.
-programming::SchemaCaricatore SchemaDiProva();
+ecu::images::SchemaCaricatore SchemaDiProva();
 QByteArray SezioneSchemaDiProva();
 // A stored loader line that the scheme unscrambles into the record: the inverse of the
 // loader lines' scrambling (the record's length plus 0..3 must allow groups of four: a
 // record of an even number of data bytes).
-QString Cifro(const QString &record, const programming::SchemaCaricatore &schema);
+QString Cifro(const QString &record, const ecu::images::SchemaCaricatore &schema);
 
 } // namespace supporto

@@ -23,7 +23,7 @@
 
 namespace taraturaasimulatotest {
 
-using namespace programming;
+using namespace screens;
 using namespace provataratura;
 
 namespace {
@@ -55,7 +55,7 @@ protected:
         ecu::stato().reset();
         ecu::CollegoAlLink();
         shell::AzzeroRegistroVideate();
-        RegistroTaraturaA();
+        screens::RegistroTaraturaA();
         kline::AvvioCollegamento();
         EXPECT_TRUE(AvanzoFinche([] { return kline::stato().Collegato; }, 5000));
     }
@@ -79,15 +79,15 @@ protected:
     provalink::Ambiente ambiente{QStringLiteral("93 KPW")};
     ecusim::EcuSimulata ecu;
     provalink::Ponte ponte{ambiente, ecu};
-    QPointer<TaraturaA> schermo;
+    QPointer<screens::TaraturaA> schermo;
 };
 
 TEST_P(TaraturaASimulata, ReconnectionKeepsOrClearsTheChoiceByTheEcuThatAnswers)
 {
     const CasoRicollegamento &c = GetParam();
     files::stato().PercorsoProgArchivio = QString::fromLatin1(CartellaUtente);
-    schermo = new TaraturaA;
-    TaraturaA &t = *schermo;
+    schermo = new screens::TaraturaA;
+    screens::TaraturaA &t = *schermo;
     EXPECT_EQ(kline::stato().IdentitaPrecedente.Matricola, QString::fromLatin1(ecu.profilo().matricola));
 
     // The periodic status read goes out, and its answers keep the status words.

@@ -62,7 +62,7 @@ public:
         shell::AzzeroRegistroVideate();
         shell::RegistroVideata(QString::fromLatin1(shell::NomeMenuPrincipale),
                                [](QWidget *parent) { return std::make_unique<platform::Form>(parent); });
-        RegistroTaraturaA();
+        screens::RegistroTaraturaA();
     }
     ~Schermo()
     {
@@ -73,14 +73,14 @@ public:
         files::stato().reset();
         ecu::statoProgrammazione().reset();
     }
-    TaraturaA &Apro()
+    screens::TaraturaA &Apro()
     {
-        t = new TaraturaA;
+        t = new screens::TaraturaA;
         t->resize(1100, 760);
         return *t;
     }
     // Loaded with the leaf folder of the user archive chosen.
-    TaraturaA &AproSuUtente()
+    screens::TaraturaA &AproSuUtente()
     {
         Apro();
         Clicco(Utente);
@@ -119,7 +119,7 @@ public:
     }
 
     provalink::Ambiente ambiente;
-    QPointer<TaraturaA> t;
+    QPointer<screens::TaraturaA> t;
 };
 
 // ---- load ------------------------------------------------------------------------------------
@@ -132,7 +132,7 @@ TEST(TaraturaALoad, SetsUpTheScreenItsFoldersAndThePeriodicStatusRead)
     kline::stato().SequenzaMessaggi.PosizioneLista = 3;
     kline::stato().CodaMessaggi.PosizioneLista = 2;
     supporto::Domande avvisi(false);
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
 
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::TaraturaA);
     const kline::StatoLink &l = kline::stato();
@@ -151,7 +151,7 @@ TEST(TaraturaALoad, SetsUpTheScreenItsFoldersAndThePeriodicStatusRead)
     EXPECT_EQ(l.IdentitaPrecedente.Codice77, QLatin1String(Codice77Ecu));
     EXPECT_TRUE(t.CosaFaccio.isRunning());
     EXPECT_EQ(t.CosaFaccio.Interval(), 150);
-    EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+    EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
 
     // The first layout: the ECU box and Esci; the loader box and the software list hidden.
     EXPECT_TRUE(t.BoxProg(0).Visible());
@@ -205,7 +205,7 @@ TEST(TaraturaALoad, OpensAtTheLastProgrammingsFolder)
 {
     Schermo s("93 KPW");
     files::stato().PercorsoProgArchivio = Utente;
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     EXPECT_EQ(t.LMappe.fullPath(t.LMappe.selectedKey()), Utente);
     EXPECT_EQ(t.CartellaScelta, Utente);
     EXPECT_EQ(t.RadiceScelta, QStringLiteral("USER_MAPS"));
@@ -216,13 +216,13 @@ TEST(TaraturaALoad, OpensAtTheLastProgrammingsFolder)
 TEST(TaraturaALoad, LoaderBelowLevel14LeavesTheEcuBoxDisabled)
 {
     Schermo s("93 KPW", 13);
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     EXPECT_FALSE(t.BoxProg(0).Enabled());
     t.show();
     EXPECT_NE(t.focusWidget(), &t.LMappe);
 
     Schermo pieno("93 KPW", 14);
-    TaraturaA &u = pieno.Apro();
+    screens::TaraturaA &u = pieno.Apro();
     u.show();
     EXPECT_EQ(u.focusWidget(), &u.LMappe);
 }
@@ -246,7 +246,7 @@ TEST_P(ClickNodo, EmptiesTheChoiceAndPointsTheLists)
 {
     const CasoNodo &c = GetParam();
     Schermo s("93 KPW");
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     t.NomeOVQ.setText(QStringLiteral("X.F93"));
     t.NomeMappature.setText(QStringLiteral("X.A93"));
     t.NomeOVQSw.setText(QStringLiteral("SW006.S19"));
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TaraturaAChoice, EnterInTheTreeActsOnTheSelectedNode)
 {
     Schermo s("93 KPW");
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     t.LMappe.selectNode(s.Nodo(Utente));
     int tasto = 13;
     t.LMappe.KeyPress(tasto);
@@ -315,7 +315,7 @@ TEST_P(SceltaParametri, NamesTheFileItsMapTwinAndTheSoftware)
 {
     const CasoParametri &c = GetParam();
     Schermo s(c.edizione);
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     t.NomeMappature.setText(QLatin1String(c.mappePrima));
     platform::setQuietly(t.P_Mappatura, [&] { t.P_Mappatura.setValue(c.pMappaturaPrima); });
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TaraturaAChoice, NoSoftwareForTheEcuUnchecksTheSoftwareBox)
 {
     Schermo s("93 KPW");
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     kline::stato().IdentificazioneECU.CodiceHardware = QStringLiteral("QN999999000000");
     s.Clicco(Utente);
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
@@ -374,7 +374,7 @@ TEST(TaraturaAChoice, NoSoftwareForTheEcuUnchecksTheSoftwareBox)
 TEST(TaraturaAChoice, LiquidLeafTakesTheLiquidSoftware)
 {
     Schermo s("93 KPW");
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     s.Clicco(QString::fromLatin1(CartellaLiquid));
     s.DoppioClick(t.ListaOVQ, "LIQ1.F93");
     EXPECT_EQ(t.NomeOVQSw.Text(), QStringLiteral("LQ006.S19"));
@@ -418,7 +418,7 @@ TEST_P(NonSuggerito, TheReasonIsShownNamingTheFileAndTheNextPickTakesItOff)
     };
     const QByteArray primaImmagine = leggo(immagine), primaGemello = leggo(gemello);
 
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(1); });
     s.DoppioClick(t.ListaOVQ, "Vuoto.F93");
     EXPECT_EQ(t.NomeOVQ.Text(), QStringLiteral("Vuoto.F93"));
@@ -466,7 +466,7 @@ TEST(TaraturaAChoice, DoubleClickWithoutAChosenLeafDoesNothing)
     Schermo s("93 KPW");
     Scrivo(s.ambiente.cartella, QStringLiteral("LOOSE.F93"), ImmagineParametri("V93AA005001"));
     Scrivo(s.ambiente.cartella, QStringLiteral("LOOSE.A93"), {QStringLiteral("000000")});
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     s.Clicco(QStringLiteral("USER_MAPS\\LPG"));
     s.DoppioClick(t.ListaOVQ, "LOOSE.F93");
     s.DoppioClick(t.ListaMappature, "LOOSE.A93");
@@ -481,7 +481,7 @@ TEST(TaraturaAChoice, DoubleClickWithoutAChosenLeafDoesNothing)
 TEST(TaraturaAChoice, MapDoubleClickChecksTheMapsWithTheirClickBehaviour)
 {
     Schermo s("93 KPW");
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     t.Segnalazione1.setCaption(QStringLiteral("old"));
     // Enter in the list chooses as the double click does.
     ASSERT_TRUE(t.ListaMappature.setFileName(QStringLiteral("ALONE.A93")));
@@ -496,7 +496,7 @@ TEST(TaraturaAChoice, MapDoubleClickChecksTheMapsWithTheirClickBehaviour)
 
     // Maps already checked: no click behaviour, the parameter file of the list with the base.
     Schermo u("93 KPW");
-    TaraturaA &v = u.Apro();
+    screens::TaraturaA &v = u.Apro();
     u.Clicco(Utente);
     platform::setQuietly(v.P_Mappatura, [&] { v.P_Mappatura.setValue(1); });
     u.DoppioClick(v.ListaMappature, "SET1.A93");
@@ -532,7 +532,7 @@ TEST_P(Caselle, AUserClickRunsTheBoxsBehaviour)
 {
     const CasoCasella &c = GetParam();
     Schermo s(c.edizione);
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     t.NomeOVQ.setText(QLatin1String(c.prima.nomeOVQ));
     t.NomeMappature.setText(QLatin1String(c.prima.nomeMappature));
     t.NomeOVQSw.setText(QLatin1String(c.prima.nomeSw));
@@ -558,7 +558,7 @@ TEST_P(Caselle, ADisabledBoxChangedFromCodeRunsNothing)
 {
     const CasoCasella &c = GetParam();
     Schermo s(c.edizione);
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     t.NomeOVQ.setText(QLatin1String(c.prima.nomeOVQ));
     t.NomeMappature.setText(QLatin1String(c.prima.nomeMappature));
     platform::CheckBox *caselle[] = {&t.P_Software, &t.P_Mappatura, &t.ProgCentralina};
@@ -614,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TaraturaAChoice, UncheckingTheParametersPointsBothListsAtTheFolderAgain)
 {
     Schermo s("93 KPW");
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     s.DoppioClick(t.ListaOVQ, "SET1.F93");
     t.P_Software.click();
     EXPECT_EQ(t.ListaOVQ.ListIndex(), -1);
@@ -627,7 +627,7 @@ TEST(TaraturaAChoice, UncheckingTheParametersPointsBothListsAtTheFolderAgain)
 TEST(TaraturaAChoice, AnotherSoftwareTakenFromTheList)
 {
     Schermo s("93 KPW");
-    TaraturaA &t = s.AproSuUtente();
+    screens::TaraturaA &t = s.AproSuUtente();
     s.DoppioClick(t.ListaOVQ, "SET1.F93");
     t.Avanzate.Click();
     EXPECT_TRUE(t.ElencoSw.Visible());
@@ -664,51 +664,51 @@ TEST(TaraturaALeaving, EsciEscAndTheCloseAskTheTimerWhichShowsTheMenu)
     struct Caso
     {
         const char *nome;
-        std::function<void(TaraturaA &)> azione;
+        std::function<void(screens::TaraturaA &)> azione;
         bool esce;
     };
     const Caso casi[] = {
-        {"Esci", [](TaraturaA &t) { t.Esci.Click(); }, true},
-        {"Esc", [](TaraturaA &t) {
+        {"Esci", [](screens::TaraturaA &t) { t.Esci.Click(); }, true},
+        {"Esc", [](screens::TaraturaA &t) {
              int tasto = 27;
              t.KeyDown(tasto, 0);
          }, true},
-        {"ShiftEsc", [](TaraturaA &t) {
+        {"ShiftEsc", [](screens::TaraturaA &t) {
              int tasto = 27;
              t.KeyDown(tasto, 1);
          }, false},
-        {"EscWithEsciDisabled", [](TaraturaA &t) {
+        {"EscWithEsciDisabled", [](screens::TaraturaA &t) {
              t.Esci.setEnabled(false);
              int tasto = 27;
              t.KeyDown(tasto, 0);
          }, false},
-        {"WindowClose", [](TaraturaA &t) { EXPECT_FALSE(t.close()); }, true},
-        {"EsciWhileAnotherOperationIsAsked", [](TaraturaA &t) {
-             t.Operazione = OperazioneTaratura::ProgrammoCentralina;
+        {"WindowClose", [](screens::TaraturaA &t) { EXPECT_FALSE(t.close()); }, true},
+        {"EsciWhileAnotherOperationIsAsked", [](screens::TaraturaA &t) {
+             t.Operazione = screens::OperazioneTaratura::ProgrammoCentralina;
              t.Esci.Click();
-             EXPECT_EQ(t.Operazione, OperazioneTaratura::ProgrammoCentralina);
-             t.Operazione = OperazioneTaratura::Nessuna;
+             EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::ProgrammoCentralina);
+             t.Operazione = screens::OperazioneTaratura::Nessuna;
          }, false},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         Schermo s("93 KPW");
-        TaraturaA &t = s.Apro();
+        screens::TaraturaA &t = s.Apro();
         t.show();
         c.azione(t);
-        EXPECT_EQ(t.Operazione, c.esce ? OperazioneTaratura::Esco : OperazioneTaratura::Nessuna);
+        EXPECT_EQ(t.Operazione, c.esce ? screens::OperazioneTaratura::Esco : screens::OperazioneTaratura::Nessuna);
         EXPECT_TRUE(t.isVisible());
         // A request outstanding: the timer waits.
         kline::stato().PossoInviare = false;
         t.CosaFaccio.elapse();
-        EXPECT_EQ(t.Operazione, c.esce ? OperazioneTaratura::Esco : OperazioneTaratura::Nessuna);
+        EXPECT_EQ(t.Operazione, c.esce ? screens::OperazioneTaratura::Esco : screens::OperazioneTaratura::Nessuna);
         kline::stato().PossoInviare = true;
         t.CosaFaccio.elapse();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(s.t.isNull(), c.esce);
         EXPECT_EQ(shell::MenuCaricato() != nullptr, c.esce);
         if (!c.esce) {
-            EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+            EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
         }
     }
 }
@@ -723,7 +723,7 @@ TEST(TaraturaAMotore, EngineRunning_TheRefusalNamesTheRunAsked)
     auto rifiuto = [](int operazione, int progCentralina, const char *chiave) {
         SCOPED_TRACE(chiave);
         Schermo s("93 KPW");
-        TaraturaA &t = s.Apro();
+        screens::TaraturaA &t = s.Apro();
         platform::setQuietly(t.ProgCentralina, [&] { t.ProgCentralina.setValue(progCentralina); });
         auto &parole = ecu::stato().DatiTempoReale[0].Stato;
         parole[0] = 2;
@@ -732,15 +732,15 @@ TEST(TaraturaAMotore, EngineRunning_TheRefusalNamesTheRunAsked)
         kline::stato().PossoInviare = true;
         t.Operazione = operazione;
         t.EseguoOperazione();
-        EXPECT_EQ(t.Operazione, OperazioneTaratura::Nessuna);
+        EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Nessuna);
         const QString testo = shell::LeggoTesto(QStringLiteral("TaraturaA"), QLatin1String(chiave));
         EXPECT_FALSE(testo.startsWith(u'['));
         EXPECT_EQ(t.Segnalazione1.Caption(), testo.toUpper());
         kline::stato().TipoProdottoECU = 0;
     };
-    rifiuto(OperazioneTaratura::ProgrammoCaricatore, 1, "MOTORECARICATORE");
-    rifiuto(OperazioneTaratura::ProgrammoCentralina, 1, "SEGNALAZIONE1.0");
-    rifiuto(OperazioneTaratura::ProgrammoCentralina, 0, "SEGNALAZIONE1.1");
+    rifiuto(screens::OperazioneTaratura::ProgrammoCaricatore, 1, "MOTORECARICATORE");
+    rifiuto(screens::OperazioneTaratura::ProgrammoCentralina, 1, "SEGNALAZIONE1.0");
+    rifiuto(screens::OperazioneTaratura::ProgrammoCentralina, 0, "SEGNALAZIONE1.1");
 }
 
 // The loader button is as wide as its caption needs in either language: the Italian one is
@@ -754,7 +754,7 @@ TEST(TaraturaALayout, TheLoaderButtonFitsItsCaptionInBothLanguages)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         s.ambiente.cartella.write(QLatin1String(lingua) + QStringLiteral(".L93"), file.readAll());
         shell::stato().Lingua = QLatin1String(lingua);
-        TaraturaA &t = s.Apro();
+        screens::TaraturaA &t = s.Apro();
         t.show();
         t.resize(1100, 760);
         QCoreApplication::processEvents();
@@ -789,7 +789,7 @@ TEST_P(Ripresa, AnotherEcuClearsTheChoice)
     const CasoRipresa &c = GetParam();
     Schermo s("93 KPW");
     files::stato().PercorsoProgArchivio = Utente;
-    TaraturaA &t = s.Apro();
+    screens::TaraturaA &t = s.Apro();
     kline::IdentitaCentralina &id = kline::stato().IdentificazioneECU;
     id.CodiceHardware = QLatin1String(c.codiceHardware);
     id.Matricola = QLatin1String(c.matricola);

@@ -77,8 +77,8 @@ TEST_F(TestiConValori, AMissingKeyNamesItselfAndItsValuesWithNoWarning)
 {
     const QString mappa = QStringLiteral("C:\\ECU\\MAPPA.MAP");
     const QString mostrata = shell::PercorsoMostrato(shell::PercorsoNativo(mappa));
-    programming::EsitoControllo record;
-    record.motivo = programming::MotivoScarto::NumeroRecordMappa;
+    ecu::images::EsitoControllo record;
+    record.motivo = ecu::images::MotivoScarto::NumeroRecordMappa;
     record.conteggio = 12;
     files::DannoSet danno;
     danno.tipo = files::DannoSet::Tipo::Illeggibile;
@@ -105,9 +105,9 @@ TEST_F(TestiConValori, AMissingKeyNamesItselfAndItsValuesWithNoWarning)
          [] { return kline::TestoInterruzione("SCRITTURE", {QStringLiteral("MAP 1"), QStringLiteral("no answer")}); },
          {QStringLiteral("MAP 1"), QStringLiteral("no answer")}},
         {"ecu", QStringLiteral("SEGNALAZIONI"), QStringLiteral("MAPPA_NON_INTERA"), [&] { return ecu::TestoMappaNonIntera(mappa, record); },
-         {mostrata, programming::TestoMotivo(record)}},
+         {mostrata, ecu::images::TestoMotivo(record)}},
         {"ecu images", QStringLiteral("SEGNALAZIONI"), QStringLiteral("MOTIVO_INVIO.17"),
-         [&] { return programming::TestoMotivo(record); }, {QStringLiteral("12")}},
+         [&] { return ecu::images::TestoMotivo(record); }, {QStringLiteral("12")}},
         {"programming", QStringLiteral("SEGNALAZIONI"), chiaveVersioni, [&] { return versioni().testo; },
          {QStringLiteral("V93AA025001"), QStringLiteral("V93BB030001")},
          [&] { return u' ' + shell::TestoSegnalazioni(versioni().chiaveMotivo.toLatin1().constData()); }},

@@ -42,11 +42,11 @@ struct FileDiProva
 
 FileDiProva Contenuto(FileCorsa file)
 {
-    const auto s19 = [](const QString &r) { return ConvertoRigaS19InByte(r); };
-    const auto esa = [](const QString &r) { return ConvertoEsadecimaleInByte(r); };
+    const auto s19 = [](const QString &r) { return ecu::images::ConvertoRigaS19InByte(r); };
+    const auto esa = [](const QString &r) { return ecu::images::ConvertoEsadecimaleInByte(r); };
     const auto caricatore = [](const QString &r) {
         QString riga = r;
-        return ConvertoRigaSoftwareInByte(DecodificoRigaSoftware(riga, supporto::SchemaDiProva()));
+        return ecu::images::ConvertoRigaSoftwareInByte(DecodificoRigaSoftware(riga, supporto::SchemaDiProva()));
     };
     const QString testa = supporto::Intestazione(QStringLiteral("V93AA012002"));
     const QString esa126 = QString::fromLatin1(supporto::Sequenza(126, 0x40).toHex().toUpper());
@@ -266,7 +266,7 @@ TEST_F(Download, TheBlankLinesOfAnImageAreReadCountedAndSkipped)
     const QList<QByteArray> inviate = Catena(610);
     ASSERT_EQ(inviate.size(), record.size() + 1);
     for (int i = 0; i < record.size(); ++i)
-        EXPECT_EQ(inviate[i].toHex(' '), (QByteArray(1, char(0x36)) + ConvertoRigaS19InByte(record[i])).toHex(' ')) << i;
+        EXPECT_EQ(inviate[i].toHex(' '), (QByteArray(1, char(0x36)) + ecu::images::ConvertoRigaS19InByte(record[i])).toHex(' ')) << i;
     EXPECT_EQ(inviate.back(), Uscita);
     EXPECT_EQ(kline::stato().CodiceRichiesta, 621);
     EXPECT_EQ(ecu::statoLettura().ContatoreAvanzamento, lunghezza);

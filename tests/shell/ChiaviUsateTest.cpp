@@ -220,7 +220,7 @@ std::vector<int> MotoriDegliAttuatori()
 
 const Famiglia Famiglie[] = {
     // Each reason of a file refused for the ECU, by its value (1 to the last).
-    {"SEGNALAZIONI", "MOTIVO_INVIO.", DaA(1, int(programming::UltimoMotivoScarto))},
+    {"SEGNALAZIONI", "MOTIVO_INVIO.", DaA(1, int(ecu::images::UltimoMotivoScarto))},
     // The status line of a programming run, chosen by step, by table or by the file's form.
     {"ProgUPG", "SEGNALAZIONE1.", {2, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 22, 23}},
     {"UpLoad", "SEGNALAZIONE1.", {5, 6}},

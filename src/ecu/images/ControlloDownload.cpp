@@ -17,7 +17,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -406,4 +406,4 @@ QString DescrivoEsito(const EsitoControllo &esito)
     return esito.riga > 0 ? QStringLiteral("line %1: %2").arg(esito.riga).arg(motivo) : motivo;
 }
 
-} // namespace programming
+} // namespace ecu::images

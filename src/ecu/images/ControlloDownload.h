@@ -26,7 +26,7 @@
 #include <vector>
 #include <optional>
 
-namespace programming {
+namespace ecu::images {
 
 // Bytes of data one TransferData request carries at most (0x36 and 126 bytes: 127).
 constexpr int MassimoByteRiga = 126;
@@ -188,4 +188,4 @@ QString IndirizzoMostrato(std::uint32_t indirizzo);
 QString DescrivoEsito(const EsitoControllo &esito);
 const char *DescrivoMotivo(MotivoScarto motivo);
 
-} // namespace programming
+} // namespace ecu::images

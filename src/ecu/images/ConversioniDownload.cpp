@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -121,4 +121,4 @@ QString DecodificoRigaSoftware(QString &riga)
     return DecodificoRigaSoftware(riga, *schema);
 }
 
-} // namespace programming
+} // namespace ecu::images

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace programming {
+namespace ecu::images {
 
 // The bytes of an unscrambled loader line: those of the S-record line it is.
 inline QByteArray ConvertoRigaSoftwareInByte(QStringView riga)
@@ -53,4 +53,4 @@ QString DecodificoRigaSoftware(QString &riga, const SchemaCaricatore &schema);
 // The same with the scheme of the settings file; "" (the line still trimmed) without one.
 QString DecodificoRigaSoftware(QString &riga);
 
-} // namespace programming
+} // namespace ecu::images

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -200,4 +200,4 @@ bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString
     return true;
 }
 
-} // namespace programming
+} // namespace ecu::images

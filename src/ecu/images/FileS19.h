@@ -24,7 +24,7 @@
 #include <optional>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 // Layout of the start of the parameter area in a parameter image.
 namespace ImmagineS19 {
@@ -95,4 +95,4 @@ std::optional<QString> VerificoCompatibilita(const QString &identificativo, cons
 // ([SEGNALAZIONI] "RIGA_NON_PAROLA"), or the destination not written (ecu::MotivoNonScritto).
 bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString *motivo = nullptr);
 
-} // namespace programming
+} // namespace ecu::images

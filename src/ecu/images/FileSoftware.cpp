@@ -16,7 +16,7 @@
 
 Q_LOGGING_CATEGORY(logProgrammazione, "gastool.programming")
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::vector<FileConIntestazione> ElencoSoftware()
     return elenco;
 }
 
-} // namespace programming
+} // namespace ecu::images

@@ -10,7 +10,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(logProgrammazione)
 
-namespace programming {
+namespace ecu::images {
 
 constexpr auto CartellaSoftware = "SOFTWARE";
 constexpr auto CartellaSoftwareLiquid = "SOFTWARE\\LIQUID";
@@ -68,4 +68,4 @@ struct FileConIntestazione
 // line.
 std::vector<FileConIntestazione> ElencoSoftware();
 
-} // namespace programming
+} // namespace ecu::images

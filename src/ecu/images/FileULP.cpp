@@ -6,7 +6,7 @@
 #include "shell/File.h"
 
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -95,4 +95,4 @@ bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &sof
     return false;
 }
 
-} // namespace programming
+} // namespace ecu::images

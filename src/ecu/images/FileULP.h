@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 constexpr auto NomeFileULP = "FILEULP.ULP";
 
@@ -54,4 +54,4 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
 bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &software, const QString &destinazione,
                     const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr);
 
-} // namespace programming
+} // namespace ecu::images

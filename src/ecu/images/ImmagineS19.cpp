@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -287,4 +287,4 @@ std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fil
     return r->parole;
 }
 
-} // namespace programming
+} // namespace ecu::images

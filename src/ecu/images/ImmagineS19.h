@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 namespace ImmagineS19 {
 constexpr std::uint32_t PrimoIndirizzo = 0xE0000;
@@ -140,4 +140,4 @@ ImmagineConvertita ConvertoS19InImmagine(const QString &immagine, const QString 
 // skipped; nothing when the file cannot be read or a record is not a whole number of a word.
 std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fileParametri);
 
-} // namespace programming
+} // namespace ecu::images

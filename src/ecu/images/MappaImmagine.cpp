@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -261,4 +261,4 @@ void RegistroInvioMappa()
     ecu::ImpostoPreparoInvioMappa(&PreparoInvioMappa);
 }
 
-} // namespace programming
+} // namespace ecu::images

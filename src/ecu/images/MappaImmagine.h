@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 constexpr int RecordFileMappa = 848;
 constexpr int TimeOutVoceMappa = 2000;     // ms, every queued write
@@ -113,4 +113,4 @@ bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool pa
 // Installs PreparoInvioMappa as the hook the ECU model's confirmation arms call.
 void RegistroInvioMappa();
 
-} // namespace programming
+} // namespace ecu::images

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -329,4 +329,4 @@ QString TestoRecordDanneggiato(const QString &percorso, int riga)
                                     {shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), QString::number(riga)});
 }
 
-} // namespace programming
+} // namespace ecu::images

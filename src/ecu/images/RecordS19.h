@@ -21,7 +21,7 @@
 #include <functional>
 #include <optional>
 
-namespace programming {
+namespace ecu::images {
 
 // Hexadecimal digits.
 
@@ -187,4 +187,4 @@ bool ScorroRecordS19(const QString &percorso, const std::function<bool(const Rec
 // the file and the line (from 1).
 QString TestoRecordDanneggiato(const QString &percorso, int riga);
 
-} // namespace programming
+} // namespace ecu::images

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-namespace programming {
+namespace ecu::images {
 
 namespace {
 
@@ -269,4 +269,4 @@ bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo
     return ScrivoTutti(file, motivo);
 }
 
-} // namespace programming
+} // namespace ecu::images

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace programming {
+namespace ecu::images {
 
 // The software subfolder and products file of the LIQUID archive folders.
 constexpr auto SottocartellaLiquid = "LIQUID\\";
@@ -71,4 +71,4 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // (shell::MotivoNonScritto).
 bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo = nullptr);
 
-} // namespace programming
+} // namespace ecu::images

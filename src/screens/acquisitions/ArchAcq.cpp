@@ -22,7 +22,7 @@
 #include <map>
 #include <system_error>
 
-namespace acquisitions {
+namespace screens {
 
 namespace {
 
@@ -82,7 +82,7 @@ ArchAcq::ArchAcq(QWidget *parent)
     // This screen stores nothing: the data sheet's store button is not part of it.
     Memorizza.setVisible(false);
     Memorizza.setEnabled(false);
-    for (int i = ANNO; i < NumeroBox; ++i)
+    for (int i = acquisitions::ANNO; i < NumeroBox; ++i)
         Inf_Scheda(i).setLocked(true);
     ElencoEsi.setCheckStyle(true);
     Segnalazione.setForeColor(platform::colour::Red);
@@ -118,7 +118,7 @@ ArchAcq::ArchAcq(QWidget *parent)
     archivioAperto_ = CaricoComune(-250);
     // A modal utility: the edition's icon, the whole client area, a fixed border and no
     // minimise or maximise button.
-    files::PreparoVideataUtilita(*this);
+    screens::PreparoVideataUtilita(*this);
     if (isWindow()) {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setFixedSize(size());
@@ -133,21 +133,21 @@ ArchAcq::ArchAcq(QWidget *parent)
 
 void ArchAcq::CambioTesto(int i)
 {
-    if (FiltroAttivo && (i == MARCA || i == MODELLO))
+    if (FiltroAttivo && (i == acquisitions::MARCA || i == acquisitions::MODELLO))
         RicostruiscoElenco();
 }
 
 void ArchAcq::RicostruiscoElenco()
 {
-    const QString marca = MaiuscoloAscii(BoxTrim(MARCA)).left(50);
-    const QString modello = MaiuscoloAscii(BoxTrim(MODELLO)).left(50);
-    const EsitoArchivio esito = RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
-        return MaiuscoloAscii(s.testi[MARCA].trimmed().left(50)).startsWith(marca)
-               && MaiuscoloAscii(s.testi[MODELLO].trimmed().left(50)).startsWith(modello);
+    const QString marca = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MARCA)).left(50);
+    const QString modello = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MODELLO)).left(50);
+    const acquisitions::EsitoArchivio esito = RiempioElenco(marca, modello, [&](const acquisitions::SchedaArchivio &s) {
+        return acquisitions::MaiuscoloAscii(s.testi[acquisitions::MARCA].trimmed().left(50)).startsWith(marca)
+               && acquisitions::MaiuscoloAscii(s.testi[acquisitions::MODELLO].trimmed().left(50)).startsWith(modello);
     });
     // A list short of what the archive holds is never shown for the whole of it.
     if (!esito.ok)
-        Stato(Testo(QStringLiteral("ELENCOFALLITO"), {shell::PercorsoMostrato(UltimaAperturaArchivio().file), esito.motivo}));
+        Stato(Testo(QStringLiteral("ELENCOFALLITO"), {shell::PercorsoMostrato(acquisitions::UltimaAperturaArchivio().file), esito.motivo}));
 }
 
 std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
@@ -188,19 +188,19 @@ void ArchAcq::Cancello()
         return;
     bool tutte = true;
     for (const Linea &l : linee) {
-        const QString identificativo = MaiuscoloAscii(l.file.trimmed());
+        const QString identificativo = acquisitions::MaiuscoloAscii(l.file.trimmed());
         const QString nome = l.marca.trimmed() + u' ' + l.modello.trimmed() + u' ' + identificativo + QStringLiteral(": ");
         // The sheet and its recording go together or stay together.
-        const EsitoCancellazione esito = CancelloSchedaERegistrazione(l.marca, l.modello, identificativo);
+        const acquisitions::EsitoCancellazione esito = acquisitions::CancelloSchedaERegistrazione(l.marca, l.modello, identificativo);
         switch (esito.stato) {
-        case EsitoCancellazione::Stato::Cancellata:
+        case acquisitions::EsitoCancellazione::Stato::Cancellata:
             break;
-        case EsitoCancellazione::Stato::SchedaResta:
+        case acquisitions::EsitoCancellazione::Stato::SchedaResta:
             tutte = false;
             platform::beep();
             shell::VisualizzoMessaggio(Testo(QStringLiteral("RIGARESTA"), {nome.chopped(2), esito.motivo}), shell::Tasti::OK, Titolo(), 0);
             continue;
-        case EsitoCancellazione::Stato::RegistrazioneResta:
+        case acquisitions::EsitoCancellazione::Stato::RegistrazioneResta:
             tutte = false;
             platform::beep();
             shell::VisualizzoMessaggio(shell::CompongoTesto(QStringLiteral("ArchAcq"), QStringLiteral("REGISTRAZIONERESTA"),
@@ -210,7 +210,7 @@ void ArchAcq::Cancello()
             continue;
         }
         // A row naming no folder of the archive (edited outside the tool) touches no file.
-        if (const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, identificativo))
+        if (const std::optional<acquisitions::PercorsoDati> percorso = acquisitions::RisolvoPercorso(l.marca, l.modello, identificativo))
             CancelloDir(*percorso);
     }
     FiltroAttivo = false;
@@ -226,13 +226,13 @@ void ArchAcq::Cancello()
     }
 }
 
-void ArchAcq::CancelloDir(const PercorsoDati &percorso)
+void ArchAcq::CancelloDir(const acquisitions::PercorsoDati &percorso)
 {
     // The model's folder, then the brand's: each only when empty and under DIR_DATI.
     const QString modello = percorso.cartella;
     const QString marca = QFileInfo(modello).path();
     for (const QString &cartella : {modello, marca})
-        if (SottoRadiceDati(cartella) && QDir(cartella).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (acquisitions::SottoRadiceDati(cartella) && QDir(cartella).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             QDir().rmdir(cartella);
 }
 
@@ -266,7 +266,7 @@ std::vector<QString> ArchAcq::NomiEsportazione(const std::vector<Linea> &linee)
         const int volta = ++usati[chiave(nome)];
         if (volta > 1)
             nome += u'_' + QString::number(volta);
-        nomi.push_back(nome + QLatin1String(EstensioneDati));
+        nomi.push_back(nome + QLatin1String(acquisitions::EstensioneDati));
     }
     return nomi;
 }
@@ -293,7 +293,7 @@ void ArchAcq::Esporto()
         return;
     Stato(QString());
     // Inside the archive a copy could replace another sheet's recording.
-    if (InRadiceDati(destinazione)) {
+    if (acquisitions::InRadiceDati(destinazione)) {
         Stato(TestoEsporta("SEGNALAZIONE.4"));
         return;
     }
@@ -336,7 +336,7 @@ void ArchAcq::Esporto()
 
 bool ArchAcq::EsportoLinea(const Linea &l, const QString &destinazione, ContoEsportazione &conto)
 {
-    const std::optional<PercorsoDati> percorso = RisolvoPercorso(l.marca, l.modello, l.file.trimmed());
+    const std::optional<acquisitions::PercorsoDati> percorso = acquisitions::RisolvoPercorso(l.marca, l.modello, l.file.trimmed());
     if (!percorso) {
         Stato(TestoEsporta("SEGNALAZIONE.3"));
         return false;
@@ -349,7 +349,7 @@ bool ArchAcq::EsportoLinea(const Linea &l, const QString &destinazione, ContoEsp
         ++conto.senzaFile;
         return true;
     }
-    if (StessoFile(sorgente, destinazione)) {
+    if (acquisitions::StessoFile(sorgente, destinazione)) {
         ++conto.stessoFile;
         return true;
     }
@@ -360,7 +360,7 @@ bool ArchAcq::EsportoLinea(const Linea &l, const QString &destinazione, ContoEsp
         return false;
     }
     const bool sostituita = esistente.exists();
-    if (const int e = CopioFile(sorgente, destinazione)) {
+    if (const int e = acquisitions::CopioFile(sorgente, destinazione)) {
         StatoErrore(e, destinazione);
         return false;
     }
@@ -412,4 +412,4 @@ void ArchAcq::DispongoArchivio()
     });
 }
 
-} // namespace acquisitions
+} // namespace screens

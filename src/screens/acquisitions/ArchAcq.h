@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace acquisitions {
+namespace screens {
 
 class ArchAcq : public VideataScheda
 {
@@ -43,7 +43,7 @@ private:
     // The delete question with the brand, model and identifier of the sheets that go (the
     // first ten, and how many more).
     QString DomandaCancellazione(const std::vector<Linea> &linee) const;
-    void CancelloDir(const PercorsoDati &percorso);
+    void CancelloDir(const acquisitions::PercorsoDati &percorso);
     // What an export did, for its end text.
     struct ContoEsportazione
     {
@@ -69,4 +69,4 @@ private:
     bool archivioAperto_ = false;
 };
 
-} // namespace acquisitions
+} // namespace screens

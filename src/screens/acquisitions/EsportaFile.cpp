@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-namespace acquisitions {
+namespace screens {
 
 namespace {
 
@@ -52,7 +52,7 @@ EsportaFile::EsportaFile(QWidget *parent)
     Segnalazione.setForeColor(platform::colour::Red);
     Dispongo();
 
-    files::PreparoSceltaCartella(DiscoOrigine, DirectoryOrigine, true);
+    screens::PreparoSceltaCartella(DiscoOrigine, DirectoryOrigine, true);
     // The drive holding the remembered folder: the volume with the longest root above it.
     const QString cartella = QDir::cleanPath(CartellaEsportazione());
     int migliore = -1;
@@ -148,4 +148,4 @@ void EsportaFile::Dispongo()
     setFixedSize(w, h);
 }
 
-} // namespace acquisitions
+} // namespace screens

@@ -5,7 +5,7 @@
 #include "platform/forms/FileControls.h"
 #include "platform/forms/Forms.h"
 
-namespace acquisitions {
+namespace screens {
 
 // The export destination chosen last: kept while the program runs, never saved.
 QString &CartellaEsportazione();
@@ -30,4 +30,4 @@ private:
     QString rootPrecedente_;
 };
 
-} // namespace acquisitions
+} // namespace screens

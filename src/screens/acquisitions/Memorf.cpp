@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace acquisitions {
+namespace screens {
 
 namespace {
 
@@ -20,8 +20,8 @@ namespace {
 // a long program folder in front would be cut by the settings reader.
 QString PercorsoStrumento(const QString &file)
 {
-    const QString relativo = QDir(RadiceDati()).relativeFilePath(file);
-    return QString::fromLatin1(CartellaDati) + u'\\' + QString(relativo).replace(u'/', u'\\');
+    const QString relativo = QDir(acquisitions::RadiceDati()).relativeFilePath(file);
+    return QString::fromLatin1(acquisitions::CartellaDati) + u'\\' + QString(relativo).replace(u'/', u'\\');
 }
 
 } // namespace
@@ -39,22 +39,22 @@ Memorf::Memorf(QWidget *parent) : VideataScheda(QStringLiteral("Memorf"), parent
         RicostruiscoElenco();
     // The sheet is typed from its brand on, whether the list holds sheets or not: keys typed
     // into the list would pick a sheet by its first letters instead.
-    setFirstControl(&Inf_Scheda(MARCA));
+    setFirstControl(&Inf_Scheda(acquisitions::MARCA));
 }
 
 void Memorf::CambioTesto(int i)
 {
-    if (FiltroAttivo && (i == MARCA || i == MODELLO))
+    if (FiltroAttivo && (i == acquisitions::MARCA || i == acquisitions::MODELLO))
         RicostruiscoElenco();
 }
 
 void Memorf::RicostruiscoElenco()
 {
-    const QString marca = MaiuscoloAscii(BoxTrim(MARCA));
-    const QString modello = MaiuscoloAscii(BoxTrim(MODELLO));
-    RiempioElenco(marca, modello, [&](const SchedaArchivio &s) {
-        return MaiuscoloAscii(s.testi[MARCA].trimmed()).startsWith(marca)
-               && MaiuscoloAscii(s.testi[MODELLO].trimmed()).startsWith(modello);
+    const QString marca = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MARCA));
+    const QString modello = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MODELLO));
+    RiempioElenco(marca, modello, [&](const acquisitions::SchedaArchivio &s) {
+        return acquisitions::MaiuscoloAscii(s.testi[acquisitions::MARCA].trimmed()).startsWith(marca)
+               && acquisitions::MaiuscoloAscii(s.testi[acquisitions::MODELLO].trimmed()).startsWith(modello);
     });
 }
 
@@ -65,8 +65,8 @@ void Memorf::Memorizzo()
     // The key names the recording's folders and file: a character it refuses stores nothing.
     if (!ChiaveAmmessa())
         return;
-    EsitoArchivio esito;
-    const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
+    acquisitions::EsitoArchivio esito;
+    const std::optional<acquisitions::SchedaArchivio> trovata = acquisitions::CercoScheda(BoxTrim(acquisitions::MARCA), BoxTrim(acquisitions::MODELLO), BoxTrim(acquisitions::FILE), &esito);
     if (!esito.ok) {
         NonMemorizzata(TestoErrore(esito.motivo));
         return;
@@ -75,19 +75,19 @@ void Memorf::Memorizzo()
         return;
     // The recording's path is checked before anything is stored: a sheet whose key cannot
     // name its folders and file is not stored for a recording.
-    const std::optional<PercorsoDati> percorso =
-        RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), MaiuscoloAscii(BoxTrim(FILE)));
+    const std::optional<acquisitions::PercorsoDati> percorso =
+        acquisitions::RisolvoPercorso(BoxTrim(acquisitions::MARCA), BoxTrim(acquisitions::MODELLO), acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::FILE)));
     if (!percorso) {
         NonMemorizzata(TestoNomeNonValido());
         return;
     }
     // The folder first: a sheet whose recording has nowhere to go is not stored.
-    if (const int e = CreoCartellaDati(*percorso)) {
+    if (const int e = acquisitions::CreoCartellaDati(*percorso)) {
         NonMemorizzata(TestoErroreFile(e, percorso->cartella, true, Testo(QStringLiteral("ERRORE"))));
         return;
     }
-    SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
-    esito = ScrivoScheda(scheda);
+    acquisitions::SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
+    esito = acquisitions::ScrivoScheda(scheda);
     if (!esito.ok) {
         NonMemorizzata(TestoErrore(esito.motivo));
         return;
@@ -97,7 +97,7 @@ void Memorf::Memorizzo()
     // sheet names for good.
     QString daParte;
     if (QFileInfo::exists(percorso->file)) {
-        if (const int e = SpostoDaParte(percorso->file, &daParte)) {
+        if (const int e = acquisitions::SpostoDaParte(percorso->file, &daParte)) {
             AnnulloScheda(trovata, scheda);
             NonMemorizzata(TestoErroreFile(e, percorso->file, false, Testo(QStringLiteral("ERRORE"))));
             return;
@@ -145,4 +145,4 @@ void Memorf::Esco()
     shell::ScaricoVideata(this);
 }
 
-} // namespace acquisitions
+} // namespace screens

@@ -9,7 +9,7 @@
 // first sample line, and comes back if it writes none; one that no sheet names stays aside.
 #include "screens/acquisitions/SchedaDati.h"
 
-namespace acquisitions {
+namespace screens {
 
 class Memorf : public VideataScheda
 {
@@ -30,4 +30,4 @@ protected:
     void Esco() override;
 };
 
-} // namespace acquisitions
+} // namespace screens

@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace acquisitions {
+namespace screens {
 
 namespace {
 
@@ -28,7 +28,7 @@ MemorfOFF::MemorfOFF(QWidget *parent) : VideataScheda(QStringLiteral("MemorfOFF"
 
 void MemorfOFF::ListaAcqDati()
 {
-    RiempioElenco(QString(), QString(), [](const SchedaArchivio &) { return true; });
+    RiempioElenco(QString(), QString(), [](const acquisitions::SchedaArchivio &) { return true; });
 }
 
 void MemorfOFF::ClickElenco()
@@ -40,8 +40,8 @@ void MemorfOFF::ClickElenco()
         return;
     }
     if (ScelgoScheda())
-        SchedaScelta = {Riempio(Inf_Scheda(MARCA).Text(), 50), Riempio(Inf_Scheda(MODELLO).Text(), 50),
-                        Riempio(Inf_Scheda(FILE).Text(), 10)};
+        SchedaScelta = {acquisitions::Riempio(Inf_Scheda(acquisitions::MARCA).Text(), 50), acquisitions::Riempio(Inf_Scheda(acquisitions::MODELLO).Text(), 50),
+                        acquisitions::Riempio(Inf_Scheda(acquisitions::FILE).Text(), 10)};
 }
 
 void MemorfOFF::Memorizzo()
@@ -55,16 +55,16 @@ void MemorfOFF::Memorizzo()
         return;
     }
     const auto uguale = [](const QString &a, const QString &b) {
-        return MaiuscoloAscii(a.trimmed()) == MaiuscoloAscii(b.trimmed());
+        return acquisitions::MaiuscoloAscii(a.trimmed()) == acquisitions::MaiuscoloAscii(b.trimmed());
     };
-    const bool cambiata = !uguale(BoxTrim(MARCA), scelta.marca) || !uguale(BoxTrim(MODELLO), scelta.modello)
-                          || !uguale(BoxTrim(FILE), scelta.file);
+    const bool cambiata = !uguale(BoxTrim(acquisitions::MARCA), scelta.marca) || !uguale(BoxTrim(acquisitions::MODELLO), scelta.modello)
+                          || !uguale(BoxTrim(acquisitions::FILE), scelta.file);
     // A new key names a sheet and its recording's folders and file: a character it refuses
     // stores nothing. The key of the sheet chosen, kept, stays as the archive holds it.
     if (cambiata && !ChiaveAmmessa())
         return;
-    EsitoArchivio esito;
-    const std::optional<SchedaArchivio> trovata = CercoScheda(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE), &esito);
+    acquisitions::EsitoArchivio esito;
+    const std::optional<acquisitions::SchedaArchivio> trovata = acquisitions::CercoScheda(BoxTrim(acquisitions::MARCA), BoxTrim(acquisitions::MODELLO), BoxTrim(acquisitions::FILE), &esito);
     if (!esito.ok) {
         MostroErrore(esito.motivo);
         return;
@@ -72,18 +72,18 @@ void MemorfOFF::Memorizzo()
     if (cambiata && trovata && !ConfermoSostituzione())
         return;
     // Both recordings' paths are checked before anything is stored.
-    std::optional<PercorsoDati> sorgente;
-    std::optional<PercorsoDati> destinazione;
+    std::optional<acquisitions::PercorsoDati> sorgente;
+    std::optional<acquisitions::PercorsoDati> destinazione;
     if (cambiata) {
-        sorgente = RisolvoPercorso(scelta.marca, scelta.modello, scelta.file);
-        destinazione = RisolvoPercorso(BoxTrim(MARCA), BoxTrim(MODELLO), BoxTrim(FILE));
+        sorgente = acquisitions::RisolvoPercorso(scelta.marca, scelta.modello, scelta.file);
+        destinazione = acquisitions::RisolvoPercorso(BoxTrim(acquisitions::MARCA), BoxTrim(acquisitions::MODELLO), BoxTrim(acquisitions::FILE));
         if (!sorgente || !destinazione) {
             MostroNomeNonValido();
             return;
         }
     }
-    SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
-    esito = ScrivoScheda(scheda);
+    acquisitions::SchedaArchivio scheda = SchedaDaiBox(trovata ? trovata->riga : -1);
+    esito = acquisitions::ScrivoScheda(scheda);
     if (!esito.ok) {
         MostroErrore(esito.motivo);
         return;
@@ -101,9 +101,9 @@ void MemorfOFF::Memorizzo()
                                shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
-bool MemorfOFF::CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoDati &destinazione, bool sostituita)
+bool MemorfOFF::CopioRegistrazione(const acquisitions::PercorsoDati &sorgente, const acquisitions::PercorsoDati &destinazione, bool sostituita)
 {
-    if (const int e = CreoCartellaDati(destinazione)) {
+    if (const int e = acquisitions::CreoCartellaDati(destinazione)) {
         MostroErroreFile(e, destinazione.cartella, true);
         return false;
     }
@@ -114,10 +114,10 @@ bool MemorfOFF::CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoD
         // copy's rename, or kept aside too when there is nothing to copy: no recording goes
         // without another in its place.
         if (!sostituita || !esisteSorgente)
-            e = SpostoDaParte(destinazione.file);
+            e = acquisitions::SpostoDaParte(destinazione.file);
     }
     if (!e && esisteSorgente)
-        e = CopioFileDati(sorgente.file, destinazione.file);
+        e = acquisitions::CopioFileDati(sorgente.file, destinazione.file);
     if (e) {
         MostroErroreFile(e, destinazione.file);
         return false;
@@ -132,4 +132,4 @@ void MemorfOFF::Esco()
 }
 
 
-} // namespace acquisitions
+} // namespace screens

@@ -6,7 +6,7 @@
 // and gives the menu back when it is left.
 #include "screens/acquisitions/SchedaDati.h"
 
-namespace acquisitions {
+namespace screens {
 
 class MemorfOFF : public VideataScheda
 {
@@ -34,7 +34,7 @@ protected:
 private:
     void ClickElenco();
     // Copies the chosen sheet's recording to the stored key's name; false after a message.
-    bool CopioRegistrazione(const PercorsoDati &sorgente, const PercorsoDati &destinazione, bool sostituita);
+    bool CopioRegistrazione(const acquisitions::PercorsoDati &sorgente, const acquisitions::PercorsoDati &destinazione, bool sostituita);
 };
 
-} // namespace acquisitions
+} // namespace screens

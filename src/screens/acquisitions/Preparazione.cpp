@@ -5,7 +5,7 @@
 #include "screens/acquisitions/MemorfOFF.h"
 #include "shell/GestioneVideate.h"
 
-namespace acquisitions {
+namespace screens {
 
 void PreparoArchivioAcquisizioni()
 {
@@ -14,4 +14,4 @@ void PreparoArchivioAcquisizioni()
     shell::RegistroVideata(QStringLiteral("MemorfOFF"), [](QWidget *parent) { return std::make_unique<MemorfOFF>(parent); });
 }
 
-} // namespace acquisitions
+} // namespace screens

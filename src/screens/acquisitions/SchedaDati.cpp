@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace acquisitions {
+namespace screens {
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int SinistraBox = SinistraEtichetta + LarghezzaEtichetta + LarghezzaDu
 constexpr int LarghezzaScheda = SinistraBox + 5400 + 240;
 constexpr int AltezzaScheda = CimaPrimaRiga + VideataScheda::NumeroBox * PassoRiga + 120;
 
-bool BoxChiave(int i) { return i == MARCA || i == MODELLO || i == FILE; }
+bool BoxChiave(int i) { return i == acquisitions::MARCA || i == acquisitions::MODELLO || i == acquisitions::FILE; }
 
 } // namespace
 
@@ -67,7 +67,7 @@ void VideataScheda::CreoControlli()
         due.setCaption(QStringLiteral(": "));
         platform::TextBox &box = Inf_Scheda.Load(i, &Scheda);
         box.Move(SinistraBox, cima, LarghezzaBox[std::size_t(i)], AltezzaRigaScheda);
-        box.setMaxLength(LarghezzaColonna[std::size_t(i)]);
+        box.setMaxLength(acquisitions::LarghezzaColonna[std::size_t(i)]);
     }
     ElencoEsi.Move(0, CimaElenco, LarghezzaScheda, 1500);
     ElencoEsi.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -113,7 +113,7 @@ bool VideataScheda::CaricoComune(int margine)
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
     FiltroAttivo = true;
     motivoChiuso_.clear();
-    const bool aperto = DicoArchivio(AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio)));
+    const bool aperto = DicoArchivio(acquisitions::AproArchivioAcquisizioni(shell::stato().PercorsoApp, QString::fromLatin1(acquisitions::NomeArchivio)));
     if (!aperto) {
         ElencoEsi.setEnabled(false);
         Scheda.setEnabled(false);
@@ -125,13 +125,13 @@ bool VideataScheda::CaricoComune(int margine)
 
 bool VideataScheda::DicoArchivio(bool aperto)
 {
-    const EsitoAperturaArchivio &e = UltimaAperturaArchivio();
+    const acquisitions::EsitoAperturaArchivio &e = acquisitions::UltimaAperturaArchivio();
     const auto testo = [](const char *chiave, const QStringList &valori = {}) {
         return shell::CompongoTesto(QStringLiteral("ArchivioDati"), QString::fromLatin1(chiave), valori);
     };
     const QString titolo = shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1"));
     const QString file = shell::PercorsoMostrato(e.file);
-    using Stato = EsitoAperturaArchivio::Stato;
+    using Stato = acquisitions::EsitoAperturaArchivio::Stato;
     switch (e.stato) {
     case Stato::Aperto:
         return aperto;
@@ -140,8 +140,8 @@ bool VideataScheda::DicoArchivio(bool aperto)
         messaggio += u'\n'
             + (e.schedePrima >= 0 ? testo("RECUPERATE", {QString::number(e.schedeRecuperate), QString::number(e.schedePrima)})
                                   : testo("RECUPERATENUMERO", {QString::number(e.schedeRecuperate)}));
-        if (const int senza = aperto ? RegistrazioniSenzaScheda() : 0)
-            messaggio += u'\n' + testo("SENZASCHEDA", {QString::number(senza), shell::PercorsoMostrato(RadiceDati())});
+        if (const int senza = aperto ? acquisitions::RegistrazioniSenzaScheda() : 0)
+            messaggio += u'\n' + testo("SENZASCHEDA", {QString::number(senza), shell::PercorsoMostrato(acquisitions::RadiceDati())});
         platform::beep();
         shell::VisualizzoMessaggio(messaggio, shell::Tasti::OK | shell::Tasti::IconaInformazione, titolo, 0);
         return aperto;
@@ -167,13 +167,13 @@ bool VideataScheda::DicoArchivio(bool aperto)
     motivoChiuso_ = messaggio;
     if (!e.copiaDanneggiata.isEmpty())
         messaggio += u'\n' + testo("COPIA", {shell::PercorsoMostrato(e.copiaDanneggiata)});
-    messaggio += u'\n' + testo("NUOVO", {shell::PercorsoMostrato(NomeArchivioDaParte(e.file))});
+    messaggio += u'\n' + testo("NUOVO", {shell::PercorsoMostrato(acquisitions::NomeArchivioDaParte(e.file))});
     platform::beep();
     if (shell::VisualizzoMessaggio(messaggio, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
         != shell::Risposta::Si)
         return false;
     QString daParte;
-    if (NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(NomeArchivio), &daParte)) {
+    if (acquisitions::NuovoArchivio(shell::stato().PercorsoApp, QString::fromLatin1(acquisitions::NomeArchivio), &daParte)) {
         motivoChiuso_.clear();
         return true;
     }
@@ -204,7 +204,7 @@ void VideataScheda::ChangeBox(int i)
 {
     platform::TextBox &box = Inf_Scheda(i);
     // Text pasted or dropped into a key box does not pass the key filter: it is refused whole.
-    if (!scrivo_ && BoxChiave(i) && !TestoAmmesso(box.Text())) {
+    if (!scrivo_ && BoxChiave(i) && !acquisitions::TestoAmmesso(box.Text())) {
         platform::beep();
         const bool filtro = FiltroAttivo;
         FiltroAttivo = false;
@@ -230,11 +230,11 @@ void VideataScheda::EntroBox(int i)
 void VideataScheda::LascioBox(int i)
 {
     FiltroAttivo = false;
-    ImpostoTesto(i, Riempio(Inf_Scheda(i).Text().trimmed(), LarghezzaColonna[std::size_t(i)]));
+    ImpostoTesto(i, acquisitions::Riempio(Inf_Scheda(i).Text().trimmed(), acquisitions::LarghezzaColonna[std::size_t(i)]));
     // The box shows the start of its text, not the padding after it.
     Inf_Scheda(i).setCursorPosition(0);
     FiltroAttivo = true;
-    if (i == MARCA || i == MODELLO)
+    if (i == acquisitions::MARCA || i == acquisitions::MODELLO)
         ImpostoCaptionScheda();
 }
 
@@ -248,7 +248,7 @@ void VideataScheda::TastoBox(int i, int &ascii)
     // a change.
     if (ascii < 32 || !BoxChiave(i))
         return;
-    if (ascii > 0xffff || !CarattereAmmesso(QChar(ascii)))
+    if (ascii > 0xffff || !acquisitions::CarattereAmmesso(QChar(ascii)))
         ascii = 0;
 }
 
@@ -259,8 +259,8 @@ namespace {
 constexpr std::array<int, 2> ColonneMassime{20, 24};
 constexpr int SpazioColonne = 2;
 
-QString MarcaElenco(const SchedaArchivio &s) { return MaiuscoloAscii(s.testi[MARCA].trimmed()); }
-QString ModelloElenco(const SchedaArchivio &s) { return s.testi[MODELLO].trimmed(); }
+QString MarcaElenco(const acquisitions::SchedaArchivio &s) { return acquisitions::MaiuscoloAscii(s.testi[acquisitions::MARCA].trimmed()); }
+QString ModelloElenco(const acquisitions::SchedaArchivio &s) { return s.testi[acquisitions::MODELLO].trimmed(); }
 
 // A column of a list line: the text padded to the width, or cut with an ellipsis for last
 // character when it is longer (the sheet shown in full when it is chosen).
@@ -275,28 +275,28 @@ QString Colonna(const QString &testo, int larghezza)
 // model and the identifier that tells apart two sheets of one brand and model, each column as
 // wide as the widest of the list (larghezze: brand and model) and never wider than the list
 // shows without scrolling.
-QString RigaElenco(const SchedaArchivio &scheda, std::array<int, 2> larghezze)
+QString RigaElenco(const acquisitions::SchedaArchivio &scheda, std::array<int, 2> larghezze)
 {
     return Colonna(MarcaElenco(scheda), larghezze[0]) + Colonna(ModelloElenco(scheda), larghezze[1])
-           + scheda.testi[FILE].trimmed();
+           + scheda.testi[acquisitions::FILE].trimmed();
 }
 
 } // namespace
 
-EsitoArchivio VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
-                                           const std::function<bool(const SchedaArchivio &)> &prendo)
+acquisitions::EsitoArchivio VideataScheda::RiempioElenco(const QString &marca, const QString &modello,
+                                           const std::function<bool(const acquisitions::SchedaArchivio &)> &prendo)
 {
     riempio_ = true;
     ElencoEsi.Clear();
     NomeEsi.Clear();
     chiavi_.clear();
     riempio_ = false;
-    if (!ArchivioAperto()) {
+    if (!acquisitions::ArchivioAperto()) {
         ElencoEsi.setFocusPolicy(Qt::NoFocus);
         return {};
     }
-    std::vector<SchedaArchivio> schede;
-    const EsitoArchivio esito = PercorroSchede(marca, modello, [&](const SchedaArchivio &s) {
+    std::vector<acquisitions::SchedaArchivio> schede;
+    const acquisitions::EsitoArchivio esito = acquisitions::PercorroSchede(marca, modello, [&](const acquisitions::SchedaArchivio &s) {
         if (!prendo(s))
             return false;
         schede.push_back(s);
@@ -305,16 +305,16 @@ EsitoArchivio VideataScheda::RiempioElenco(const QString &marca, const QString &
     if (!esito.ok)
         qWarning("acquisitions: the sheets cannot be listed: %s", qPrintable(esito.motivo));
     std::array<int, 2> larghezze{1, 1};
-    for (const SchedaArchivio &s : schede) {
+    for (const acquisitions::SchedaArchivio &s : schede) {
         larghezze[0] = std::max(larghezze[0], int(MarcaElenco(s).size()));
         larghezze[1] = std::max(larghezze[1], int(ModelloElenco(s).size()));
     }
     for (std::size_t c = 0; c < larghezze.size(); ++c)
         larghezze[c] = std::min(larghezze[c], ColonneMassime[c]);
-    for (const SchedaArchivio &s : schede) {
+    for (const acquisitions::SchedaArchivio &s : schede) {
         ElencoEsi.AddItem(RigaElenco(s, larghezze));
-        NomeEsi.AddItem(s.testi[FILE]);
-        chiavi_.push_back({Riempio(MarcaElenco(s), 50), Riempio(ModelloElenco(s), 50)});
+        NomeEsi.AddItem(s.testi[acquisitions::FILE]);
+        chiavi_.push_back({acquisitions::Riempio(MarcaElenco(s), 50), acquisitions::Riempio(ModelloElenco(s), 50)});
     }
     // An empty list takes no keyboard: the screen then opens in the brand box, and Tab
     // passes the list by.
@@ -329,8 +329,8 @@ bool VideataScheda::ScelgoScheda()
         return false;
     FiltroAttivo = false;
     const ChiaveElenco &chiave = ChiaveRiga(n);
-    const std::optional<SchedaArchivio> s =
-        CercoScheda(chiave.marca, chiave.modello, MaiuscoloAscii(NomeEsi.List(n).trimmed()));
+    const std::optional<acquisitions::SchedaArchivio> s =
+        acquisitions::CercoScheda(chiave.marca, chiave.modello, acquisitions::MaiuscoloAscii(NomeEsi.List(n).trimmed()));
     if (s) {
         for (int i = 0; i < NumeroBox; ++i) {
             ImpostoTesto(i, s->testi[std::size_t(i)]);
@@ -345,8 +345,8 @@ bool VideataScheda::ScelgoScheda()
 void VideataScheda::ImpostoCaptionScheda()
 {
     const QString scheda = Testo(QStringLiteral("SCHEDA"));
-    const QString marca = BoxTrim(MARCA);
-    const QString modello = BoxTrim(MODELLO);
+    const QString marca = BoxTrim(acquisitions::MARCA);
+    const QString modello = BoxTrim(acquisitions::MODELLO);
     if (marca.isEmpty() && modello.isEmpty())
         Scheda.setCaption(u' ' + scheda + u' ');
     else
@@ -355,7 +355,7 @@ void VideataScheda::ImpostoCaptionScheda()
 
 bool VideataScheda::ChiaveCompleta()
 {
-    for (int i : {int(MARCA), int(MODELLO), int(FILE)}) {
+    for (int i : {int(acquisitions::MARCA), int(acquisitions::MODELLO), int(acquisitions::FILE)}) {
         if (BoxTrim(i).isEmpty()) {
             // The box to fill is named, and has the focus once the message is closed.
             Inf_Scheda(i).setFocus();
@@ -369,8 +369,8 @@ bool VideataScheda::ChiaveCompleta()
 
 bool VideataScheda::ChiaveAmmessa()
 {
-    for (int i : {int(MARCA), int(MODELLO), int(FILE)}) {
-        const std::optional<CarattereRifiutato> rifiutato = ControlloChiave(BoxTrim(i));
+    for (int i : {int(acquisitions::MARCA), int(acquisitions::MODELLO), int(acquisitions::FILE)}) {
+        const std::optional<acquisitions::CarattereRifiutato> rifiutato = acquisitions::ControlloChiave(BoxTrim(i));
         if (!rifiutato)
             continue;
         Inf_Scheda(i).setFocus();
@@ -380,22 +380,22 @@ bool VideataScheda::ChiaveAmmessa()
     return true;
 }
 
-SchedaArchivio VideataScheda::SchedaDaiBox(qint64 riga) const
+acquisitions::SchedaArchivio VideataScheda::SchedaDaiBox(qint64 riga) const
 {
-    SchedaArchivio s;
+    acquisitions::SchedaArchivio s;
     s.riga = riga;
-    s.testi[MARCA] = Inf_Scheda(MARCA).Text();
-    s.testi[MODELLO] = Inf_Scheda(MODELLO).Text();
-    for (int c = ANNO; c <= NOTE; ++c)
-        s.testi[std::size_t(c)] = Riempio(Inf_Scheda(c).Text(), LarghezzaColonna[std::size_t(c)]);
-    s.testi[FILE] = MaiuscoloAscii(BoxTrim(FILE));
+    s.testi[acquisitions::MARCA] = Inf_Scheda(acquisitions::MARCA).Text();
+    s.testi[acquisitions::MODELLO] = Inf_Scheda(acquisitions::MODELLO).Text();
+    for (int c = acquisitions::ANNO; c <= acquisitions::NOTE; ++c)
+        s.testi[std::size_t(c)] = acquisitions::Riempio(Inf_Scheda(c).Text(), acquisitions::LarghezzaColonna[std::size_t(c)]);
+    s.testi[acquisitions::FILE] = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::FILE));
     return s;
 }
 
-void VideataScheda::AnnulloScheda(const std::optional<SchedaArchivio> &prima, const SchedaArchivio &scritta)
+void VideataScheda::AnnulloScheda(const std::optional<acquisitions::SchedaArchivio> &prima, const acquisitions::SchedaArchivio &scritta)
 {
-    SchedaArchivio vecchia = prima ? *prima : scritta;
-    const EsitoArchivio esito = prima ? ScrivoScheda(vecchia) : CancelloScheda(scritta.riga);
+    acquisitions::SchedaArchivio vecchia = prima ? *prima : scritta;
+    const acquisitions::EsitoArchivio esito = prima ? ScrivoScheda(vecchia) : acquisitions::CancelloScheda(scritta.riga);
     if (!esito.ok)
         qWarning("acquisitions: the sheet's row cannot be put back: %s", qPrintable(esito.motivo));
 }
@@ -410,14 +410,14 @@ bool VideataScheda::ConfermoSostituzione()
         shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 1);
     if (risposta == shell::Risposta::Si)
         return true;
-    if (Inf_Scheda(FILE).isEnabled())
-        Inf_Scheda(FILE).setFocus();
+    if (Inf_Scheda(acquisitions::FILE).isEnabled())
+        Inf_Scheda(acquisitions::FILE).setFocus();
     return false;
 }
 
 QString VideataScheda::TestoErroreFile(int errore, const QString &percorso, bool cartella, const QString &altrimenti)
 {
-    const int codice = CodiceErroreFile(errore, cartella);
+    const int codice = acquisitions::CodiceErroreFile(errore, cartella);
     const QString generico =
         codice == 0 ? altrimenti
                     : shell::LeggoTesto(QStringLiteral("ERRORI_GENERICI"), QStringLiteral("ERRORE.") + QString::number(codice));
@@ -452,10 +452,10 @@ void VideataScheda::MostroNomeNonValido()
 
 bool VideataScheda::RifiutoSolaLettura()
 {
-    if (!ArchivioSolaLettura())
+    if (!acquisitions::ArchivioSolaLettura())
         return false;
     MostroAvviso(shell::CompongoTesto(QStringLiteral("ArchivioDati"), QStringLiteral("SOLALETTURA"),
-                                      {shell::PercorsoMostrato(UltimaAperturaArchivio().file)}));
+                                      {shell::PercorsoMostrato(acquisitions::UltimaAperturaArchivio().file)}));
     return true;
 }
 
@@ -467,7 +467,7 @@ void VideataScheda::MostroAvviso(const QString &testo)
 
 void VideataScheda::ChiudoArchivio()
 {
-    ChiudoArchivioAcquisizioni();
+    acquisitions::ChiudoArchivioAcquisizioni();
 }
 
 bool VideataScheda::FinestraPrincipaleAbilitata()
@@ -480,17 +480,17 @@ void VideataScheda::Dispongo()
 {
     const double W = ScaleWidth();
     const double H = ScaleHeight();
-    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(H - 600 - 1.2 * Esci.Height())); });
-    Passo([&] { Memorizza.Move(Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top()); });
+    charts::Passo([&] { Esci.Move(charts::Twip(W / 2 - Esci.Width() / 2.0), charts::Twip(H - 600 - 1.2 * Esci.Height())); });
+    Passo([&] { Memorizza.Move(charts::Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top()); });
     Passo([&] {
-        Scheda.Move(Twip(W / 2 - Scheda.Width() / 2.0), Twip(Memorizza.Top() - Scheda.Height() - 0.2 * Memorizza.Height()));
+        Scheda.Move(charts::Twip(W / 2 - Scheda.Width() / 2.0), charts::Twip(Memorizza.Top() - Scheda.Height() - 0.2 * Memorizza.Height()));
     });
     Passo([&] {
-        const int altezza = Twip(Scheda.Top() - ElencoEsi.Top() - 50);
+        const int altezza = charts::Twip(Scheda.Top() - ElencoEsi.Top() - 50);
         if (altezza <= 0)
             throw std::out_of_range("no room for the list");
         ElencoEsi.Move(Scheda.Left(), ElencoEsi.Top(), Scheda.Width(), altezza);
     });
 }
 
-} // namespace acquisitions
+} // namespace screens

@@ -9,12 +9,12 @@
 
 #include "platform/forms/Forms.h"
 
-namespace acquisitions {
+namespace screens {
 
 class VideataScheda : public platform::Form
 {
 public:
-    static constexpr int NumeroBox = NumeroColonne;
+    static constexpr int NumeroBox = acquisitions::NumeroColonne;
 
     platform::Frame Scheda;
     platform::ControlArray<platform::TextBox> Inf_Scheda{QStringLiteral("Inf_Scheda")};
@@ -63,8 +63,8 @@ protected:
     // Click is not the installer's while it is refilled. A walk the archive breaks off leaves
     // the lines read before it, and its reason in the result.
     bool ElencoInRiempimento() const { return riempio_; }
-    EsitoArchivio RiempioElenco(const QString &marca, const QString &modello,
-                                const std::function<bool(const SchedaArchivio &)> &prendo);
+    acquisitions::EsitoArchivio RiempioElenco(const QString &marca, const QString &modello,
+                                const std::function<bool(const acquisitions::SchedaArchivio &)> &prendo);
     // Algorithm of choosing the sheet of the selected line: the boxes filled from its row;
     // false when no line is selected or the row is not found.
     bool ScelgoScheda();
@@ -78,10 +78,10 @@ protected:
     // "CARATTERENONAMMESSO"); false then.
     bool ChiaveAmmessa();
     // The row the boxes make, the identifier upper-cased and trimmed.
-    SchedaArchivio SchedaDaiBox(qint64 riga) const;
+    acquisitions::SchedaArchivio SchedaDaiBox(qint64 riga) const;
     // A store that failed after writing its row: the row put back as it was (the sheet
     // before, rewritten; a new row, deleted).
-    static void AnnulloScheda(const std::optional<SchedaArchivio> &prima, const SchedaArchivio &scritta);
+    static void AnnulloScheda(const std::optional<acquisitions::SchedaArchivio> &prima, const acquisitions::SchedaArchivio &scritta);
     QString BoxTrim(int i) const { return Inf_Scheda(i).Text().trimmed(); }
 
     // Asks whether to replace the sheet of an existing key and its recording ([form]
@@ -129,4 +129,4 @@ private:
     bool riempio_ = false;
 };
 
-} // namespace acquisitions
+} // namespace screens

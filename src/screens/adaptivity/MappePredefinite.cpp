@@ -174,7 +174,7 @@ void TelaioArricchim::ClickTastoOKMappe()
         if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
             valori = {nome, QString::number(danno.record)};
         else if (*rifiuto == QLatin1String("SEGNALAZIONE2.4"))
-            valori = {nome, programming::TestoMotivo(danno.intera)};
+            valori = {nome, ecu::images::TestoMotivo(danno.intera)};
         Segnalazione2.setCaption(shell::CompongoTesto(NomeVideata(), *rifiuto, valori));
         PuntatoreNormale();
         return;

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -103,7 +103,7 @@ void AggModel::AggiornoDa(const QString &scelta)
     Abilito(false);
     platform::showHourglass();
     Segnalazione.setCaption(QString());
-    const QString esito = Aggiorno(CartellaScelta(scelta));
+    const QString esito = Aggiorno(files::CartellaScelta(scelta));
     platform::beep();
     Segnalazione.setCaption(esito);
     Abilito(true);
@@ -114,14 +114,14 @@ void AggModel::AggiornoDa(const QString &scelta)
 QString AggModel::Aggiorno(const QString &percorsoOr)
 {
     const QString percorsoDest = shell::stato().PercorsoApp.trimmed();
-    if (StessaCartella(percorsoOr, percorsoDest))
+    if (files::StessaCartella(percorsoOr, percorsoDest))
         return TestoAggModel("SEGNALAZIONE.0");
-    if (ControlloInversione(percorsoOr))
+    if (files::ControlloInversione(percorsoOr))
         return TestoAggModel("SEGNALAZIONE.7");
-    if (percorsoOr.isEmpty() || !ControlloEsistenzaFile(percorsoOr))
+    if (percorsoOr.isEmpty() || !files::ControlloEsistenzaFile(percorsoOr))
         return TestoAggModel("SEGNALAZIONE.1");
 
-    AscoltoAggiornamento ascolto;
+    files::AscoltoAggiornamento ascolto;
     ascolto.avanzamento = [this](const QString &testo) {
         Segnalazione.setCaption(testo);
         // The line repaints while the controls stay disabled; nothing the installer does gets in.
@@ -137,9 +137,9 @@ QString AggModel::Aggiorno(const QString &percorsoOr)
     };
     shell::AzzeroErroreFile();
     try {
-        return EseguoPassi(percorsoOr, percorsoDest, ascolto) == EsitoAggiornamento::Fatto ? TestoAggModel("SEGNALAZIONE.3")
+        return files::EseguoPassi(percorsoOr, percorsoDest, ascolto) == files::EsitoAggiornamento::Fatto ? TestoAggModel("SEGNALAZIONE.3")
                                                                                             : TestoAggModel("SEGNALAZIONE.2");
-    } catch (const ErroreAggiornamento &errore) {
+    } catch (const files::ErroreAggiornamento &errore) {
         shell::AzzeroErroreFile();
         shell::RegistroErroreFile(errore.motivo);
         return shell::ConMotivoFile(TestoAggModel("SEGNALAZIONE.5"));
@@ -152,4 +152,4 @@ void RegistroAggModel()
                            [](QWidget *parent) { return std::make_unique<AggModel>(parent); });
 }
 
-} // namespace files
+} // namespace screens

@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-namespace files {
+namespace screens {
 
 class AggModel : public platform::Form
 {
@@ -46,4 +46,4 @@ private:
 // Registers the screen under its form name, for the utilities group's option.
 void RegistroAggModel();
 
-} // namespace files
+} // namespace screens

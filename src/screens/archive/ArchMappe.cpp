@@ -23,7 +23,7 @@
 
 #include <cmath>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -96,7 +96,7 @@ QString Nativo(const QString &percorso)
 
 QString RadiceArchivio()
 {
-    return shell::PercorsoProgramma(QString::fromLatin1(CartellaArchivio));
+    return shell::PercorsoProgramma(QString::fromLatin1(files::CartellaArchivio));
 }
 
 // The folder's parts under the program folder ("USER_MAPS", "LPG", ...).
@@ -128,12 +128,12 @@ void AvvisoCoppia(int livelloCopiata, const char *brand, const char *modello)
 // the system's reason.
 bool Rinomino(const QString &da, const QString &a, const char *presente)
 {
-    if (EsisteVoce(a)) {
+    if (files::EsisteVoce(a)) {
         Avviso(presente);
         return false;
     }
     QString errore;
-    if (!RinominoVoce(da, a, &errore)) {
+    if (!files::RinominoVoce(da, a, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.10", errore);
         return false;
     }
@@ -151,7 +151,7 @@ QString ChiaveLibera(const platform::TreeView &albero, const QString &radice)
 // A calibration file's picture: a page in the edition's colour with the letter of its kind.
 QIcon PaginaFile(QColor colore, QChar lettera)
 {
-    const QSize dimensione = DimensioneImmagini();
+    const QSize dimensione = files::DimensioneImmagini();
     QPixmap pagina(dimensione);
     pagina.fill(Qt::transparent);
     QPainter p(&pagina);
@@ -171,7 +171,7 @@ QIcon PaginaFile(QColor colore, QChar lettera)
 
 void PreparoImmaginiFile(platform::TreeView &lista)
 {
-    lista.setIconSize(DimensioneImmagini());
+    lista.setIconSize(files::DimensioneImmagini());
     const std::pair<int, QColor> edizioni[] = {{ImmagineFile::Modello93, QColor(40, 90, 200)},
                                                {ImmagineFile::V93M, QColor(30, 150, 60)},
                                                {ImmagineFile::TKR, QColor(220, 120, 20)}};
@@ -203,8 +203,8 @@ ArchMappe::ArchMappe(QWidget *parent)
     setObjectName(QStringLiteral("ArchMappe"));
     PreparoVideataUtilita(*this);
     setCaption(TestoArchMappe(QStringLiteral("CAPTION")));
-    const Carburanti carburanti = CarburantiEdizione();
-    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), carburanti);
+    const files::Carburanti carburanti = files::CarburantiEdizione();
+    files::CreoCartelleCarburanti(QString::fromLatin1(files::CartellaArchivio), carburanti);
 
     const auto tasto = [](const char *chiave) {
         return shell::LeggoTesto(QStringLiteral("TASTI"), QString::fromLatin1(chiave));
@@ -227,10 +227,10 @@ ArchMappe::ArchMappe(QWidget *parent)
     TastiLato(Cartelle);
     Esci.setVisible(false);
 
-    PreparoImmagini(LMappe);
-    CaricoMarchi(LMappe);
+    files::PreparoImmagini(LMappe);
+    files::CaricoMarchi(LMappe);
     qint32 nessuno = -1;
-    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
+    files::CreoAlberoCartelle(QString::fromLatin1(files::CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
     PreparoImmaginiFile(ListaFile);
     ListaFile.setRootIsDecorated(false);   // a flat list
     LMappe.setLabelEditManual(true);
@@ -411,7 +411,7 @@ void ArchMappe::EscoIncolla(int lato)
 void ArchMappe::IncollaClick(int lato)
 {
     // The fuel folders are made again when they went missing.
-    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), CarburantiEdizione());
+    files::CreoCartelleCarburanti(QString::fromLatin1(files::CartellaArchivio), files::CarburantiEdizione());
     if (lato == Cartelle)
         IncollaCartella();
     else
@@ -423,18 +423,18 @@ void ArchMappe::IncollaUnita()
     const QString copiata = cartellaCopiata_.trimmed(), file = fileCopiato_.trimmed();
     if (copiata.isEmpty() || file.isEmpty() || cartellaCorrente_.trimmed().isEmpty())
         return;
-    const QStringList membri = MembriUnita(copiata, file);
+    const QStringList membri = files::MembriUnita(copiata, file);
     if (membri.isEmpty())
         return;   // the copied file is gone: the paste mode stays
-    const QString base = BaseMembro(file);
+    const QString base = files::BaseMembro(file);
     QString nuovaBase = base;
     QStringList prima;
     if (StessaCartellaArchMappe(copiata, cartellaCorrente_)) {
-        nuovaBase = BaseLiberaUnita(cartellaCorrente_, file, base);
+        nuovaBase = files::BaseLiberaUnita(cartellaCorrente_, file, base);
     } else {
         // What the copy replaces there goes, and nothing else: the question names it and what
         // takes its place, No the default.
-        prima = UnitaIncontrata(cartellaCorrente_, file, base);
+        prima = files::UnitaIncontrata(cartellaCorrente_, file, base);
         if (!prima.isEmpty()
             && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.15"),
                                                 {NomeInArchivio(cartellaCorrente_), prima.join(QStringLiteral(", ")),
@@ -444,11 +444,11 @@ void ArchMappe::IncollaUnita()
         }
     }
     QString errore;
-    if (!CopioUnitaArchivio(copiata, membri, cartellaCorrente_, nuovaBase, &errore)) {
+    if (!files::CopioUnitaArchivio(copiata, membri, cartellaCorrente_, nuovaBase, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.11", errore);
         return;
     }
-    AggiornoNodiUnita(prima, MembriUnita(cartellaCorrente_, MembroCon(file, nuovaBase)), MembroCon(file, nuovaBase));
+    AggiornoNodiUnita(prima, files::MembriUnita(cartellaCorrente_, files::MembroCon(file, nuovaBase)), files::MembroCon(file, nuovaBase));
     EscoIncolla(FileLato);
 }
 
@@ -482,7 +482,7 @@ void ArchMappe::AggiornoNodiUnita(const QStringList &prima, const QStringList &d
         if (elencati.contains(membro) || !Elencato(membro))
             continue;
         const QString chiave = ChiaveLibera(ListaFile, membro.right(3));
-        ListaFile.addNode(QString(), chiave, BaseMembro(membro), QString::number(ImmagineMembro(membro)));
+        ListaFile.addNode(QString(), chiave, files::BaseMembro(membro), QString::number(ImmagineMembro(membro)));
         if (membro == scelto)
             daScegliere = chiave;
     }
@@ -505,7 +505,7 @@ void ArchMappe::IncollaCartella()
         return;
     }
     const QString bersaglio = Nativo(cartellaCorrente_ + u'\\' + copiata.last());
-    if (EsisteVoce(bersaglio)) {
+    if (files::EsisteVoce(bersaglio)) {
         AvvisoCoppia(livello, "SEGNALAZIONE1.6", "SEGNALAZIONE1.7");
         EscoIncolla(Cartelle);
         return;
@@ -513,7 +513,7 @@ void ArchMappe::IncollaCartella()
     setEnabled(false);
     platform::showHourglass();
     QString errore;
-    const bool copiato = CopioCartella(Nativo(cartellaCopiata_), bersaglio, &errore);
+    const bool copiato = files::CopioCartella(Nativo(cartellaCopiata_), bersaglio, &errore);
     platform::resetPointer();
     setEnabled(true);
     if (!copiato) {
@@ -539,7 +539,7 @@ void ArchMappe::AzzeroCartella()
 void ArchMappe::RicreoAlbero()
 {
     qint32 nessuno = -1;
-    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), CarburantiEdizione(), LMappe, QString(),
+    files::CreoAlberoCartelle(QString::fromLatin1(files::CartellaArchivio), QString(), files::CarburantiEdizione(), LMappe, QString(),
                        nessuno);
     AzzeroCartella();
 }
@@ -575,7 +575,7 @@ void ArchMappe::CancelloUnita()
     // The file goes with what is one with it (an image's parameter-record file), each named
     // in the question; the other files of its set stay. A file already gone from the disk is
     // still taken off the list.
-    QStringList membri = MembriUnita(cartellaCorrente_, fileCorrente_);
+    QStringList membri = files::MembriUnita(cartellaCorrente_, fileCorrente_);
     if (membri.isEmpty())
         membri << fileCorrente_;
     if (!DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.13"),
@@ -584,7 +584,7 @@ void ArchMappe::CancelloUnita()
     // One step: a file the disk refuses leaves every file in place, on the disk and on the
     // list, and is named.
     QString errore, rifiutato;
-    if (!CancelloSetArchivio(cartellaCorrente_, membri, &errore, &rifiutato)) {
+    if (!files::CancelloSetArchivio(cartellaCorrente_, membri, &errore, &rifiutato)) {
         AvvisoConMotivo(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.14"), {rifiutato}), errore);
         return;
     }
@@ -628,7 +628,7 @@ void ArchMappe::FineModificaCartella(const QString &chiave, QString &testo, bool
         return;
     }
     const QString nuova = Nativo(genitore + u'\\' + nome);
-    if (!NomeCartellaValido(nome) || !CartellaNellaRadice(RadiceArchivio(), nuova)) {
+    if (!files::NomeCartellaValido(nome) || !files::CartellaNellaRadice(RadiceArchivio(), nuova)) {
         Avviso("SEGNALAZIONE1.9");
         return;
     }
@@ -637,7 +637,7 @@ void ArchMappe::FineModificaCartella(const QString &chiave, QString &testo, bool
     annulla = false;
     testo = nome;
     const QString immagine = nome.toUpper();
-    LMappe.setNodeImage(chiave, LMappe.hasImage(immagine) ? immagine : QString::fromLatin1(ImmagineCartella));
+    LMappe.setNodeImage(chiave, LMappe.hasImage(immagine) ? immagine : QString::fromLatin1(files::ImmagineCartella));
     cartellaCorrente_ = genitore + u'\\' + nome;
 }
 
@@ -649,37 +649,37 @@ void ArchMappe::FineModificaFile(const QString &chiave, QString &testo, bool &an
     if (fileCorrente_.trimmed().isEmpty() || nome.isEmpty() || nodoFile_ < 0 || chiave != ListaFile.keyAt(nodoFile_))
         return;
     const QFileInfo vecchio(Nativo(cartellaCorrente_ + u'\\' + fileCorrente_));
-    if (!EsisteVoce(vecchio.filePath()) || vecchio.isDir())
+    if (!files::EsisteVoce(vecchio.filePath()) || vecchio.isDir())
         return;
     ListaFile.setLabelEditManual(true);
     // The installer types the name only: the file keeps its extension, and an image's
     // parameter-record file takes the new name with it.
-    const QString base = BaseMembro(fileCorrente_);
+    const QString base = files::BaseMembro(fileCorrente_);
     if (nome == base) {
         annulla = false;
         testo = nome;
         return;
     }
-    if (!NomeSetValido(nome)) {
+    if (!files::NomeSetValido(nome)) {
         Avviso("SEGNALAZIONE1.9");
         return;
     }
     // A name taken by a file of the same kind: it is replaced only when the installer says so,
     // after a question naming it, No the default.
-    const QStringList membri = MembriUnita(cartellaCorrente_, fileCorrente_);
-    const QStringList presi = UnitaIncontrata(cartellaCorrente_, fileCorrente_, nome, membri);
+    const QStringList membri = files::MembriUnita(cartellaCorrente_, fileCorrente_);
+    const QStringList presi = files::UnitaIncontrata(cartellaCorrente_, fileCorrente_, nome, membri);
     if (!presi.isEmpty()
         && !DomandaArchMappe(TestoArchMappe(QStringLiteral("SEGNALAZIONE1.8"),
                                             {presi.join(QStringLiteral(", ")), membri.join(QStringLiteral(", "))})))
         return;
     QString errore;
-    if (!RinominoUnita(cartellaCorrente_, membri, nome, presi, &errore)) {
+    if (!files::RinominoUnita(cartellaCorrente_, membri, nome, presi, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.10", errore);
         return;
     }
     annulla = false;
     testo = nome;
-    fileCorrente_ = MembroCon(fileCorrente_, nome);
+    fileCorrente_ = files::MembroCon(fileCorrente_, nome);
     // The files replaced leave the list.
     for (const QString &altro : ListaFile.rootKeys())
         if (altro != chiave && presi.contains(ListaFile.nodeText(altro) + u'.' + altro.left(3)))
@@ -698,20 +698,20 @@ void ArchMappe::CreaClick()
     // The default name is a language text: it passes the name check like a typed one.
     QString nome = TestoArchMappe(QStringLiteral("LIVELLI_") + QString::number(livello)).trimmed();
     const QString cartella = Nativo(cartellaCorrente_);
-    if (!NomeCartellaValido(nome) || !CartellaNellaRadice(RadiceArchivio(), cartella)) {
+    if (!files::NomeCartellaValido(nome) || !files::CartellaNellaRadice(RadiceArchivio(), cartella)) {
         Avviso("SEGNALAZIONE1.9");
         return;
     }
-    if (EsisteVoce(Nativo(cartellaCorrente_ + u'\\' + nome)))
-        nome = NomeLibero(cartella, nome, QString());
+    if (files::EsisteVoce(Nativo(cartellaCorrente_ + u'\\' + nome)))
+        nome = files::NomeLibero(cartella, nome, QString());
     // The folder first: a node stands only for a folder that exists.
     QString errore;
-    if (!CreoCartellaArchivio(cartella + u'/' + nome, &errore)) {
+    if (!files::CreoCartellaArchivio(cartella + u'/' + nome, &errore)) {
         AvvisoConMotivo("SEGNALAZIONE1.12", errore);
         return;
     }
     const QString chiave = ChiaveLibera(LMappe, padre + u'_');
-    LMappe.addNode(padre, chiave, nome, QString::fromLatin1(ImmagineCartella));
+    LMappe.addNode(padre, chiave, nome, QString::fromLatin1(files::ImmagineCartella));
     LMappe.setSorted(padre, true);
     LMappe.selectNode(chiave);
     ClickCartella(chiave);
@@ -754,4 +754,4 @@ void RegistroArchMappe()
                            [](QWidget *parent) { return std::make_unique<ArchMappe>(parent); });
 }
 
-} // namespace files
+} // namespace screens

@@ -23,7 +23,7 @@
 // side is files/OperazioniArchivio.
 #include "platform/forms/Forms.h"
 
-namespace files {
+namespace screens {
 
 // Pictures of the file list: an image file and a map file of each model's edition.
 namespace ImmagineFile {
@@ -105,4 +105,4 @@ private:
 // Registers the screen under its form name, for the utilities group's option.
 void RegistroArchMappe();
 
-} // namespace files
+} // namespace screens

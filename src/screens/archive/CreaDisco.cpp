@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -71,8 +71,8 @@ CreaDisco::CreaDisco(QWidget *parent)
     setCaption(TestoCreaDisco("CAPTION"));
     LabDisco.Load(0, this).setCaption(TestoCreaDisco("LABDISCO.0"));
 
-    const Carburanti carburanti = CarburantiEdizione();
-    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), carburanti);
+    const files::Carburanti carburanti = files::CarburantiEdizione();
+    files::CreoCartelleCarburanti(QString::fromLatin1(files::CartellaArchivio), carburanti);
 
     Salva.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("SALVA")));
     Esci.setCaption(shell::LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI")));
@@ -86,10 +86,10 @@ CreaDisco::CreaDisco(QWidget *parent)
                          + e.EstParametri);
     Segnalazione.Move(MargineUtilita, 0, 0, AltezzaEtichettaUtilita);
 
-    PreparoImmagini(LMappe);
-    CaricoMarchi(LMappe);
+    files::PreparoImmagini(LMappe);
+    files::CaricoMarchi(LMappe);
     qint32 nessuno = -1;
-    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
+    files::CreoAlberoCartelle(QString::fromLatin1(files::CartellaArchivio), QString(), carburanti, LMappe, QString(), nessuno);
     cartellaScelta_.clear();
 
     // The destination picker: the mounted volumes, removable ones first, with their folders.
@@ -207,10 +207,10 @@ bool CreaDisco::Copio(const QString &destinazione)
     // once, all its members together.
     QStringList basi;
     for (int i = 0; i < ListaFile.ListCount(); ++i)
-        if (ListaFile.Selected(i) && !basi.contains(BaseMembro(ListaFile.List(i))))
-            basi << BaseMembro(ListaFile.List(i));
+        if (ListaFile.Selected(i) && !basi.contains(files::BaseMembro(ListaFile.List(i))))
+            basi << files::BaseMembro(ListaFile.List(i));
     for (const QString &base : std::as_const(basi)) {
-        const QStringList membri = MembriSet(ListaFile.Path(), base);
+        const QStringList membri = files::MembriSet(ListaFile.Path(), base);
         if (membri.isEmpty())
             continue;
         Segnalazione.setCaption(TestoAvanzamento(livelli.join(u'/') + u'/' + base));
@@ -218,7 +218,7 @@ bool CreaDisco::Copio(const QString &destinazione)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // Replacing loses the set at the destination: one question names it and each of its
         // files, No the default answer.
-        const QStringList presenti = MembriIncontrati(arrivo, membri, base);
+        const QStringList presenti = files::MembriIncontrati(arrivo, membri, base);
         if (!presenti.isEmpty()
             && shell::VisualizzoMessaggio(
                    TestoCreaDisco("SEGNALAZIONE.6",
@@ -229,7 +229,7 @@ bool CreaDisco::Copio(const QString &destinazione)
             continue;
         }
         QString errore;
-        if (!CopioSetArchivio(ListaFile.Path(), membri, arrivo, base, &errore)) {
+        if (!files::CopioSetArchivio(ListaFile.Path(), membri, arrivo, base, &errore)) {
             shell::RegistroErroreFile(errore);
             return false;
         }
@@ -244,4 +244,4 @@ void RegistroCreaDisco()
                            [](QWidget *parent) { return std::make_unique<CreaDisco>(parent); });
 }
 
-} // namespace files
+} // namespace screens

@@ -17,7 +17,7 @@
 
 #include "platform/forms/Forms.h"
 
-namespace files {
+namespace screens {
 
 class CreaDisco : public platform::Form
 {
@@ -63,4 +63,4 @@ private:
 // Registers the screen under its form name, for the utilities group's option.
 void RegistroCreaDisco();
 
-} // namespace files
+} // namespace screens

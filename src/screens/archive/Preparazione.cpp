@@ -8,7 +8,7 @@
 #include "screens/archive/SchemiEl.h"
 #include "screens/archive/UpLoad.h"
 
-namespace files {
+namespace screens {
 
 void PreparoVideateArchivio()
 {
@@ -21,4 +21,4 @@ void PreparoVideateArchivio()
     RegistroSalvaOff();
 }
 
-} // namespace files
+} // namespace screens

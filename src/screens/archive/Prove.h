@@ -9,11 +9,11 @@
 #include <functional>
 #include <vector>
 
-namespace files {
+namespace screens {
 class SalvaORB;
 }
 
-namespace files::prove {
+namespace screens::prove {
 
 // The volumes the folder pickers show (PreparoSceltaCartella) in place of the system's mount
 // list; an empty function brings the system's list back.
@@ -28,4 +28,4 @@ void ImpostoInvio(std::function<void(SalvaORB &)> invio);
 // installation) in place of the primary screen's; an empty function brings that back.
 void ImpostoRisoluzione(std::function<QSize()> risoluzione);
 
-} // namespace files::prove
+} // namespace screens::prove

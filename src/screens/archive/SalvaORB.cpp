@@ -37,7 +37,7 @@
 #include <array>
 #include <cmath>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -112,9 +112,9 @@ SceltaArchivio::Opzioni OpzioniSalva(std::function<void()> cambiata)
     o.tengoNomeDigitato = true;
     o.tengoNomiConCarburante = true;
     o.radiceComeBase = false;
-    o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
-    o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };
-    o.ultimoNome = [] { return stato().FileSalvaOnline; };
+    o.elenco = [](const QString &cartella, bool) { return files::ListaFileOVQ(cartella); };
+    o.ultimaCartella = [] { return files::stato().PercorsoSalvaOnline; };
+    o.ultimoNome = [] { return files::stato().FileSalvaOnline; };
     return o;
 }
 
@@ -277,10 +277,10 @@ void SalvaORB::Apertura()
     sh.VideataAttiva = shell::CodiceVideata::SalvaORB;
     guidata_ = sh.ProceduraGuidataAttiva;
 
-    for (const char *carburante : {CartellaLPG, CartellaCNG})
-        shell::CreoPercorso(shell::PercorsoProgramma(QLatin1String(CartellaArchivio) + u'\\' + QLatin1String(carburante) + u'\\'));
+    for (const char *carburante : {files::CartellaLPG, files::CartellaCNG})
+        shell::CreoPercorso(shell::PercorsoProgramma(QLatin1String(files::CartellaArchivio) + u'\\' + QLatin1String(carburante) + u'\\'));
     if (e.EdizioneKPW && !e.EdizioneTKR && !e.EdizioneTKRHVP)
-        shell::CreoPercorso(shell::PercorsoProgramma(QLatin1String(CartellaArchivio) + u'\\' + QLatin1String(CartellaLiquid) + u'\\'));
+        shell::CreoPercorso(shell::PercorsoProgramma(QLatin1String(files::CartellaArchivio) + u'\\' + QLatin1String(files::CartellaLiquid) + u'\\'));
     mappaSalvata_ = 0;
 
     // A screen of the client area is a child without a border of its own.
@@ -308,13 +308,13 @@ void SalvaORB::Apertura()
 
     {
         const kline::SospendoTimeOut sospeso;
-        PreparoImmagini(LMappe);
-        CaricoMarchi(LMappe);
+        files::PreparoImmagini(LMappe);
+        files::CaricoMarchi(LMappe);
     }
     {
         // Held off across the clicks too: a click lists an ECU folder.
         const kline::SospendoTimeOut sospeso;
-        CaricoAlberoMappeSalva(LMappe);
+        files::CaricoAlberoMappeSalva(LMappe);
         if (guidata_) {
             const QStringList radici = LMappe.rootKeys();
             if (!radici.isEmpty()) {
@@ -328,7 +328,7 @@ void SalvaORB::Apertura()
                 }
             }
         }
-        const qint32 nodo = stato().NodoSalvaOnline;
+        const qint32 nodo = files::stato().NodoSalvaOnline;
         if (nodo > 0 && !LMappe.keyAt(nodo).isEmpty()) {
             LMappe.selectNode(LMappe.keyAt(nodo));
             scelta_.ClickNodo(LMappe.keyAt(nodo));
@@ -346,10 +346,10 @@ void SalvaORB::Apertura()
 void SalvaORB::RiempioAlbero()
 {
     LMappe.clearNodes();
-    CaricoAlberoMappeSalva(LMappe);
+    files::CaricoAlberoMappeSalva(LMappe);
     // As at load: the folder of the last save chosen and shown, the folders above it open. A
     // choice locked on a set filed keeps its names: the node is only shown.
-    const qint32 nodo = stato().NodoSalvaOnline;
+    const qint32 nodo = files::stato().NodoSalvaOnline;
     if (nodo <= 0 || LMappe.keyAt(nodo).isEmpty())
         return;
     const QString chiave = LMappe.keyAt(nodo);
@@ -496,8 +496,8 @@ void SalvaORB::SalvaFClick()
         // After a write-back that did not complete: the set of this showing, under the folder
         // and name locked since, filed again from the same working images without asking,
         // and written back.
-        const QString &base = stato().PercorsoFileSalvato;
-        if (ArchivioSet(base, !SetPresente(base).isEmpty() && !guidata_))
+        const QString &base = files::stato().PercorsoFileSalvato;
+        if (ArchivioSet(base, !files::SetPresente(base).isEmpty() && !guidata_))
             SeInvio();
         return;
     }
@@ -505,8 +505,8 @@ void SalvaORB::SalvaFClick()
     if (!ControlloScelta(scelta))
         return;
 
-    MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
-    StatoFile &s = stato();
+    files::MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
+    files::StatoFile &s = files::stato();
     ecu::AzzeroCorrezioniLight();
     s.PercorsoFileSalvato = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome;
     if (ScrivoSet(s.PercorsoFileSalvato))
@@ -516,14 +516,14 @@ void SalvaORB::SalvaFClick()
 bool SalvaORB::ScrivoSet(const QString &base)
 {
     // Any member of a set there, of any kind, is a set the save replaces whole.
-    const QStringList presenti = SetPresente(base);
+    const QStringList presenti = files::SetPresente(base);
     const bool esiste = !presenti.isEmpty();
     if (esiste) {
         platform::beep();
         // The question names the set and each of its files, in the guided installation too
         // (its second save step offers the first one's name); No is the default, so that
         // Enter keeps them.
-        if (!ConfermoSostituzioneSet(base, presenti)) {
+        if (!files::ConfermoSostituzioneSet(base, presenti)) {
             platform::beep();
             NomeOrbMod.setEnabled(true);
             NomeOrbMod.setFocus();
@@ -536,27 +536,27 @@ bool SalvaORB::ScrivoSet(const QString &base)
 bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
 {
     shell::AzzeroErroreFile();
-    const SalvataggioOnline esito = SalvoSetOnline(base, sostituisco);
+    const files::SalvataggioOnline esito = files::SalvoSetOnline(base, sostituisco);
     switch (esito.esito) {
-    case EsitoSalvataggioOnline::Salvato:
+    case files::EsitoSalvataggioOnline::Salvato:
         mappaSalvata_ = esito.mappaSalvata ? -1 : 0;
         return true;
-    case EsitoSalvataggioOnline::ConversioneFallita:
+    case files::EsitoSalvataggioOnline::ConversioneFallita:
         // The write-back would erase the ECU and send a stale or missing image: the choice stays.
         platform::beep();
-        if (esito.danno && esito.danno->tipo != DannoSet::Tipo::ParametriNonConvertiti) {
+        if (esito.danno && esito.danno->tipo != files::DannoSet::Tipo::ParametriNonConvertiti) {
             // A working file not whole: the file and what is wrong with it, until Save looks again.
-            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12", {TestoDanno(*esito.danno)}), Motivo::Lavoro);
+            MostroMotivo(TestoSalvaORB("SEGNALAZIONE1.12", {files::TestoDanno(*esito.danno)}), Motivo::Lavoro);
             return false;
         }
         // The parameter file named, with why it gives no image.
         shell::VisualizzoMessaggio(
-            shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48", {esito.danno ? TestoDanno(*esito.danno) : QString()}),
+            shell::SostituiscoMarcatore(shell::TestoSegnalazioni("SEGNALAZIONE_48", {esito.danno ? files::TestoDanno(*esito.danno) : QString()}),
                                         QStringLiteral("Fxx"), shell::edizione().EstImmagine),
             shell::Tasti::OK, shell::TestoSegnalazioni("TITOLO_1"));
         return false;
-    case EsitoSalvataggioOnline::CartellaNonCreata:
-    case EsitoSalvataggioOnline::ScritturaFallita:
+    case files::EsitoSalvataggioOnline::CartellaNonCreata:
+    case files::EsitoSalvataggioOnline::ScritturaFallita:
         platform::beep();
         // The folder named, with the disk's reason.
         MostroMotivo(shell::ConMotivoFile(TestoSalvaORB("SEGNALAZIONE1.1", {shell::PercorsoMostrato(QFileInfo(base).absolutePath())})),
@@ -1033,4 +1033,4 @@ void ImpostoRisoluzione(std::function<QSize()> f)
 
 } // namespace prove
 
-} // namespace files
+} // namespace screens

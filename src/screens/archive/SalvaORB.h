@@ -37,7 +37,7 @@
 #include <functional>
 #include <memory>
 
-namespace files {
+namespace screens {
 
 constexpr auto NomeSalvaORB = "SalvaORB";
 
@@ -187,4 +187,4 @@ void ImpostoUsciteSalvaORB(UsciteSalvaORB uscite);
 // reconnection in the choice phase).
 void RegistroSalvaORB();
 
-} // namespace files
+} // namespace screens

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -39,11 +39,11 @@ SceltaArchivio::Opzioni OpzioniDialogo(SalvaOff &d, shell::ParteRiga suggeriment
     // From the node: the files with the dialog's extension; from the ECU box: the parameter
     // files, whatever the dialog's extension.
     o.elenco = [&d](const QString &cartella, bool daNodo) {
-        return ListaFile(cartella, daNodo ? d.LabEste.Caption().trimmed().toUpper() : shell::edizione().EstParametri);
+        return files::ListaFile(cartella, daNodo ? d.LabEste.Caption().trimmed().toUpper() : shell::edizione().EstParametri);
     };
-    o.ultimaCartella = [] { return stato().PercorsoSalvaOffline; };
-    o.ultimoNome = [] { return stato().FileSalvaOffline.chopped(std::min<qsizetype>(LunghezzaEstensione, stato().FileSalvaOffline.size())); };
-    o.nomeDaVoce = [](const QString &voce) { return voce.chopped(std::min<qsizetype>(LunghezzaEstensione, voce.size())); };
+    o.ultimaCartella = [] { return files::stato().PercorsoSalvaOffline; };
+    o.ultimoNome = [] { return files::stato().FileSalvaOffline.chopped(std::min<qsizetype>(files::LunghezzaEstensione, files::stato().FileSalvaOffline.size())); };
+    o.nomeDaVoce = [](const QString &voce) { return voce.chopped(std::min<qsizetype>(files::LunghezzaEstensione, voce.size())); };
     // A name typed or chosen stays through a click on another folder, as on the save and
     // upload screens.
     o.tengoNomeDigitato = true;
@@ -58,7 +58,7 @@ SalvaOff::SalvaOff(QWidget *parent)
       TastoAnnullaS(this),
       scelta_({LMappeS, NomeMarcaS, NomeModelloS, NomeCentralinaS, NomeOrbModS, ListaOVQ}, OpzioniDialogo(*this, riga_.Parte(TipoRiga::Suggerimento)))
 {
-    StatoFile &s = stato();
+    files::StatoFile &s = files::stato();
     const shell::Edizione &e = shell::edizione();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(720, 540);
@@ -89,7 +89,7 @@ SalvaOff::SalvaOff(QWidget *parent)
     TastoAnnullaS.setCaption(shell::TestoTasto("ANNULLA"));
     TastoAnnullaS.setToolTip(QStringLiteral("ESC"));
     TastoAnnullaS.setCausesValidation(false);
-    const bool salva = s.ModoApriSalva == ModoDialogo::Salva;
+    const bool salva = s.ModoApriSalva == files::ModoDialogo::Salva;
     TastoSalvaS.setEnabled(salva);
     ApriFile.setEnabled(!salva);
     setTabOrder(&LMappeS, &NomeMarcaS);
@@ -111,24 +111,24 @@ SalvaOff::SalvaOff(QWidget *parent)
     };
 
     // The fuel folders are made again before the tree is filled.
-    for (const QString &radice : {QString::fromLatin1(CartellaArchivio), e.CartellaMappe})
-        for (const char *carburante : {CartellaLPG, CartellaCNG})
+    for (const QString &radice : {QString::fromLatin1(files::CartellaArchivio), e.CartellaMappe})
+        for (const char *carburante : {files::CartellaLPG, files::CartellaCNG})
             shell::CreoPercorso(shell::PercorsoProgramma(radice + u'\\' + QLatin1String(carburante) + u'\\'));
     fileAperto_ = s.FileOffline;
     s.FileOffline.clear();
-    PreparoImmagini(LMappeS);
-    CaricoMarchi(LMappeS);
+    files::PreparoImmagini(LMappeS);
+    files::CaricoMarchi(LMappeS);
     if (e.EdizioneKPW)
-        CreoAlberoCartelle(e.CartellaMappe, QString::fromLatin1(CartellaArchivio), CarburantiEdizione(), LMappeS,
+        files::CreoAlberoCartelle(e.CartellaMappe, QString::fromLatin1(files::CartellaArchivio), files::CarburantiEdizione(), LMappeS,
                            s.PercorsoSalvaOffline, nodoIniziale_);
     else
-        CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), CarburantiEdizione(), LMappeS,
+        files::CreoAlberoCartelle(QString::fromLatin1(files::CartellaArchivio), QString(), files::CarburantiEdizione(), LMappeS,
                            s.PercorsoSalvaOffline, nodoIniziale_);
 }
 
 void SalvaOff::Attivo()
 {
-    SelezionoNodo(LMappeS, nodoIniziale_);
+    files::SelezionoNodo(LMappeS, nodoIniziale_);
     if (nodoIniziale_ != -1 && !LMappeS.keyAt(nodoIniziale_).isEmpty())
         scelta_.ClickNodo(LMappeS.keyAt(nodoIniziale_));
     LMappeS.setFocus();
@@ -153,7 +153,7 @@ bool SalvaOff::PrendoScelta(SceltaArchivio::Scelta &scelta)
         scelta.campo->setFocus();
         return false;
     }
-    StatoFile &s = stato();
+    files::StatoFile &s = files::stato();
     s.PercorsoSalvaOffline = scelta.cartella;
     s.FileSalvaOffline = scelta.nome + Estensione();
     const QString impostazioni = shell::FileImpostazioni().path();
@@ -171,18 +171,18 @@ void SalvaOff::ApriFileClick()
         return;
     // An open looks the file up in any letter case, as the folders are.
     const QString percorso = shell::PercorsoProgramma(scelta.cartella + u'\\' + scelta.nome + Estensione());
-    std::optional<DannoSet> motivo;
-    switch (AproMembro(percorso, &motivo)) {
-    case EsitoApertura::Aperto:
-        stato().FileOffline = percorso;
+    std::optional<files::DannoSet> motivo;
+    switch (files::AproMembro(percorso, &motivo)) {
+    case files::EsitoApertura::Aperto:
+        files::stato().FileOffline = percorso;
         endModal(1);
         break;
-    case EsitoApertura::Fallito:
+    case files::EsitoApertura::Fallito:
         // The file and the reason, as the start calibration tells them.
-        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3", {motivo ? TestoDanno(*motivo) : QString()}), shell::Tasti::OK,
+        shell::VisualizzoMessaggio(TestoSalvaOff("SEGNALAZIONE.3", {motivo ? files::TestoDanno(*motivo) : QString()}), shell::Tasti::OK,
                                    shell::TestoSegnalazioni("TITOLO_1"));
         break;
-    case EsitoApertura::Ignorato:
+    case files::EsitoApertura::Ignorato:
         break;
     }
 }
@@ -196,25 +196,25 @@ void SalvaOff::TastoSalvaSClick()
     const QString percorso = shell::PercorsoProgramma(scelta.cartella) + u'/' + scelta.nome + Estensione();
     // Any member of another set under the name, of any kind, is a set the save replaces whole:
     // the question names it and each of its files; No is the default, so that Enter keeps them.
-    if (const QStringList presenti = StessoSet(percorso, fileAperto_) ? QStringList() : SetPresente(Base(percorso));
-        !presenti.isEmpty() && !ConfermoSostituzioneSet(Base(percorso), presenti)) {
+    if (const QStringList presenti = files::StessoSet(percorso, fileAperto_) ? QStringList() : files::SetPresente(files::Base(percorso));
+        !presenti.isEmpty() && !files::ConfermoSostituzioneSet(files::Base(percorso), presenti)) {
         platform::beep();
         NomeOrbModS.setFocus();
         return;
     }
-    stato().FileOffline = percorso;
+    files::stato().FileOffline = percorso;
     endModal(1);
 }
 
 void SalvaOff::TastoAnnullaSClick()
 {
-    stato().FileOffline.clear();
+    files::stato().FileOffline.clear();
     endModal(0);
 }
 
 void RegistroSalvaOff()
 {
-    ImpostoDialogoFile([](const QString &estensione) {
+    files::ImpostoDialogoFile([](const QString &estensione) {
         SalvaOff dialogo;
         dialogo.LabEste.setCaption(estensione);
         dialogo.Attivo();
@@ -222,4 +222,4 @@ void RegistroSalvaOff()
     });
 }
 
-} // namespace files
+} // namespace screens

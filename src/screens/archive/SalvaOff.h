@@ -15,7 +15,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/TreeView.h"
 
-namespace files {
+namespace screens {
 
 class SalvaOff : public platform::Form
 {
@@ -58,4 +58,4 @@ private:
 // given the extension, shown modally.
 void RegistroSalvaOff();
 
-} // namespace files
+} // namespace screens

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -56,7 +56,7 @@ SceltaArchivio::SceltaArchivio(Controlli controlli, Opzioni opzioni) : c_(contro
             t->setText(t->Text().trimmed());
         };
         t->KeyPress = [](int &tasto) {
-            if (CarattereRifiutato(tasto))
+            if (files::CarattereRifiutato(tasto))
                 tasto = 0;
             else if (tasto == Invio)
                 tasto = Tab;
@@ -233,11 +233,11 @@ void SceltaArchivio::ElencoCartellaDigitata()
     if (percorsoBase_.trimmed().isEmpty() || marca.isEmpty() || modello.isEmpty() || centralina.isEmpty())
         return;
     // The folder of typed names is listed only when it is a folder of the archive.
-    if (!NomeCartellaValido(marca) || !NomeCartellaValido(modello) || !NomeCartellaValido(centralina))
+    if (!files::NomeCartellaValido(marca) || !files::NomeCartellaValido(modello) || !files::NomeCartellaValido(centralina))
         return;
     const QString radice = shell::PercorsoProgramma(percorsoBase_.section(u'\\', 0, 0));
     const QString cartella = shell::PercorsoProgramma(Unito({percorsoBase_.trimmed(), marca, modello, centralina}));
-    if (!CartellaNellaRadice(radice, cartella) || !QFileInfo(cartella).isDir() || !o_.elenco)
+    if (!files::CartellaNellaRadice(radice, cartella) || !QFileInfo(cartella).isDir() || !o_.elenco)
         return;
     for (const QString &voce : o_.elenco(cartella, false))
         c_.lista.AddItem(voce);
@@ -254,7 +254,7 @@ SceltaArchivio::Scelta SceltaArchivio::Verifico() const
         if (t->Text().trimmed().isEmpty())
             return s;
     for (platform::TextBox *t : caselle) {
-        const bool valido = t == &c_.nome ? NomeSetValido(t->Text()) : NomeCartellaValido(t->Text());
+        const bool valido = t == &c_.nome ? files::NomeSetValido(t->Text()) : files::NomeCartellaValido(t->Text());
         if (!valido) {
             s.esito = Esito::NomeNonValido;
             s.campo = t;
@@ -264,7 +264,7 @@ SceltaArchivio::Scelta SceltaArchivio::Verifico() const
     s.cartella = Unito({base, c_.marca.Text().trimmed(), c_.modello.Text().trimmed(), c_.centralina.Text().trimmed()});
     s.nome = c_.nome.Text().trimmed();
     const QString radice = shell::PercorsoProgramma(base.section(u'\\', 0, 0));
-    if (!CartellaNellaRadice(radice, shell::PercorsoProgramma(s.cartella))) {
+    if (!files::CartellaNellaRadice(radice, shell::PercorsoProgramma(s.cartella))) {
         s.esito = Esito::FuoriArchivio;
         s.campo = &c_.marca;
         return s;
@@ -289,4 +289,4 @@ QString SceltaArchivio::TestoRifiuto(const Scelta &scelta, const QString &sezion
     return shell::CompongoTesto(sezione, QString::fromLatin1(chiaveNome), {etichetta, scelta.campo ? scelta.campo->Text() : QString()});
 }
 
-} // namespace files
+} // namespace screens

@@ -28,7 +28,7 @@ class TextBox;
 class TreeView;
 } // namespace platform
 
-namespace files {
+namespace screens {
 
 class SceltaArchivio
 {
@@ -117,4 +117,4 @@ private:
     bool nomeDigitato_ = false;
 };
 
-} // namespace files
+} // namespace screens

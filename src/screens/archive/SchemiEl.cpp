@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -57,16 +57,16 @@ SchemiEl::SchemiEl(QWidget *parent)
     Segnalazione1.Move(MargineUtilita, 0, 0, AltezzaEtichettaUtilita);
 
     // The maps folders, and the software folders beside them.
-    const Carburanti carburanti = CarburantiEdizione();
-    CreoCartelleCarburanti(e.CartellaMappe, carburanti);
+    const files::Carburanti carburanti = files::CarburantiEdizione();
+    files::CreoCartelleCarburanti(e.CartellaMappe, carburanti);
     shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\")));
     if (carburanti.liquid)
         shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("SOFTWARE\\LIQUID\\")));
 
-    PreparoImmagini(LMappe);
-    CaricoMarchi(LMappe);
+    files::PreparoImmagini(LMappe);
+    files::CaricoMarchi(LMappe);
     qint32 nessuno = -1;
-    CreoAlberoCartelle(e.CartellaMappe, QString(), carburanti, LMappe, QString(), nessuno);
+    files::CreoAlberoCartelle(e.CartellaMappe, QString(), carburanti, LMappe, QString(), nessuno);
     cartellaSchemi_.clear();
     NomeSchema.setCaption(QString());
     // Until a leaf is clicked the list shows the program folder's diagrams.
@@ -134,7 +134,7 @@ void SchemiEl::VisualizzaClick()
     if (nome.isEmpty() || cartellaSchemi_.trimmed().isEmpty())
         return;
     const QString cartella = shell::LeggoProfilo(shell::FileImpostazioni(), SezioneLettore, ChiaveLettore).trimmed();
-    const QString lettore = LettoreNellaCartella(cartella);
+    const QString lettore = files::LettoreNellaCartella(cartella);
     if (!lettore.isEmpty())
         shell::ScrivoProfilo(shell::FileImpostazioni().path(), SezioneLettore, ChiaveLettore, cartella);
     const QString schema = QDir(shell::PercorsoProgramma(cartellaSchemi_)).filePath(NomeSchema.Caption());
@@ -157,4 +157,4 @@ void RegistroSchemiEl()
                            [](QWidget *parent) { return std::make_unique<SchemiEl>(parent); });
 }
 
-} // namespace files
+} // namespace screens

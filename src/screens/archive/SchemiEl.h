@@ -6,7 +6,7 @@
 // its one argument, without a shell. No disk is searched for a reader.
 #include "platform/forms/Forms.h"
 
-namespace files {
+namespace screens {
 
 class SchemiEl : public platform::Form
 {
@@ -35,4 +35,4 @@ private:
 // Registers the screen under its form name, for the utilities group's option.
 void RegistroSchemiEl();
 
-} // namespace files
+} // namespace screens

@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -80,9 +80,9 @@ SceltaArchivio::Opzioni OpzioniUpLoad(shell::ParteRiga segnalazione)
     o.svuotoConAlbero = true;
     o.radiceComeBase = false;
     o.tengoNomeDigitato = true;
-    o.elenco = [](const QString &cartella, bool) { return ListaFileOVQ(cartella); };
-    o.ultimaCartella = [] { return stato().PercorsoSalvaOnline; };
-    o.ultimoNome = [] { return stato().FileSalvaOnline; };
+    o.elenco = [](const QString &cartella, bool) { return files::ListaFileOVQ(cartella); };
+    o.ultimaCartella = [] { return files::stato().PercorsoSalvaOnline; };
+    o.ultimoNome = [] { return files::stato().FileSalvaOnline; };
     return o;
 }
 
@@ -175,8 +175,8 @@ void UpLoad::ImpostoTesti()
 
 void UpLoad::RiempioAlbero(const QString &daSelezionare, qint32 &indice)
 {
-    CreoCartelleCarburanti(QString::fromLatin1(CartellaArchivio), CarburantiEdizione());
-    CreoAlberoCartelle(QString::fromLatin1(CartellaArchivio), QString(), CarburantiEdizione(), LMappe, daSelezionare,
+    files::CreoCartelleCarburanti(QString::fromLatin1(files::CartellaArchivio), files::CarburantiEdizione());
+    files::CreoAlberoCartelle(QString::fromLatin1(files::CartellaArchivio), QString(), files::CarburantiEdizione(), LMappe, daSelezionare,
                        indice);
 }
 
@@ -190,13 +190,13 @@ void UpLoad::Apertura()
     ImpostoTesti();
     {
         const kline::SospendoTimeOut sospeso;
-        PreparoImmagini(LMappe);
-        CaricoMarchi(LMappe);
-        RiempioAlbero(stato().PercorsoSalvaOnline, stato().NodoSalvaOnline);
+        files::PreparoImmagini(LMappe);
+        files::CaricoMarchi(LMappe);
+        RiempioAlbero(files::stato().PercorsoSalvaOnline, files::stato().NodoSalvaOnline);
     }
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
     scelta_.Azzero();
-    const qint32 nodo = stato().NodoSalvaOnline;
+    const qint32 nodo = files::stato().NodoSalvaOnline;
     if (nodo > 0 && !LMappe.keyAt(nodo).isEmpty()) {
         LMappe.selectNode(LMappe.keyAt(nodo));
         scelta_.ClickNodo(LMappe.keyAt(nodo));
@@ -232,7 +232,7 @@ void UpLoad::FineLettura()
 
 void UpLoad::NienteArchiviato()
 {
-    StatoFile &s = stato();
+    files::StatoFile &s = files::stato();
     s.PercorsoSalvaOnline = salvataggioPrima_.first;
     s.FileSalvaOnline = salvataggioPrima_.second;
 }
@@ -261,8 +261,8 @@ void UpLoad::SalvaClick()
 
     // The folder and name of the last save, proposed by the save screens, are this set's
     // only once it is filed: a set never filed gives the ones before back.
-    salvataggioPrima_ = {stato().PercorsoSalvaOnline, stato().FileSalvaOnline};
-    MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
+    salvataggioPrima_ = {files::stato().PercorsoSalvaOnline, files::stato().FileSalvaOnline};
+    files::MemorizzoSalvaOnline(scelta.cartella, scelta.nome);
     cartellaScelta_ = scelta.cartella;
     const QString cartella = shell::PercorsoProgramma(scelta.cartella);
     percorsoFileUpLoad_ = cartella + u'/' + scelta.nome;
@@ -274,11 +274,11 @@ void UpLoad::SalvaClick()
         NienteArchiviato();
     };
     // Any member of a set there, of any kind, is a set the filing replaces whole.
-    if (const QStringList presenti = SetPresente(percorsoFileUpLoad_); !presenti.isEmpty()) {
+    if (const QStringList presenti = files::SetPresente(percorsoFileUpLoad_); !presenti.isEmpty()) {
         platform::beep();
         // Replacing loses the set that is there: the question names it and each of its files,
         // No is its default.
-        if (!ConfermoSostituzioneSet(percorsoFileUpLoad_, presenti)) {
+        if (!files::ConfermoSostituzioneSet(percorsoFileUpLoad_, presenti)) {
             platform::beep();
             NomeOrbMod.setFocus();
             NienteArchiviato();
@@ -347,18 +347,18 @@ void UpLoad::ConvertoTick()
     // The model-93 read started as entry 0 of the write queue; it is over.
     ecu::canaleBlocchi().FermoLista(ecu::Lista::CodaMessaggi);
     shell::AzzeroErroreFile();
-    const SalvataggioOnline esito = ArchivioImmagineLetta(percorsoFileUpLoad_);
+    const files::SalvataggioOnline esito = files::ArchivioImmagineLetta(percorsoFileUpLoad_);
     shell::StatoShell &sh = shell::stato();
     sh.MappeLette = false;
     sh.DatiLetti = false;
-    const bool archiviato = esito.esito == EsitoSalvataggioOnline::Salvato;
+    const bool archiviato = esito.esito == files::EsitoSalvataggioOnline::Salvato;
     if (!archiviato) {
         qWarning().noquote() << "image upload not filed at" << percorsoFileUpLoad_;
         NienteArchiviato();
     }
     if (archiviato)
         riga1_.Testo(Testo("SEGNALAZIONE1.4"), TipoRiga::Esito);
-    else if (esito.esito == EsitoSalvataggioOnline::ConversioneFallita)
+    else if (esito.esito == files::EsitoSalvataggioOnline::ConversioneFallita)
         // A working file missing, not whole or giving no image: the file and what is wrong
         // with it.
         riga1_.Avviso(Testo("SEGNALAZIONE1.12", {esito.danno ? files::TestoDanno(*esito.danno) : QString()}), TipoRiga::Esito);
@@ -518,4 +518,4 @@ void RegistroUpLoad()
     });
 }
 
-} // namespace files
+} // namespace screens

@@ -30,7 +30,7 @@
 
 #include <utility>
 
-namespace files {
+namespace screens {
 
 constexpr auto NomeUpLoad = "UpLoad";
 constexpr int IntervalloConverto = 200;   // ms from the end of the read to the filing
@@ -116,4 +116,4 @@ UpLoad *UpLoadAperto();
 // 900..949 of its read.
 void RegistroUpLoad();
 
-} // namespace files
+} // namespace screens

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <utility>
 
-namespace files {
+namespace screens {
 
 namespace {
 
@@ -124,4 +124,4 @@ void PreparoSceltaCartella(platform::ComboBox &volumi, platform::FolderTree &alb
         volumi.setListIndex(0);
 }
 
-} // namespace files
+} // namespace screens

@@ -19,7 +19,7 @@ class Label;
 class TreeView;
 } // namespace platform
 
-namespace files {
+namespace screens {
 
 // Layout measures of the utility screens, in twips.
 constexpr int MargineUtilita = 120;
@@ -54,4 +54,4 @@ void ImpostoLetturaStato(int timeOutMs);
 // chosen in the list shows its folders in the tree; the first one is chosen at once.
 void PreparoSceltaCartella(platform::ComboBox &volumi, platform::FolderTree &albero, bool fileSystem);
 
-} // namespace files
+} // namespace screens

@@ -40,7 +40,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace charts {
+namespace screens {
 
 namespace {
 
@@ -213,9 +213,9 @@ void AbilitoVideataInFronte()
 }
 
 // Why the test message cannot be charted, naming its file.
-QString TestoMessaggioProva(const RifiutoMessaggioProva &rifiuto)
+QString TestoMessaggioProva(const charts::RifiutoMessaggioProva &rifiuto)
 {
-    const QString chiave = rifiuto.motivo == MessaggioProvaVuoto::SenzaCanali ? QStringLiteral("PROVASENZACANALI")
+    const QString chiave = rifiuto.motivo == charts::MessaggioProvaVuoto::SenzaCanali ? QStringLiteral("PROVASENZACANALI")
                                                                               : QStringLiteral("PROVAMANCANTE");
     return Testo(chiave, {shell::PercorsoMostrato(rifiuto.file)});
 }
@@ -230,10 +230,10 @@ Grafici::Grafici(QWidget *parent)
       CosaFaccio(this), Ridimensiono(this),
       // While open, a recording filed elsewhere shows in this screen's list; closed from
       // outside, the screen leaves through its exit key.
-      apertura_(*this, {ecu::PostoVideata{[this] { ImpostoMostraFile([this] { MostroFileRegistrazione(); }); },
+      apertura_(*this, {ecu::PostoVideata{[this] { charts::ImpostoMostraFile([this] { MostroFileRegistrazione(); }); },
                                           [](bool ancoraAperta) {
                                               if (ancoraAperta)
-                                                  ImpostoMostraFile({});
+                                                  charts::ImpostoMostraFile({});
                                           }},
                         ecu::PostoUscita(*this, [this] { PremoTasto(QStringLiteral("Esci")); })})
 {
@@ -370,9 +370,9 @@ void Grafici::CreoControlli()
     };
     vistaCanali_ = std::make_unique<VistaPannelli>(Pann_Grafico, Cancella, DatiMot);
     vistaProva_ = std::make_unique<VistaPannelli>(Pann_Grafico, Cancella, DatiProva);
-    VisDati.Tick = [this] { TickVisDati(testi_, *vistaCanali_); };
+    VisDati.Tick = [this] { charts::TickVisDati(testi_, *vistaCanali_); };
     CosaFaccio.Tick = [this] { EseguoTastoDifferito(); };
-    VisDatiProva.Tick = [this] { TickVisDatiProva(*vistaProva_); };
+    VisDatiProva.Tick = [this] { charts::TickVisDatiProva(*vistaProva_); };
     DatiMot.connect(&platform::Label::Click, [this](int i) { ClickDatiMot(i); });
     DatiProva.connect(&platform::Label::Click, [this](int i) { ClickDatiProva(i); });
     DatiMot.connect(&platform::Label::KeyPress, [this](int i, int &ascii) {
@@ -436,18 +436,18 @@ void Grafici::Carico()
     if (QWidget *area = shell::AreaVideate())
         new SeguoArea(*this, *area);
     ImpostoTesti();
-    testi_ = TestiStato::Leggo();
+    testi_ = charts::TestiStato::Leggo();
 
     auto &k = kline::stato();
     k.CodaMessaggi.Fermo();
-    StatoGrafici &g = statoGrafici();
+    charts::StatoGrafici &g = charts::statoGrafici();
     g.TastoDifferito.clear();
     ecu::stato().CanaliGrafici.fill(ecu::CanaleGrafico{});
     ecu::stato().CanaliGraficiProva.fill(ecu::CanaleGrafico{});
     ecu::InizializzoCanali();
-    g.MaxCanaliVisibili = std::int16_t(ImpostoSelezionePredefinita());
+    g.MaxCanaliVisibili = std::int16_t(charts::ImpostoSelezionePredefinita());
     g.NoDatiPreStart = false;
-    LeggoImpostazioniCanali();
+    charts::LeggoImpostazioniCanali();
 
     k.PosCiclico = 0;
     k.SequenzaMessaggi.Fermo();
@@ -464,7 +464,7 @@ void Grafici::Carico()
     // The poll starts at its own interval, not when the keep-alive would have been due.
     kline::ImpostoIntervalloInvio(k.IntervalloCiclico);
 
-    PreparoSfondoGrafico(Pann_Grafico(0).GraficoC, Cancella);
+    charts::PreparoSfondoGrafico(Pann_Grafico(0).GraficoC, Cancella);
     AzzeroGrafici();
     // The recording starts stopped, into the file the last data sheet named.
     FermoRegistrazione();
@@ -484,18 +484,18 @@ void Grafici::Carico()
 
 void Grafici::MostroFileRegistrazione()
 {
-    const QString testo = TestoFileRegistrazione();
+    const QString testo = charts::TestoFileRegistrazione();
     LabRegistro.setText(testo);
     // A text longer than the box reads whole under the pointer.
     LabRegistro.setToolTip(testo);
-    LabRegistro.setForeColor(statoGrafici().ErroreScritturaSegnalato ? platform::colour::Red : platform::colour::Black);
+    LabRegistro.setForeColor(charts::statoGrafici().ErroreScritturaSegnalato ? platform::colour::Red : platform::colour::Black);
     LabRegistro.setCursorPosition(0);
 }
 
 void Grafici::FermoRegistrazione()
 {
-    ChiedoRigheNonScritte();
-    AzzeroRegistrazione();
+    charts::ChiedoRigheNonScritte();
+    charts::AzzeroRegistrazione();
     AggiornoStatoRegistrazione();
 }
 
@@ -529,40 +529,40 @@ void Grafici::Dispongo()
 {
     const double W = ScaleWidth();
     const double Hf = ScaleHeight();
-    Passo([&] {
+    charts::Passo([&] {
         BarraMenu.setWidth(int(W));
         MenuPrinc.setWidth(int(W));
     });
-    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(Hf - 1.2 * Esci.Height())); });
-    Passo([&] {
-        BoxDati.setWidth(Twip(0.17 * W));
+    charts::Passo([&] { Esci.Move(charts::Twip(W / 2 - Esci.Width() / 2.0), charts::Twip(Hf - 1.2 * Esci.Height())); });
+    charts::Passo([&] {
+        BoxDati.setWidth(charts::Twip(0.17 * W));
         const int altezza = Esci.Top() + Esci.Height() - BoxDati.Top();
         if (altezza <= 0)
             throw std::out_of_range("no room for the value box");
         BoxDati.setHeight(altezza);
     });
-    Passo([&] { BoxDatiNuovo.Move(BoxDati.Left(), BoxDati.Top(), BoxDati.Width(), BoxDati.Height()); });
-    Passo([&] {
+    charts::Passo([&] { BoxDatiNuovo.Move(BoxDati.Left(), BoxDati.Top(), BoxDati.Width(), BoxDati.Height()); });
+    charts::Passo([&] {
         MessaggioNuovo.Move(BoxDati.Left() + BoxDati.Width(), BoxDati.Top() + BoxDati.Height() - MessaggioNuovo.Height());
         const bool kpw = shell::edizione().EdizioneKPW;
         MessaggioNuovo.setEnabled(kpw);
         MessaggioNuovo.setVisible(kpw);
     });
     const double H = BoxDati.Height() - Esci.Height();
-    Passo([&] { DispongoEtichetteDati(); });
-    Passo([&] {
+    charts::Passo([&] { DispongoEtichetteDati(); });
+    charts::Passo([&] {
         const double T = BoxDati.Top();
         const double sinistra[] = {0.174 * W, 0.174 * W, 0.58 * W, 0.58 * W};
         const double cima[] = {T, T + H / 2, T, T + H / 2};
         const double larghezza[] = {0.817 * W, 0.817 * W, 0.408 * W, 0.408 * W};
         const double altezza[] = {H, H / 2, H / 2, H / 2};
-        auto &layout = statoGrafici().LayoutGrafici;
+        auto &layout = charts::statoGrafici().LayoutGrafici;
         for (std::size_t n = 0; n < layout.size(); ++n)
-            layout[n] = {Twip(sinistra[n]), Twip(cima[n]), Twip(larghezza[n]), Twip(altezza[n])};
+            layout[n] = {charts::Twip(sinistra[n]), charts::Twip(cima[n]), charts::Twip(larghezza[n]), charts::Twip(altezza[n])};
     });
-    Passo([&] {
+    charts::Passo([&] {
         const ToolbarButton &esci = MenuPrinc.Buttons(QStringLiteral("Esci"));
-        LabRegistro.setTop(Twip(MenuPrinc.Height() / 2.0 - LabRegistro.Height() / 2.0));
+        LabRegistro.setTop(charts::Twip(MenuPrinc.Height() / 2.0 - LabRegistro.Height() / 2.0));
         LabRegistro.setLeft(esci.Left() + esci.Width() + 100);
         const int larghezza = MenuPrinc.Width() - LabRegistro.Left() - 100;
         if (larghezza <= 0)
@@ -599,16 +599,16 @@ void Grafici::DispongoEtichetteDati()
             platform::Label &titolo = titoli(k);
             titolo.setCaption(dati.titolo);
             titolo.setWidth(std::max(0, box.Width() - 2 * MargineTitolo));
-            titolo.setLeft(Twip(box.Width() / 2.0 - titolo.Width() / 2.0));
-            titolo.setTop(Twip(r * passo + 0.025 * altezza));
+            titolo.setLeft(charts::Twip(box.Width() / 2.0 - titolo.Width() / 2.0));
+            titolo.setTop(charts::Twip(r * passo + 0.025 * altezza));
             titolo.setFrameStyle(QFrame::NoFrame);
             platform::Label &valore = valori(k);
             valore.setCaption(QString());
             // Nine tenths of the box, not two thirds: the changeover state's texts ("Commutatore
             // su gas") are read whole in every language.
-            valore.setWidth(Twip(0.9 * box.Width()));
-            valore.setLeft(Twip(box.Width() / 2.0 - valore.Width() / 2.0));
-            valore.setTop(Twip(r * passo + 0.06 * altezza));
+            valore.setWidth(charts::Twip(0.9 * box.Width()));
+            valore.setLeft(charts::Twip(box.Width() / 2.0 - valore.Width() / 2.0));
+            valore.setTop(charts::Twip(r * passo + 0.06 * altezza));
             for (platform::Label *l : {&titolo, &valore}) {
                 l->setEnabled(true);
                 l->setVisible(true);
@@ -638,7 +638,7 @@ void Grafici::CambioMessaggio()
     // A test message of no channel would show nothing: the box goes back, the chart record
     // stays as it is (its charts, its recording), and the installer is told why.
     if (MessaggioNuovo.Value() == 1) {
-        if (const std::optional<RifiutoMessaggioProva> rifiuto = MotivoMessaggioProva()) {
+        if (const std::optional<charts::RifiutoMessaggioProva> rifiuto = charts::MotivoMessaggioProva()) {
             rimettoCasella_ = true;
             MessaggioNuovo.setValue(0);
             rimettoCasella_ = false;
@@ -686,9 +686,9 @@ void Grafici::CambioMessaggio()
 
 // ---- history -------------------------------------------------------------------------------
 
-void Grafici::AzzeroPannelli(const ModoGrafici &modo, bool contatori)
+void Grafici::AzzeroPannelli(const charts::ModoGrafici &modo, bool contatori)
 {
-    AzzeroStorico(modo.Storico(), contatori);
+    charts::AzzeroStorico(modo.Storico(), contatori);
     const auto &grafici = modo.Grafici();
     for (std::size_t n = 0; n < grafici.size(); ++n)
         if (grafici[n].Canale >= 0)
@@ -697,22 +697,22 @@ void Grafici::AzzeroPannelli(const ModoGrafici &modo, bool contatori)
 
 void Grafici::AzzeroGrafici()
 {
-    AzzeroPannelli(ModoCanali());
+    AzzeroPannelli(charts::ModoCanali());
 }
 
 void Grafici::AzzeroGraficiProva()
 {
-    AzzeroPannelli(ModoProva());
+    AzzeroPannelli(charts::ModoProva());
 }
 
 void Grafici::RicaricoStoricoGrafici()
 {
-    vistaCanali_->RicaricoStorico(ModoCanali());
+    vistaCanali_->RicaricoStorico(charts::ModoCanali());
 }
 
 void Grafici::RicaricoStoricoGraficiProva()
 {
-    vistaProva_->RicaricoStorico(ModoProva());
+    vistaProva_->RicaricoStorico(charts::ModoProva());
 }
 
 void Grafici::RidisegnoGrafici()
@@ -735,13 +735,13 @@ void Grafici::RidisegnoGraficiProva()
 
 // ---- channels on the charts ---------------------------------------------------------------
 
-void Grafici::Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni)
+void Grafici::Assegno(const charts::ModoGrafici &modo, int canale, bool daImpostazioni)
 {
-    const std::optional<int> cambiato = CambioGrafico(modo, canale, daImpostazioni);
+    const std::optional<int> cambiato = charts::CambioGrafico(modo, canale, daImpostazioni);
     if (!cambiato)
         return;
-    ScrivoChiaveGrafico(modo, *cambiato);
-    Vista(modo).DispongoGrafici(modo, statoGrafici().LayoutGrafici);
+    charts::ScrivoChiaveGrafico(modo, *cambiato);
+    Vista(modo).DispongoGrafici(modo, charts::statoGrafici().LayoutGrafici);
     modo.MappoSlot();
     modo.SalvoStorico();
     Vista(modo).RicaricoStorico(modo);
@@ -751,22 +751,22 @@ void Grafici::Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni)
 
 void Grafici::AssegnoCanaleGrafico(int canale, bool daImpostazioni)
 {
-    Assegno(ModoCanali(), canale, daImpostazioni);
+    Assegno(charts::ModoCanali(), canale, daImpostazioni);
 }
 
 void Grafici::AssegnoCanaleGraficoProva(int canale, bool daImpostazioni)
 {
-    Assegno(ModoProva(), canale, daImpostazioni);
+    Assegno(charts::ModoProva(), canale, daImpostazioni);
 }
 
 void Grafici::RidimensioneGrafici()
 {
-    RipristinoGrafici(ModoCanali(), [this](int canale) { AssegnoCanaleGrafico(canale, true); });
+    charts::RipristinoGrafici(charts::ModoCanali(), [this](int canale) { AssegnoCanaleGrafico(canale, true); });
 }
 
 void Grafici::RidimensioneGraficiProva()
 {
-    RipristinoGrafici(ModoProva(), [this](int canale) { AssegnoCanaleGraficoProva(canale, true); });
+    charts::RipristinoGrafici(charts::ModoProva(), [this](int canale) { AssegnoCanaleGraficoProva(canale, true); });
 }
 
 void Grafici::ClickDatiMot(int slot)
@@ -789,7 +789,7 @@ void Grafici::ClickDatiProva(int canale)
 void Grafici::PremoTasto(const QString &tasto)
 {
     const QString chiave = tasto.trimmed().toUpper();
-    StatoGrafici &g = statoGrafici();
+    charts::StatoGrafici &g = charts::statoGrafici();
     ecu::StatoLive &l = ecu::statoLive();
     const auto aggiorno = [this](bool cambiato) {
         if (cambiato)
@@ -800,11 +800,11 @@ void Grafici::PremoTasto(const QString &tasto)
         if (shell::AproVideataSopra(QStringLiteral("Memorf")))
             setEnabled(false);
     } else if (chiave == u"INIZIO") {
-        aggiorno(PremoInizio());
+        aggiorno(charts::PremoInizio());
     } else if (chiave == u"PAUSA") {
-        aggiorno(PremoPausa());
+        aggiorno(charts::PremoPausa());
     } else if (chiave == u"FINE") {
-        aggiorno(PremoFine());
+        aggiorno(charts::PremoFine());
     } else if (chiave == u"BLOCCA" || chiave == u"SBLOCCA") {
         const bool blocco = chiave == u"BLOCCA";
         ToolbarButton &via = MenuPrinc.Buttons(blocco ? QStringLiteral("Blocca") : QStringLiteral("Sblocca"));
@@ -817,7 +817,7 @@ void Grafici::PremoTasto(const QString &tasto)
         // Unfrozen, the charts start afresh; the sample number and time go on, as they do
         // in the recording.
         if (!blocco)
-            AzzeroPannelli(ModoDi(ModoProvaRegistrazione()), false);
+            AzzeroPannelli(charts::ModoDi(charts::ModoProvaRegistrazione()), false);
     } else if (chiave == u"ESCI") {
         CosaFaccio.setEnabled(false);
         g.TastoDifferito.clear();
@@ -846,7 +846,7 @@ void Grafici::EseguoTastoDifferito()
     const bool libero = l.PossoInviare || (l.RichiestaCiclica && l.MessaggioDifferito.Messaggio.isEmpty());
     if ((area && !area->window()->isEnabled()) || !libero)
         return;
-    StatoGrafici &g = statoGrafici();
+    charts::StatoGrafici &g = charts::statoGrafici();
     const QString chiave = g.TastoDifferito.trimmed().toUpper();
     g.TastoDifferito.clear();
     if (chiave != u"IMPOSTAZIONI")
@@ -873,8 +873,8 @@ void Grafici::Esco()
         ecu::ScrivoAcquisizioneProva();
     else
         ecu::ScrivoAcquisizione();
-    ChiedoRigheNonScritte();
-    ConcludoDaParte();
+    charts::ChiedoRigheNonScritte();
+    charts::ConcludoDaParte();
     for (platform::Timer *t : {&VisDati, &VisDatiProva, &CosaFaccio, &Ridimensiono})
         t->setEnabled(false);
     ecu::statoLive().MessaggioNuovo = false;
@@ -891,15 +891,15 @@ void PreparoGrafici()
 {
     shell::RegistroVideata(QStringLiteral("Grafici"), [](QWidget *parent) { return std::make_unique<Grafici>(parent); });
     shell::RegistroVideata(QStringLiteral("ImpReg"), [](QWidget *parent) { return std::make_unique<ImpReg>(parent); });
-    ImpostoScrittoriRegistrazione();
+    charts::ImpostoScrittoriRegistrazione();
     kline::PassiVideata passi;
     // A dropped link while recording: what the buffer holds is written at once; the recording
     // goes on when the link is back.
     passi.TimeOut = [](int) {
         if (ecu::statoLive().StatoRegistrazione == ecu::Registrazione::InCorso)
-            ScrivoAcquisizioneDelModo();
+            charts::ScrivoAcquisizioneDelModo();
         // While the ECU is silent the values are absent, and no chart joins across the gap.
-        ecu::SegnoSilenzio(ModoProvaRegistrazione() ? ecu::SorgenteProva() : ecu::SorgenteCanali());
+        ecu::SegnoSilenzio(charts::ModoProvaRegistrazione() ? ecu::SorgenteProva() : ecu::SorgenteCanali());
         AbilitoVideataInFronte();
     };
     namespace C = shell::CodiceVideata;
@@ -916,4 +916,4 @@ void PreparoGrafici()
     }
 }
 
-} // namespace charts
+} // namespace screens

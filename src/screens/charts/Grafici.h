@@ -19,7 +19,7 @@
 
 #include <memory>
 
-namespace charts {
+namespace screens {
 
 class Grafici : public platform::Form
 {
@@ -107,15 +107,15 @@ private:
     void CreoControlli();
     void Carico();
     void ImpostoTesti();
-    void AzzeroPannelli(const ModoGrafici &modo, bool contatori = true);
-    void Assegno(const ModoGrafici &modo, int canale, bool daImpostazioni);
-    VistaPannelli &Vista(const ModoGrafici &modo) { return modo.Prova() ? *vistaProva_ : *vistaCanali_; }
+    void AzzeroPannelli(const charts::ModoGrafici &modo, bool contatori = true);
+    void Assegno(const charts::ModoGrafici &modo, int canale, bool daImpostazioni);
+    VistaPannelli &Vista(const charts::ModoGrafici &modo) { return modo.Prova() ? *vistaProva_ : *vistaCanali_; }
     void Esco();
 
     bool uscito_ = false;
     // The test-message box set back by the screen itself: no switch of the message.
     bool rimettoCasella_ = false;
-    TestiStato testi_;
+    charts::TestiStato testi_;
     std::unique_ptr<VistaPannelli> vistaCanali_;
     std::unique_ptr<VistaPannelli> vistaProva_;
     // Last: made once the members above are, gone before them.
@@ -127,4 +127,4 @@ private:
 // chart screen, the data sheet or the settings screen).
 void PreparoGrafici();
 
-} // namespace charts
+} // namespace screens

@@ -15,7 +15,7 @@
 
 #include <QStyle>
 
-namespace charts {
+namespace screens {
 
 namespace {
 
@@ -143,7 +143,7 @@ void ImpReg::Carico()
             c->setEnabled(false);
         }
     }
-    DisMem.setValue(statoGrafici().NoDatiPreStart ? 1 : 0);
+    DisMem.setValue(charts::statoGrafici().NoDatiPreStart ? 1 : 0);
     Dispongo();
 }
 
@@ -169,7 +169,7 @@ void ImpReg::ClickVisual(int i)
         return;
     }
     // A tick past the most the chart screen shows is taken back, and the line says why.
-    if (ContoCanaliVisibili() > statoGrafici().MaxCanaliVisibili) {
+    if (ContoCanaliVisibili() > charts::statoGrafici().MaxCanaliVisibili) {
         Visual(i).setValue(0);
         platform::beep();
         riga_.Scrivo(TestoTroppiCanali(), Messaggio::TroppiCanali);
@@ -186,46 +186,46 @@ void ImpReg::Dispongo()
         for (int r : {i, i + RighePerColonna}) {
             if (r >= NumeroRighe)
                 continue;
-            Passo([&] {
-                const int sinistra = r < RighePerColonna ? SinistraSinistra : Twip(W / 2);
+            charts::Passo([&] {
+                const int sinistra = r < RighePerColonna ? SinistraSinistra : charts::Twip(W / 2);
                 const int cima = CimaPrimaRiga + i * PassoRiga;
                 Elenco(r).Move(sinistra, cima);
                 // Each box in the middle of its column, under its heading.
-                Visual(r).Move(Twip(sinistra + ScartoVisual + (LarghezzaCasella - Visual(r).Width()) / 2.0), cima);
-                Memorizzato(r).Move(Twip(sinistra + ScartoMemorizzato + (LarghezzaCasella - Memorizzato(r).Width()) / 2.0),
+                Visual(r).Move(charts::Twip(sinistra + ScartoVisual + (LarghezzaCasella - Visual(r).Width()) / 2.0), cima);
+                Memorizzato(r).Move(charts::Twip(sinistra + ScartoMemorizzato + (LarghezzaCasella - Memorizzato(r).Width()) / 2.0),
                                     cima);
             });
         }
     }
     // The headings over their columns: the names' and the two boxes'.
     for (int k = 0; k < 6; ++k) {
-        Passo([&] {
+        charts::Passo([&] {
             const int sinistra = Elenco(k < 3 ? 0 : RighePerColonna).Left();
             const int colonna = k % 3 == 0 ? 0 : k % 3 == 1 ? ScartoVisual : ScartoMemorizzato;
             LabImpR(k).Move(sinistra + colonna, CimaPrimaRiga - AltezzaTitoloImpReg - 60);
         });
     }
-    Passo([&] {
+    charts::Passo([&] {
         DisMem.Move(Elenco(RighePerColonna - 1).Left(), Elenco(RighePerColonna - 1).Top() + 3 * PassoRiga);
         const bool kpw = shell::edizione().EdizioneKPW;
         DisMem.setVisible(kpw);
         DisMem.setEnabled(kpw);
     });
-    Passo([&] { Esci.Move(Twip(W / 2 - Esci.Width() / 2.0), Twip(H - 600 - 1.2 * Esci.Height())); });
-    Passo([&] { Salva.Move(Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top()); });
-    Passo([&] {
-        const int larghezza = Twip(W - 3.0 * Left());
+    charts::Passo([&] { Esci.Move(charts::Twip(W / 2 - Esci.Width() / 2.0), charts::Twip(H - 600 - 1.2 * Esci.Height())); });
+    charts::Passo([&] { Salva.Move(charts::Twip(Esci.Left() + 1.2 * Esci.Width()), Esci.Top()); });
+    charts::Passo([&] {
+        const int larghezza = charts::Twip(W - 3.0 * Left());
         if (larghezza <= 0)
             throw std::out_of_range("no room for the message line");
         Segnalazione.setWidth(larghezza);
-        Segnalazione.Move(Left(), Twip(Salva.Top() - Segnalazione.Height() - 0.2 * Salva.Height()));
+        Segnalazione.Move(Left(), charts::Twip(Salva.Top() - Segnalazione.Height() - 0.2 * Salva.Height()));
     });
 }
 
 void ImpReg::Salvo()
 {
     const int n = ContoCanaliVisibili();
-    if (n > statoGrafici().MaxCanaliVisibili || n == 0) {
+    if (n > charts::statoGrafici().MaxCanaliVisibili || n == 0) {
         platform::beep();
         if (n == 0)
             riga_.Scrivo(TestoImpReg(QStringLiteral("SEGNALAZIONE.0")));
@@ -241,18 +241,18 @@ void ImpReg::Salvo()
         shell::ScrivoProfilo(file, QStringLiteral("CANALI_A0"), QStringLiteral("Vis") + c, QString::number(Visual(i).Value()));
         shell::ScrivoProfilo(file, QStringLiteral("CANALI_A0"), QStringLiteral("Mem") + c, QString::number(Memorizzato(i).Value()));
     }
-    StatoGrafici &g = statoGrafici();
+    charts::StatoGrafici &g = charts::statoGrafici();
     g.NoDatiPreStart = DisMem.Value() == 1;
     shell::ScrivoProfilo(file, QStringLiteral("MEMORIZZAZIONE"), QStringLiteral("FileMemor"), QString());
     Grafici *grafici = SchermoGrafici();
     if (grafici)
         grafici->FermoRegistrazione();
     else
-        AzzeroRegistrazione();
+        charts::AzzeroRegistrazione();
     g.FileRegistrazione.clear();
     g.PercorsoRegistrazione.clear();
-    LeggoImpostazioniCanali();
-    AggiornoFileRegistrazione();
+    charts::LeggoImpostazioniCanali();
+    charts::AggiornoFileRegistrazione();
     if (grafici) {
         grafici->DispongoEtichetteDati();
         grafici->Ridimensiono.setEnabled(true);
@@ -268,4 +268,4 @@ void ImpReg::Esco()
     shell::ScaricoVideata(this);
 }
 
-} // namespace charts
+} // namespace screens

@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace charts {
+namespace screens {
 
 class ImpReg : public platform::Form
 {
@@ -51,4 +51,4 @@ private:
     shell::RigaMessaggio<Messaggio> riga_{Segnalazione};
 };
 
-} // namespace charts
+} // namespace screens

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace charts {
+namespace screens {
 
 namespace {
 
@@ -46,7 +46,7 @@ PannelloGrafico::PannelloGrafico(QWidget *parent)
       ScalaX(&BoxScalaX), NomeC(this)
 {
     for (platform::PictureBox *striscia : {&BoxScalaY, &BoxScalaX})
-        striscia->setFont(FontAssi());
+        striscia->setFont(charts::FontAssi());
     ScalaY.setBorderColor(platform::colour::Blue);
     ScalaX.setBorderColor(platform::colour::Blue);
     GraficoC.setBackColor(platform::colour::Black);
@@ -94,13 +94,13 @@ void PannelloGrafico::TolgoGriglia()
     Scarico(GrigliaH);
 }
 
-void PreparoPannello(PannelloGrafico &p, const ScalaGrafico &s, platform::PictureClip &sfondo, bool asseTempo)
+void PreparoPannello(PannelloGrafico &p, const charts::ScalaGrafico &s, platform::PictureClip &sfondo, bool asseTempo)
 {
     if (asseTempo)
-        DisegnoAsseOrizzontale(p.BoxScalaX, p.ScalaX, s.secondiInizio, s.secondiFine, p.ScalaX.BorderColor(),
-                               s.taccheX, s.tickX, QString::fromLatin1(FormatoAsseTempo));
-    ImpostoScalaGrafico(p.GraficoC, s.basso, s.alto, s.sinistra, s.destra, 1, sfondo);
-    DisegnoAsseVerticale(p.BoxScalaY, p.ScalaY, s.basso, s.alto, p.ScalaY.BorderColor(), 1, s.tacche, s.tick,
+        charts::DisegnoAsseOrizzontale(p.BoxScalaX, p.ScalaX, s.secondiInizio, s.secondiFine, p.ScalaX.BorderColor(),
+                               s.taccheX, s.tickX, QString::fromLatin1(charts::FormatoAsseTempo));
+    charts::ImpostoScalaGrafico(p.GraficoC, s.basso, s.alto, s.sinistra, s.destra, 1, sfondo);
+    charts::DisegnoAsseVerticale(p.BoxScalaY, p.ScalaY, s.basso, s.alto, p.ScalaY.BorderColor(), 1, s.tacche, s.tick,
                          s.formato);
 }
 
@@ -143,14 +143,14 @@ void VistaPannelli::ColoroDato(int i, platform::Colour testo, platform::Colour s
         l.setBackColor(sfondo);
 }
 
-void VistaPannelli::PreparoGrafico(int k, const ScalaGrafico &scala, bool asseTempo)
+void VistaPannelli::PreparoGrafico(int k, const charts::ScalaGrafico &scala, bool asseTempo)
 {
     PreparoPannello(pannelli_(k), scala, sfondo_, asseTempo);
 }
 
-void VistaPannelli::RicaricoStorico(const ModoGrafici &modo)
+void VistaPannelli::RicaricoStorico(const charts::ModoGrafici &modo)
 {
-    std::vector<GraficoStorico<platform::PictureBox>> inUso;
+    std::vector<charts::GraficoStorico<platform::PictureBox>> inUso;
     const auto &grafici = modo.Grafici();
     for (std::size_t k = 0; k < grafici.size(); ++k)
         if (grafici[k].Canale >= 0)
@@ -168,11 +168,11 @@ void VistaPannelli::Punto(int k, float x, float y)
     pannelli_(k).GraficoC.PSet(x, y);
 }
 
-void VistaPannelli::DispongoGrafici(const ModoGrafici &modo, const std::array<RettangoloGrafico, 4> &layout)
+void VistaPannelli::DispongoGrafici(const charts::ModoGrafici &modo, const std::array<charts::RettangoloGrafico, 4> &layout)
 {
     const auto &grafici = modo.Grafici();
-    const auto posti = DisposizioneGrafici(grafici, layout);
-    for (int k = 0; k < NumeroGrafici; ++k) {
+    const auto posti = charts::DisposizioneGrafici(grafici, layout);
+    for (int k = 0; k < charts::NumeroGrafici; ++k) {
         PannelloGrafico &p = pannelli_(k);
         const ecu::CanaleGrafico &g = grafici[std::size_t(k)];
         const auto &posto = posti[std::size_t(k)];
@@ -185,7 +185,7 @@ void VistaPannelli::DispongoGrafici(const ModoGrafici &modo, const std::array<Re
         p.Move(posto->Left, posto->Top, posto->Width, posto->Height);
         p.DispongoInterno();
         p.NomeC.setCaption(modo.Didascalia(g.Canale));
-        const ScalaGrafico scala = modo.Scala(g.Canale);
+        const charts::ScalaGrafico scala = modo.Scala(g.Canale);
         PreparoPannello(p, scala, sfondo_, true);
         // A grid that no longer fits its divisions (a test-message channel read again with
         // others) is rebuilt as well.
@@ -194,12 +194,12 @@ void VistaPannelli::DispongoGrafici(const ModoGrafici &modo, const std::array<Re
         };
         if (g.CanalePrecedente != g.Canale || !adatta(p.GrigliaV, scala.taccheX) || !adatta(p.GrigliaH, scala.tacche))
             p.RicostruiscoGriglia(scala.taccheX, scala.tacche);
-        PosizionoLineeVerticali(p.GraficoC, scala.taccheX, scala.sinistra, scala.destra, p.GrigliaV,
+        charts::PosizionoLineeVerticali(p.GraficoC, scala.taccheX, scala.sinistra, scala.destra, p.GrigliaV,
                                 platform::colour::White);
-        PosizionoLineeOrizzontali(p.GraficoC, scala.tacche, p.GrigliaH, platform::colour::White);
+        charts::PosizionoLineeOrizzontali(p.GraficoC, scala.tacche, p.GrigliaH, platform::colour::White);
         p.setEnabled(true);
         p.setVisible(true);
     }
 }
 
-} // namespace charts
+} // namespace screens

@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace charts {
+namespace screens {
 
 // Design positions inside a panel, in twips. The value strip's axis line (at x 675 of the
 // 705-wide strip, from y 300) runs along the plot area's left edge from its top; the time
@@ -67,12 +67,12 @@ public:
 };
 
 // The plot area wiped with the chart's scale, its value axis, and its time axis when asked.
-void PreparoPannello(PannelloGrafico &pannello, const ScalaGrafico &scala, platform::PictureClip &sfondo,
+void PreparoPannello(PannelloGrafico &pannello, const charts::ScalaGrafico &scala, platform::PictureClip &sfondo,
                      bool asseTempo);
 
 // What the chart screen draws for one set of charts: the value labels of the set and the
 // four shared panels.
-class VistaPannelli final : public VistaGrafici
+class VistaPannelli final : public charts::VistaGrafici
 {
 public:
     VistaPannelli(platform::ControlArray<PannelloGrafico> &pannelli, platform::PictureClip &sfondo,
@@ -80,8 +80,8 @@ public:
 
     void MostroDato(int i, const QString &testo) override;
     void ColoroDato(int i, platform::Colour testo, platform::Colour sfondo) override;
-    void PreparoGrafico(int k, const ScalaGrafico &scala, bool asseTempo) override;
-    void RicaricoStorico(const ModoGrafici &modo) override;
+    void PreparoGrafico(int k, const charts::ScalaGrafico &scala, bool asseTempo) override;
+    void RicaricoStorico(const charts::ModoGrafici &modo) override;
     void Linea(int k, float x1, float y1, float x2, float y2) override;
     void Punto(int k, float x, float y) override;
 
@@ -89,7 +89,7 @@ public:
     // panel table, laid out inside, titled, scaled, with its grid (rebuilt when its channel
     // changed) and both axes, enabled and shown; each free chart's panel hidden, disabled
     // and without its run-time grid lines.
-    void DispongoGrafici(const ModoGrafici &modo, const std::array<RettangoloGrafico, 4> &layout);
+    void DispongoGrafici(const charts::ModoGrafici &modo, const std::array<charts::RettangoloGrafico, 4> &layout);
 
 private:
     platform::ControlArray<PannelloGrafico> &pannelli_;
@@ -97,4 +97,4 @@ private:
     platform::ControlArray<platform::Label> &etichette_;
 };
 
-} // namespace charts
+} // namespace screens

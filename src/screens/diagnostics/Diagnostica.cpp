@@ -38,7 +38,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace diagnostics {
+namespace screens {
 
 namespace {
 
@@ -63,9 +63,9 @@ constexpr int LarghezzaTastoPannello = 2415;
 constexpr int LarghezzaTastoOK = 1215;
 constexpr int AltezzaBoxPannello = 2400;
 
-StatoDiagnostica &d()
+diagnostics::StatoDiagnostica &d()
 {
-    return stato();
+    return diagnostics::stato();
 }
 
 QString TestoD93(const QString &chiave)
@@ -89,7 +89,7 @@ QString CodiceChiesto()
     const QByteArray &r = kline::stato().UltimaRichiesta.Messaggio;
     if (r.size() != 3 || std::uint8_t(r[0]) != 0x17)
         return QString();
-    return TestoCodice(std::uint8_t(r[1]), std::uint8_t(r[2]));
+    return diagnostics::TestoCodice(std::uint8_t(r[1]), std::uint8_t(r[2]));
 }
 
 // Bit 2 of the installation byte: a liquid-injection installation.
@@ -278,13 +278,13 @@ void Diagnostica::Apertura()
 
     const auto &link = kline::stato();
     versioneSoftware_ = kline::VersioneSoftwareDa(link.IdentificazioneECU.SoftwareCentralina);
-    d().TabellaDiagnosiPronta = InitCodiciDiagnostica(versioneSoftware_);
+    d().TabellaDiagnosiPronta = diagnostics::InitCodiciDiagnostica(versioneSoftware_);
     diagnostics::SegnaloDatabaseRiparato();
     if (d().TabellaDiagnosiPronta) {
         try {
-            PrendoDatiFile();
+            diagnostics::PrendoDatiFile();
             catalogo_.Segnalo();
-            areaLetta_ = LeggoAreaDiagnosi();
+            areaLetta_ = diagnostics::LeggoAreaDiagnosi();
         } catch (const ecu::ErroreFile &e) {
             // Without the calibration read the calibration cannot open.
             qCWarning(logDiagnostica) << "diagnostic calibration not loaded:" << e.what();
@@ -295,7 +295,7 @@ void Diagnostica::Apertura()
     salvataInApertura_ = false;
     const bool diagV1 = shell::edizione().EdizioneDIAGV1;
     // A calibration greyed for a catalogue that does not open says so, with its file.
-    chiusa_ = diagV1 ? std::nullopt : MotivoCalibrazioneChiusa(link.CentralinaModificabile);
+    chiusa_ = diagV1 ? std::nullopt : diagnostics::MotivoCalibrazioneChiusa(link.CentralinaModificabile);
     MostroMessaggioFisso();
     Calibrazione.setVisible(!diagV1);
     Calibrazione.setEnabled(!diagV1 && link.CentralinaModificabile && d().TabellaDiagnosiPronta);
@@ -314,15 +314,15 @@ void Diagnostica::Apertura()
     kline::ListaRichieste &lista = s.SequenzaMessaggi;
     lista.Svuoto();
     lista.MessaggioLista[0] = kline::RichiestaLettura(0xC5);
-    lista.MessaggioLista[1] = RichiestaListaErrori();
+    lista.MessaggioLista[1] = diagnostics::RichiestaListaErrori();
     for (int i : {0, 1}) {
-        lista.CodiceLista[std::size_t(i)] = CodiceLetturaGuasti;
+        lista.CodiceLista[std::size_t(i)] = diagnostics::CodiceLetturaGuasti;
         lista.TimeOutLista[std::size_t(i)] = TimeOutLettura;
     }
     lista.PosizioneLista = 0;
     Disposizione();
     AvvisoLettura();
-    kline::ImpostoMessaggioDifferito(lista.MessaggioLista[0], CodiceLetturaGuasti, TimeOutLettura, IntervalloInvio);
+    kline::ImpostoMessaggioDifferito(lista.MessaggioLista[0], diagnostics::CodiceLetturaGuasti, TimeOutLettura, IntervalloInvio);
 }
 
 void Diagnostica::Disposizione()
@@ -426,12 +426,12 @@ void Diagnostica::CambioRiga()
     GuidaDiagnosi.setText(QString());
     ContestoAss.setText(QString());
     const int riga = MappaErrori.Row();
-    if (riga < 1 || riga - 1 >= NumeroErroriMemorizzati)
+    if (riga < 1 || riga - 1 >= diagnostics::NumeroErroriMemorizzati)
         return;
     // The installer's own choice is tried again whatever failed before.
     contestiSenzaRisposta_ = 0;
-    if (const auto richiesta = RichiestaContesto(d().ErroriMemorizzati[std::size_t(riga - 1)].CodiceErrore))
-        kline::ImpostoMessaggioDifferito(*richiesta, CodiceContesto, TimeOutLettura, IntervalloInvio);
+    if (const auto richiesta = diagnostics::RichiestaContesto(d().ErroriMemorizzati[std::size_t(riga - 1)].CodiceErrore))
+        kline::ImpostoMessaggioDifferito(*richiesta, diagnostics::CodiceContesto, TimeOutLettura, IntervalloInvio);
 }
 
 // Only one cell, and so one row, is ever selected.
@@ -447,8 +447,8 @@ void Diagnostica::Report()
 {
     contestiSenzaRisposta_ = 0;
     d().ModoReport = true;
-    QFile::remove(PercorsoReport());
-    shell::CreoPercorso(CartellaReport() + u'/');
+    QFile::remove(diagnostics::PercorsoReport());
+    shell::CreoPercorso(diagnostics::CartellaReport() + u'/');
     AvvisoLettura();
     auto &lista = kline::stato().SequenzaMessaggi;
     lista.PosizioneLista = 1;
@@ -485,7 +485,7 @@ void Diagnostica::Cancello()
     if (shell::VisualizzoMessaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda, titolo, 1)
         != shell::Risposta::Si)
         return;
-    kline::ImpostoMessaggioDifferito(RichiestaCancellazione(), CodiceCancellazione, TimeOutLettura, IntervalloInvio);
+    kline::ImpostoMessaggioDifferito(diagnostics::RichiestaCancellazione(), diagnostics::CodiceCancellazione, TimeOutLettura, IntervalloInvio);
 }
 
 // ---- answers -------------------------------------------------------------------------------
@@ -493,26 +493,26 @@ void Diagnostica::Cancello()
 void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
 {
     auto &s = kline::stato();
-    if (s.CodiceRichiesta != CodiceLetturaGuasti)
+    if (s.CodiceRichiesta != diagnostics::CodiceLetturaGuasti)
         return;
     s.TimeOutReq.fermo();
     // The installation set read before the list took the sensor codes' values from the
     // catalogue.
     catalogo_.Segnalo();
-    const ListaErrori lista = DecodificoListaErrori(risposta);
+    const diagnostics::ListaErrori lista = diagnostics::DecodificoListaErrori(risposta);
     // The list shows what the ECU stores now: what an earlier exchange told is over.
     FineAvvisoScambio(true);
     if (d().ModoReport) {
-        if (const std::optional<ReportNonScritto> nonScritto = CreoReport(
-                PercorsoReport(),
-                IntestazioneReport(platform::clock().today(), SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
+        if (const std::optional<diagnostics::ReportNonScritto> nonScritto = diagnostics::CreoReport(
+                diagnostics::PercorsoReport(),
+                diagnostics::IntestazioneReport(platform::clock().today(), diagnostics::SeparatoreData(), s.IdentificazioneECU, lista.ricevuti))) {
             qCWarning(logDiagnostica) << "report not created:" << nonScritto->file << nonScritto->errore;
             AvvisoScambio(TestoReportNonScritto(*nonScritto));
             d().ModoReport = false;
         }
     }
     // A count the answer holds fewer codes of is told with the number listed.
-    const int elencati = std::min(int(lista.voci.size()), NumeroErroriMemorizzati);
+    const int elencati = std::min(int(lista.voci.size()), diagnostics::NumeroErroriMemorizzati);
     NErrori.setCaption(elencati < lista.ricevuti
                            ? TestoD93(QStringLiteral("NERRORI.PARZIALE"), {QString::number(lista.ricevuti), QString::number(elencati)})
                            : QString::number(lista.ricevuti));
@@ -522,15 +522,15 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     MappaErrori.setRows(1);
     GuidaDiagnosi.setText(QString());
     ContestoAss.setText(QString());
-    for (int i = 0; i < NumeroErroriMemorizzati; ++i) {
-        ErroreMemorizzato &voce = d().ErroriMemorizzati[std::size_t(i)];
+    for (int i = 0; i < diagnostics::NumeroErroriMemorizzati; ++i) {
+        diagnostics::ErroreMemorizzato &voce = d().ErroriMemorizzati[std::size_t(i)];
         if (i >= int(lista.voci.size())) {
-            voce = ErroreMemorizzato();
+            voce = diagnostics::ErroreMemorizzato();
             continue;
         }
         voce = lista.voci[std::size_t(i)];
-        d().UltimaRigaErrore = DescrivoErrore(voce);
-        const RigaErrore &r = d().UltimaRigaErrore;
+        d().UltimaRigaErrore = diagnostics::DescrivoErrore(voce);
+        const diagnostics::RigaErrore &r = d().UltimaRigaErrore;
         const int riga = MappaErrori.Rows();
         MappaErrori.setRows(riga + 1);
         const QString celle[] = {voce.CodiceErrore, r.NomeErrore, r.TestoTipo, r.TestoStato};
@@ -547,7 +547,7 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     for (platform::CommandButton *b : {&Rileggi, &MemErrori, &Esci})
         b->setEnabled(true);
     // An empty memory has nothing to clear: the count 0 beside the grid says so.
-    Cancella.setEnabled(MemoriaDaCancellare(lista));
+    Cancella.setEnabled(diagnostics::MemoriaDaCancellare(lista));
     Calibrazione.setEnabled(!shell::edizione().EdizioneDIAGV1 && s.CentralinaModificabile
                             && d().TabellaDiagnosiPronta);
     platform::Attendo(kline::PausaTraMessaggi());
@@ -574,22 +574,22 @@ void Diagnostica::LeggoListaErrori(const QByteArray &risposta)
     MappaErrori.setCol(0);
     shell::stato().ModificheVideata = false;
     d().IndiceContesto = 0;
-    InvioContesto(0, d().ModoReport ? CodiceContestoReport : CodiceContesto);
+    InvioContesto(0, d().ModoReport ? diagnostics::CodiceContestoReport : diagnostics::CodiceContesto);
 }
 
 void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
 {
     auto &s = kline::stato();
     const int codice = s.CodiceRichiesta;
-    if (codice != CodiceContesto && codice != CodiceContestoReport)
+    if (codice != diagnostics::CodiceContesto && codice != diagnostics::CodiceContestoReport)
         return;
     s.TimeOutReq.fermo();
     contestiSenzaRisposta_ = 0;
     FineAvvisoScambio(false);
-    const ContestoErrore contesto = DecodificoContesto(risposta, CodiceChiesto());
-    const QString righe = RigheContesto(contesto, IniezioneLiquida());
-    const QString guida = contesto.stato ? LeggoDescrizioneErrore(contesto.codice, *contesto.stato) : QString();
-    const bool report = codice == CodiceContestoReport;
+    const diagnostics::ContestoErrore contesto = diagnostics::DecodificoContesto(risposta, CodiceChiesto());
+    const QString righe = diagnostics::RigheContesto(contesto, IniezioneLiquida());
+    const QString guida = contesto.stato ? diagnostics::LeggoDescrizioneErrore(contesto.codice, *contesto.stato) : QString();
+    const bool report = codice == diagnostics::CodiceContestoReport;
     const int indice = d().IndiceContesto;
     if (!report || indice == 0) {
         const QString testata = QStringLiteral("- ") + contesto.codice + QStringLiteral(" -\r\n");
@@ -607,32 +607,32 @@ void Diagnostica::LeggoContestoErrore(const QByteArray &risposta)
 
     // The section of the entry asked for; when the ECU answered for another code, the whole
     // section is that code's, so that it never mixes two codes.
-    ErroreMemorizzato voce = d().ErroriMemorizzati[std::size_t(indice)];
+    diagnostics::ErroreMemorizzato voce = d().ErroriMemorizzati[std::size_t(indice)];
     if (voce.CodiceErrore != contesto.codice)
         voce = {contesto.codice, contesto.stato.value_or(0)};
-    d().UltimaRigaErrore = DescrivoErrore(voce);
-    if (const std::optional<ReportNonScritto> nonScritto
-        = AggiungoReport(PercorsoReport(), SezioneReport(voce.CodiceErrore, d().UltimaRigaErrore, guida, righe))) {
+    d().UltimaRigaErrore = diagnostics::DescrivoErrore(voce);
+    if (const std::optional<diagnostics::ReportNonScritto> nonScritto
+        = diagnostics::AggiungoReport(diagnostics::PercorsoReport(), diagnostics::SezioneReport(voce.CodiceErrore, d().UltimaRigaErrore, guida, righe))) {
         qCWarning(logDiagnostica) << "report not written:" << nonScritto->file << nonScritto->errore;
         d().ModoReport = false;
         FineReport(TestoReportNonScritto(*nonScritto));
         return;
     }
-    const bool ultima = indice >= NumeroErroriMemorizzati - 1;
+    const bool ultima = indice >= diagnostics::NumeroErroriMemorizzati - 1;
     if (!ultima)
         d().IndiceContesto = indice + 1;
     if (ultima || d().ErroriMemorizzati[std::size_t(d().IndiceContesto)].Vuoto()) {
         FineReport(TestoReportScritto());
         return;
     }
-    InvioContesto(d().IndiceContesto, CodiceContestoReport);
+    InvioContesto(d().IndiceContesto, diagnostics::CodiceContestoReport);
 }
 
 void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
 {
     auto &s = kline::stato();
     if (risposta.size() < 3 || std::uint8_t(risposta[1]) != 0xFF || std::uint8_t(risposta[2]) != 0x00
-        || s.CodiceRichiesta != CodiceCancellazione)
+        || s.CodiceRichiesta != diagnostics::CodiceCancellazione)
         return;
     s.TimeOutReq.fermo();
     Cancella.setEnabled(false);
@@ -649,7 +649,7 @@ void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
 // answer time-out.
 void Diagnostica::InvioContesto(int indice, int codice)
 {
-    const auto richiesta = RichiestaContesto(d().ErroriMemorizzati[std::size_t(indice)].CodiceErrore);
+    const auto richiesta = diagnostics::RichiestaContesto(d().ErroriMemorizzati[std::size_t(indice)].CodiceErrore);
     if (!richiesta)
         throw ecu::ErroreRisposta("fault entry without a code");
     kline::InvioRichiesta(*richiesta, codice, kline::stato().Parametri.Tempo_TP);
@@ -676,11 +676,11 @@ QString Diagnostica::MessaggioFisso() const
 {
     if (!d().TabellaDiagnosiPronta) {
         const auto &id = kline::stato().IdentificazioneECU;
-        if (!CalibrazioneSupportata(versioneSoftware_, id.FlagIdentita, shell::edizione()))
+        if (!diagnostics::CalibrazioneSupportata(versioneSoftware_, id.FlagIdentita, shell::edizione()))
             return Testo(QStringLiteral("SEGNALAZIONE1.7"));
         // The database, not the ECU, keeps the calibration from being read: its file and why.
         if (!d().FileDatabaseNonLetto.isEmpty())
-            return TestoDatabaseNonLetto(QStringLiteral("Diagnostica"), QStringLiteral("SEGNALAZIONE1.15"),
+            return diagnostics::TestoDatabaseNonLetto(QStringLiteral("Diagnostica"), QStringLiteral("SEGNALAZIONE1.15"),
                                          QString::fromLatin1(shell::EstensioneDiagnostica));
         return Testo(QStringLiteral("SEGNALAZIONE1.3"));
     }
@@ -698,10 +698,10 @@ QString Diagnostica::MessaggioFisso() const
 
 QString Diagnostica::TestoReportScritto() const
 {
-    return Testo(QStringLiteral("SEGNALAZIONE1.6")).trimmed() + u' ' + PercorsoReport();
+    return Testo(QStringLiteral("SEGNALAZIONE1.6")).trimmed() + u' ' + diagnostics::PercorsoReport();
 }
 
-QString Diagnostica::TestoReportNonScritto(const ReportNonScritto &nonScritto) const
+QString Diagnostica::TestoReportNonScritto(const diagnostics::ReportNonScritto &nonScritto) const
 {
     return TestoD93(QStringLiteral("SEGNALAZIONE1.16"), {shell::PercorsoMostrato(nonScritto.file),
                                                          QString::fromLocal8Bit(std::strerror(nonScritto.errore))});
@@ -751,7 +751,7 @@ void Diagnostica::FuocoGriglia()
 // The ECU's software reaches the diagnostic calibration: the list and its editing buttons.
 bool Diagnostica::PannelloAbilitato() const
 {
-    return versioneSoftware_ >= VersioneMinimaTabella(shell::edizione());
+    return versioneSoftware_ >= diagnostics::VersioneMinimaTabella(shell::edizione());
 }
 
 void Diagnostica::AproCalibrazione()
@@ -763,7 +763,7 @@ void Diagnostica::AproCalibrazione()
         const QSignalBlocker quieto(&CalibraErrori);
         CalibraErrori.Clear();
         const QString estensione = QString::fromLatin1(shell::EstensioneDiagnostica);
-        for (const CodiceDiagnosi &codice : d().TabellaDiagnosi) {
+        for (const diagnostics::CodiceDiagnosi &codice : d().TabellaDiagnosi) {
             if (!codice.PrevistoImpianto)
                 continue;
             const QString nome = shell::LeggoTesto(codice.Codice.trimmed(), QStringLiteral("NOME"), estensione);
@@ -773,7 +773,7 @@ void Diagnostica::AproCalibrazione()
         if (CalibraErrori.ListCount() > 0)
             CalibraErrori.setListIndex(0);
     }
-    apertaCon_ = FotoCalibrazione();
+    apertaCon_ = diagnostics::FotoCalibrazione();
     AbilitoDisabilito(1).setEnabled(true);
     const bool modificabile = PannelloAbilitato();
     for (QWidget *c : std::initializer_list<QWidget *>{&CalibraErrori, &AbilitoDisabilito(0), &Avanzate, &PAggiuntivi})
@@ -794,26 +794,26 @@ void Diagnostica::AproCalibrazione()
 int Diagnostica::CodiceSelezionato() const
 {
     const int riga = CalibraErrori.ListIndex();
-    return riga < 0 ? -1 : PuntatoreDiagnosi(CalibraErrori.List(riga).left(LunghezzaCodice));
+    return riga < 0 ? -1 : diagnostics::PuntatoreDiagnosi(CalibraErrori.List(riga).left(diagnostics::LunghezzaCodice));
 }
 
 void Diagnostica::SpuntoCodice(int riga)
 {
     if (!CalibraErrori.Enabled() || riga < 0 || riga >= CalibraErrori.ListCount())
         return;
-    const int k = PuntatoreDiagnosi(CalibraErrori.List(riga).left(LunghezzaCodice));
+    const int k = diagnostics::PuntatoreDiagnosi(CalibraErrori.List(riga).left(diagnostics::LunghezzaCodice));
     if (k < 0)
         return;
-    const Spunta esito = ApplicoSpunta(k, CalibraErrori.Checked(riga), versioneSoftware_);
-    if (esito.esito == EsitoSpunta::Accettata)
+    const diagnostics::Spunta esito = diagnostics::ApplicoSpunta(k, CalibraErrori.Checked(riga), versioneSoftware_);
+    if (esito.esito == diagnostics::EsitoSpunta::Accettata)
         return;
     {
         const QSignalBlocker quieto(&CalibraErrori);
         CalibraErrori.setChecked(riga, esito.spuntata);
     }
-    if (esito.esito == EsitoSpunta::VersioneBassa) {
-        const int minima = VersioneMinimaCodice(d().TabellaDiagnosi[std::size_t(k)], shell::edizione());
-        const QString testo = TestoVersioneMinima(Testo(QStringLiteral("SEGNALAZIONE1.5")), minima);
+    if (esito.esito == diagnostics::EsitoSpunta::VersioneBassa) {
+        const int minima = diagnostics::VersioneMinimaCodice(d().TabellaDiagnosi[std::size_t(k)], shell::edizione());
+        const QString testo = diagnostics::TestoVersioneMinima(Testo(QStringLiteral("SEGNALAZIONE1.5")), minima);
         shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")));
     }
@@ -825,7 +825,7 @@ void Diagnostica::SpunteDaTabella()
 {
     const QSignalBlocker quieto(&CalibraErrori);
     for (int riga = 0; riga < CalibraErrori.ListCount(); ++riga) {
-        const int k = PuntatoreDiagnosi(CalibraErrori.List(riga).left(LunghezzaCodice));
+        const int k = diagnostics::PuntatoreDiagnosi(CalibraErrori.List(riga).left(diagnostics::LunghezzaCodice));
         if (k >= 0)
             CalibraErrori.setChecked(riga, d().TabellaDiagnosi[std::size_t(k)].Abilitato == 1);
     }
@@ -837,9 +837,9 @@ void Diagnostica::AzioneCodici(int indice)
     const int riga = CalibraErrori.ListIndex();
     CalibraErrori.setEnabled(false);
     if (indice == 0)
-        RipristinoPredefiniti(versioneSoftware_);
+        diagnostics::RipristinoPredefiniti(versioneSoftware_);
     else
-        DisabilitoTutti();
+        diagnostics::DisabilitoTutti();
     SpunteDaTabella();
     CalibraErrori.setEnabled(abilitata);
     if (riga >= 0 && riga < CalibraErrori.ListCount()) {
@@ -850,7 +850,7 @@ void Diagnostica::AzioneCodici(int indice)
 
 void Diagnostica::ConfermoCalibrazione()
 {
-    CalibrazioneCambiata = ControlloCambiamenti();
+    CalibrazioneCambiata = diagnostics::ControlloCambiamenti();
     if (!CalibrazioneCambiata) {
         if (SalvoCalibrazione())
             ChiudoCalibrazione();
@@ -862,7 +862,7 @@ void Diagnostica::ConfermoCalibrazione()
         shell::LeggoTesto(sezione, QStringLiteral("TITOLO_1")), 0);
     if (risposta == shell::Risposta::Si) {
         QString messaggio;
-        if (!ControlloDati(messaggio)) {
+        if (!diagnostics::ControlloDati(messaggio)) {
             Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.0")) + u' ' + messaggio);
             return;
         }
@@ -873,13 +873,13 @@ void Diagnostica::ConfermoCalibrazione()
         // image holds again the very words read when the screen opened, and is as much
         // changed as it was then. A restore that fails keeps the panel open with its message.
         if (salvataInApertura_ && areaLetta_) {
-            if (!EsitoImmagine(RimettoAreaDiagnosi(*areaLetta_)))
+            if (!EsitoImmagine(diagnostics::RimettoAreaDiagnosi(*areaLetta_)))
                 return;
             salvataInApertura_ = false;
             shell::stato().DiagnosiModificata = diagnosiModificataLetta_;
         }
         CalibrazioneCambiata = false;
-        RipristinoLetti();
+        diagnostics::RipristinoLetti();
         ChiudoCalibrazione();
     }
 }
@@ -889,7 +889,7 @@ void Diagnostica::ConfermoCalibrazione()
 void Diagnostica::LascioCalibrazione()
 {
     if (apertaCon_)
-        RimettoCalibrazione(*apertaCon_);
+        diagnostics::RimettoCalibrazione(*apertaCon_);
     ChiudoCalibrazione();
 }
 
@@ -897,15 +897,15 @@ void Diagnostica::LascioCalibrazione()
 // which stays open with the calibration as edited.
 bool Diagnostica::SalvoCalibrazione()
 {
-    if (!EsitoImmagine(SalvoTarature()))
+    if (!EsitoImmagine(diagnostics::SalvoTarature()))
         return false;
     salvataInApertura_ = true;
     return true;
 }
 
-bool Diagnostica::EsitoImmagine(const EsitoSalvataggio &esito)
+bool Diagnostica::EsitoImmagine(const diagnostics::EsitoSalvataggio &esito)
 {
-    using Tipo = EsitoSalvataggio::Tipo;
+    using Tipo = diagnostics::EsitoSalvataggio::Tipo;
     switch (esito.tipo) {
     case Tipo::Salvato:
         return true;
@@ -982,15 +982,15 @@ void Diagnostica::Abilito()
 
 void Diagnostica::TimeOutRichiesta(int codice)
 {
-    if (codice < PrimoCodiceDiagnostica || codice > UltimoCodiceDiagnostica)
+    if (codice < diagnostics::PrimoCodiceDiagnostica || codice > diagnostics::UltimoCodiceDiagnostica)
         return;
-    if (codice == CodiceContesto || codice == CodiceContestoReport)
+    if (codice == diagnostics::CodiceContesto || codice == diagnostics::CodiceContestoReport)
         ++contestiSenzaRisposta_;
     // A clearing without answer may or may not have been carried out: the list read again
     // after the rebuild shows what the ECU stores, and the line says why it is read.
-    if (codice == CodiceCancellazione)
+    if (codice == diagnostics::CodiceCancellazione)
         AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.14")), FineAvviso::DopoRilettura);
-    else if (codice == CodiceLetturaGuasti && InLettura())
+    else if (codice == diagnostics::CodiceLetturaGuasti && InLettura())
         MostroMessaggioFisso();
     Abilito();
     Cancella.setEnabled(false);
@@ -1001,9 +1001,9 @@ void Diagnostica::RinunciaNegativa(int codice)
 {
     Abilito();
     // A clearing the ECU refused is told on the screen: the list still shows the faults.
-    if (codice == CodiceCancellazione)
+    if (codice == diagnostics::CodiceCancellazione)
         AvvisoScambio(Testo(QStringLiteral("SEGNALAZIONE1.11")));
-    else if (codice == CodiceLetturaGuasti && InLettura())
+    else if (codice == diagnostics::CodiceLetturaGuasti && InLettura())
         MostroMessaggioFisso();
 }
 
@@ -1011,8 +1011,8 @@ void Diagnostica::RinunciaNegativa(int codice)
 
 void RegistroDiagnostica()
 {
-    screens::RegistroVideataAperta<Diagnostica>(QStringLiteral("Diagnostica"), CodiceDiagnostica, PrimoCodiceDiagnostica,
-                                                UltimoCodiceDiagnostica);
+    screens::RegistroVideataAperta<Diagnostica>(QStringLiteral("Diagnostica"), CodiceDiagnostica, diagnostics::PrimoCodiceDiagnostica,
+                                                diagnostics::UltimoCodiceDiagnostica);
     const auto gestore = [](void (Diagnostica::*metodo)(const QByteArray &), const char *servizio) {
         return [metodo, servizio](const QByteArray &risposta) {
             Diagnostica *v = DiagnosticaAperta();
@@ -1028,4 +1028,4 @@ void RegistroDiagnostica()
     kline::RegistroGestoreServizio(0x54, gestore(&Diagnostica::GestiscoCancellazioneErrori, "0x54"));
 }
 
-} // namespace diagnostics
+} // namespace screens

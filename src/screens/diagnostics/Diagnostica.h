@@ -35,7 +35,7 @@
 
 #include <optional>
 
-namespace diagnostics {
+namespace screens {
 
 class Diagnostica : public platform::Form, public ecu::VideataParametri
 {
@@ -75,7 +75,7 @@ public:
     void ConfermoBoxDati();
     // A field the box's check refused, told: the fault code and the field, and its range or
     // the field it must not lie below.
-    void RifiutoBoxDati(int campo, const CampiBox &campi);
+    void RifiutoBoxDati(int campo, const diagnostics::CampiBox &campi);
     void ChiudoBoxDati();
     // The additional-parameters box (PAggiuntivi), the same way.
     void AproBoxAggiuntivi();
@@ -146,7 +146,7 @@ private:
     // The report written, with its file; not written, with its file and the system's reason
     // of its error number.
     QString TestoReportScritto() const;
-    QString TestoReportNonScritto(const ReportNonScritto &nonScritto) const;
+    QString TestoReportNonScritto(const diagnostics::ReportNonScritto &nonScritto) const;
     // While the fault list is read the message line says so, until the list is in (or its
     // request is given up).
     void AvvisoLettura();
@@ -174,7 +174,7 @@ private:
     bool SalvoCalibrazione();
     // The outcome of a save or restore of the working image: true when it went, otherwise
     // told in the panel.
-    bool EsitoImmagine(const EsitoSalvataggio &esito);
+    bool EsitoImmagine(const diagnostics::EsitoSalvataggio &esito);
     void ChiudoCalibrazione();
     bool PannelloAbilitato() const;
     void CreoBox();
@@ -206,14 +206,14 @@ private:
     // The working image's diagnosis area as this opening read it, whether it then held a
     // calibration saved and not yet written back to the ECU (DiagnosiModificata), and whether
     // the panel has saved into it since: the answer No puts the area back as it was read.
-    std::optional<AreaDiagnosi> areaLetta_;
+    std::optional<diagnostics::AreaDiagnosi> areaLetta_;
     bool diagnosiModificataLetta_ = false;
     bool salvataInApertura_ = false;
     // The calibration in memory when the panel last opened.
-    std::optional<CalibrazioneInMemoria> apertaCon_;
+    std::optional<diagnostics::CalibrazioneInMemoria> apertaCon_;
     // Why the calibration stays closed on this ECU, when the screen can tell (the catalogue
     // that says whether it may be changed does not open).
-    std::optional<CalibrazioneChiusa> chiusa_;
+    std::optional<diagnostics::CalibrazioneChiusa> chiusa_;
     // The sensor codes' values come from the sensor catalogue: one that does not open is told,
     // once an opening.
     screens::AvvisoCatalogo catalogo_{"CATALOGO_ILLEGGIBILE_DIAGNOSI"};
@@ -230,4 +230,4 @@ Diagnostica *DiagnosticaAperta();
 // its answer handlers 0x58, 0x57 and 0x54.
 void RegistroDiagnostica();
 
-} // namespace diagnostics
+} // namespace screens

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace diagnostics {
+namespace screens {
 
 using screens::AvvisoFuoriLimitiCampo;
 using screens::AvvisoRifiuto;
@@ -55,7 +55,7 @@ QString Limiti(double minimo, double massimo)
 
 int ColonnaCarburanteBox()
 {
-    return PrendoIndiceCarburante(ecu::parametri().TipoImpianto.Valore);
+    return diagnostics::PrendoIndiceCarburante(ecu::parametri().TipoImpianto.Valore);
 }
 
 void Campo(platform::TextBox &t)
@@ -78,7 +78,7 @@ void Diagnostica::CreoBox()
 {
     PicDis.setParent(&BoxDati);
     PicDis.setObjectName(QStringLiteral("PicDis"));
-    for (int i = 0; i < NumeroCampiBox; ++i) {
+    for (int i = 0; i < diagnostics::NumeroCampiBox; ++i) {
         LabDati.Load(i, &PicDis).Move(0, 0, 3000, AltezzaCampo);
         Campo(DatiDia.Load(i, &PicDis));
         DatiDia(i).Move(0, 0, LarghezzaCampo, AltezzaCampo);
@@ -87,9 +87,9 @@ void Diagnostica::CreoBox()
         DuePunti.Load(i, &PicDis).setCaption(QStringLiteral(":"));
     for (int i : {17, 18})
         Mostro(DuePunti(i), false, false);
-    for (int j = 0; j < NumeroAggiuntiviCodice; ++j)
+    for (int j = 0; j < diagnostics::NumeroAggiuntiviCodice; ++j)
         LabAgg.Load(j, &PicDis);
-    for (int i = 0; i < 4 + NumeroAggiuntiviCodice; ++i)
+    for (int i = 0; i < 4 + diagnostics::NumeroAggiuntiviCodice; ++i)
         Umi.Load(i, &PicDis).Move(0, 0, LarghezzaUnita, AltezzaCampo);
     UmiT.Load(0, &PicDis).Move(0, 0, 1500, AltezzaCampo);
     for (QWidget *w : std::initializer_list<QWidget *>{&TempoRicErrore, &AttivaBuzzer, &AttivaRicommutazione,
@@ -103,7 +103,7 @@ void Diagnostica::CreoBox()
         b->Move(0, 0, LarghezzaTastoBox, AltezzaTastoBox);
     TastoAnnulla.setCausesValidation(false);
 
-    for (int n = 1; n <= NumeroAggiuntivi; ++n) {
+    for (int n = 1; n <= diagnostics::NumeroAggiuntivi; ++n) {
         LabAggiuntivi.Load(n, &BoxAggiuntivi).Move(0, 0, 1500, AltezzaCampo);
         DuePuntiAgg.Load(n, &BoxAggiuntivi).Move(0, 0, LarghezzaDuePunti, AltezzaCampo);
         DuePuntiAgg(n).setCaption(QStringLiteral(":"));
@@ -120,7 +120,7 @@ void Diagnostica::CreoBox()
 
 void Diagnostica::ImpostoTestiBox()
 {
-    for (int i = 0; i < NumeroCampiBox; ++i)
+    for (int i = 0; i < diagnostics::NumeroCampiBox; ++i)
         LabDati(i).setCaption(TestoDiagnostica(QStringLiteral("LABDATI.") + QString::number(i)));
     BoxAggiuntivi.setCaption(TestoDiagnostica(QStringLiteral("BOXAGGIUNTIVI.CAPTION")));
     TastoOK.setCaption(TastoTesto("OK"));
@@ -137,27 +137,27 @@ void Diagnostica::ImpostoGestoriBox()
     TastoAnnulla.Click = [this] { ChiudoBoxDati(); };
     TastoOKA.Click = [this] { ConfermoBoxAggiuntivi(); };
     TastoAnnullaA.Click = [this] { ChiudoBoxAggiuntivi(); };
-    for (int i = 0; i < NumeroCampiBox; ++i) {
+    for (int i = 0; i < diagnostics::NumeroCampiBox; ++i) {
         platform::TextBox &t = DatiDia(i);
         t.GotFocus = [&t] { t.setText(t.Text().trimmed()); };
         t.KeyPress = [this, i, &t](int &tasto) {
-            const LimitiCampo l = LimitiDelCampo(codiceBox_, i, carburanteBox_);
+            const diagnostics::LimitiCampo l = diagnostics::LimitiDelCampo(codiceBox_, i, carburanteBox_);
             TastoCampo(tasto, t, l.minimo, l.massimo, true);
         };
         t.LostFocus = [this, i, &t] {
             t.setBackColor(platform::colour::White);
             t.setForeColor(platform::colour::Black);
-            t.setText(TestoCampoLasciato(t.Text()));
-            const int n = ParametroDelTempo(codiceBox_);
-            if (i == 0 || (i >= PrimoSlotBox && n != 0 && ParametroDelloSlot(codiceBox_, i - PrimoSlotBox) == n))
+            t.setText(diagnostics::TestoCampoLasciato(t.Text()));
+            const int n = diagnostics::ParametroDelTempo(codiceBox_);
+            if (i == 0 || (i >= diagnostics::PrimoSlotBox && n != 0 && diagnostics::ParametroDelloSlot(codiceBox_, i - diagnostics::PrimoSlotBox) == n))
                 MostroTempo(true);
         };
     }
-    for (int n = 1; n <= NumeroAggiuntivi; ++n) {
+    for (int n = 1; n <= diagnostics::NumeroAggiuntivi; ++n) {
         platform::TextBox &t = DatoAgg(n);
         t.GotFocus = [&t] { t.setText(t.Text().trimmed()); };
         t.KeyPress = [this, n, &t](int &tasto) {
-            const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(n)];
+            const diagnostics::ParametroAggiuntivo &a = diagnostics::stato().ParametriAggiuntivi[std::size_t(n)];
             TastoCampo(tasto, t, a.Minimo[std::size_t(carburanteBox_)], a.Massimo[std::size_t(carburanteBox_)], true);
         };
         t.LostFocus = [&t] {
@@ -169,20 +169,20 @@ void Diagnostica::ImpostoGestoriBox()
 
 void Diagnostica::TastoCampo(int &tasto, platform::TextBox &campo, double minimo, double massimo, bool meno)
 {
-    LimitiCampo l{minimo, massimo};
+    diagnostics::LimitiCampo l{minimo, massimo};
     if (!meno)
         l = {};
-    switch (TastoNumerico(tasto, campo.Text(), l)) {
-    case EffettoTasto::Accetto:
+    switch (diagnostics::TastoNumerico(tasto, campo.Text(), l)) {
+    case diagnostics::EffettoTasto::Accetto:
         return;
-    case EffettoTasto::Svuoto:
+    case diagnostics::EffettoTasto::Svuoto:
         campo.setText(QString());
         tasto = 0;
         return;
-    case EffettoTasto::Avanti:
+    case diagnostics::EffettoTasto::Avanti:
         tasto = platform::key::Tab;
         return;
-    case EffettoTasto::Ingoio:
+    case diagnostics::EffettoTasto::Ingoio:
         tasto = 0;
         return;
     }
@@ -195,10 +195,10 @@ void Diagnostica::AproBoxDati()
     const int k = CodiceSelezionato();
     if (k < 0)
         return;
-    const CodiceDiagnosi &cod = stato().TabellaDiagnosi[std::size_t(k)];
-    const int minima = VersioneMinimaCodice(cod, shell::edizione());
+    const diagnostics::CodiceDiagnosi &cod = diagnostics::stato().TabellaDiagnosi[std::size_t(k)];
+    const int minima = diagnostics::VersioneMinimaCodice(cod, shell::edizione());
     if (versioneSoftware_ < minima) {
-        shell::VisualizzoMessaggio(TestoVersioneMinima(TestoDiagnostica(QStringLiteral("SEGNALAZIONE1.5")), minima),
+        shell::VisualizzoMessaggio(diagnostics::TestoVersioneMinima(TestoDiagnostica(QStringLiteral("SEGNALAZIONE1.5")), minima),
                                    shell::Tasti::IconaInformazione,
                                    shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
         return;
@@ -212,11 +212,11 @@ void Diagnostica::AproBoxDati()
 
     // The characteristics in the left column, their captions as wide as the widest.
     int larghezzaEtichette = 0;
-    for (int i = 0; i < PrimoSlotBox; ++i)
+    for (int i = 0; i < diagnostics::PrimoSlotBox; ++i)
         larghezzaEtichette = std::max(larghezzaEtichette, LarghezzaTesto(LabDati(i)));
     const int colonnaCampi = 120 + larghezzaEtichette + LarghezzaDuePunti;
-    for (int i = 0; i < PrimoSlotBox; ++i) {
-        const CaratteristicaDiagnosi &c = cod.Caratteristiche[std::size_t(CaratteristicaDelCampo(i))];
+    for (int i = 0; i < diagnostics::PrimoSlotBox; ++i) {
+        const diagnostics::CaratteristicaDiagnosi &c = cod.Caratteristiche[std::size_t(diagnostics::CaratteristicaDelCampo(i))];
         const int alto = 120 + i * Riga;
         platform::TextBox &t = DatiDia(i);
         t.setBackColor(platform::colour::White);
@@ -232,7 +232,7 @@ void Diagnostica::AproBoxDati()
     }
     const int unita[] = {6, 7, 4, 5};      // Umi(0..3): MinFis, MaxFis, MinConvmV, MaxConvmV
     for (int u = 0; u < 4; ++u) {
-        const bool usato = cod.Caratteristiche[std::size_t(CaratteristicaDelCampo(unita[u]))].Usato;
+        const bool usato = cod.Caratteristiche[std::size_t(diagnostics::CaratteristicaDelCampo(unita[u]))].Usato;
         Umi(u).setCaption((u < 2 ? cod.U_MIS : cod.U_MISC).trimmed());
         Umi(u).Move(DatiDia(unita[u]).Left() + LarghezzaCampo + 90, DatiDia(unita[u]).Top());
         Mostro(Umi(u), usato, usato);
@@ -243,15 +243,15 @@ void Diagnostica::AproBoxDati()
     int larghezzaDestra = 0;
     for (int i : {8, 9, 11})
         larghezzaDestra = std::max(larghezzaDestra, LarghezzaTesto(LabDati(i)));
-    for (int j = 0; j < NumeroAggiuntiviCodice; ++j) {
-        const int n = ParametroDelloSlot(k, j);
-        platform::TextBox &t = DatiDia(PrimoSlotBox + j);
+    for (int j = 0; j < diagnostics::NumeroAggiuntiviCodice; ++j) {
+        const int n = diagnostics::ParametroDelloSlot(k, j);
+        platform::TextBox &t = DatiDia(diagnostics::PrimoSlotBox + j);
         if (n == 0) {
             for (QWidget *w : std::initializer_list<QWidget *>{&LabAgg(j), &DuePunti(12 + j), &t, &Umi(4 + j)})
                 Mostro(*w, false, false);
             continue;
         }
-        const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(n)];
+        const diagnostics::ParametroAggiuntivo &a = diagnostics::stato().ParametriAggiuntivi[std::size_t(n)];
         LabAgg(j).setCaption(a.Nome.trimmed());
         Umi(4 + j).setCaption(a.U_MIS.trimmed());
         larghezzaDestra = std::max(larghezzaDestra, LarghezzaTesto(LabAgg(j)));
@@ -267,10 +267,10 @@ void Diagnostica::AproBoxDati()
     const int colonnaDuePunti = PicDis.Width() - 240 - LarghezzaUnita - 90 - LarghezzaCampo - LarghezzaDuePunti;
     const int sinistraDestra = colonnaDuePunti - larghezzaDestra;
     const auto riga = [&](int r) { return 120 + r * Riga; };
-    for (int j = 0; j < NumeroAggiuntiviCodice; ++j) {
+    for (int j = 0; j < diagnostics::NumeroAggiuntiviCodice; ++j) {
         LabAgg(j).Move(sinistraDestra, riga(j), larghezzaDestra, AltezzaCampo);
         DuePunti(12 + j).Move(colonnaDuePunti, riga(j), LarghezzaDuePunti, AltezzaCampo);
-        DatiDia(PrimoSlotBox + j).Move(colonnaDuePunti + LarghezzaDuePunti, riga(j));
+        DatiDia(diagnostics::PrimoSlotBox + j).Move(colonnaDuePunti + LarghezzaDuePunti, riga(j));
         Umi(4 + j).Move(colonnaDuePunti + LarghezzaDuePunti + LarghezzaCampo + 90, riga(j));
     }
     for (int i : {10, 12})
@@ -278,10 +278,10 @@ void Diagnostica::AproBoxDati()
     DuePunti(CampoTempo).Move(colonnaDuePunti, riga(5), LarghezzaDuePunti, AltezzaCampo);
     TempoRicErrore.Move(colonnaDuePunti + LarghezzaDuePunti, riga(5));
     UmiT(0).Move(colonnaDuePunti + LarghezzaDuePunti + LarghezzaCampo + 90, riga(5));
-    const bool tempo = TempoRicercaErrore(k, cod.Caratteristiche[Caratteristica::N1].Testo).has_value();
-    const bool cilindro = CodiceCilindro(k);
+    const bool tempo = diagnostics::TempoRicercaErrore(k, cod.Caratteristiche[diagnostics::Caratteristica::N1].Testo).has_value();
+    const bool cilindro = diagnostics::CodiceCilindro(k);
     Mostro(TempoRicErrore, tempo,
-           kpw && cod.Caratteristiche[Caratteristica::N1].Usato && cod.Caratteristiche[Caratteristica::N2].Usato);
+           kpw && cod.Caratteristiche[diagnostics::Caratteristica::N1].Usato && cod.Caratteristiche[diagnostics::Caratteristica::N2].Usato);
     Mostro(LabDati(10), tempo && !cilindro, true);
     Mostro(LabDati(12), tempo && cilindro, true);
     Mostro(DuePunti(CampoTempo), tempo, true);
@@ -299,7 +299,7 @@ void Diagnostica::AproBoxDati()
     }
     MostroBox(BoxDati, TastoOK, TastoAnnulla, PicDis.Width(), PicDis.Height() - AltezzaTastoBox - 120);
     QWidget *primo = nullptr;
-    for (int i = 0; i < NumeroCampiBox && !primo; ++i)
+    for (int i = 0; i < diagnostics::NumeroCampiBox && !primo; ++i)
         if (DatiDia(i).isVisible() && DatiDia(i).isEnabled())
             primo = &DatiDia(i);
     (primo ? primo : static_cast<QWidget *>(&TastoOK))->setFocus(Qt::OtherFocusReason);
@@ -310,14 +310,14 @@ void Diagnostica::MostroTempo(bool ricalcolo)
     if (codiceBox_ < 0)
         return;
     std::optional<double> slot;
-    const int n = ParametroDelTempo(codiceBox_);
+    const int n = diagnostics::ParametroDelTempo(codiceBox_);
     if (ricalcolo && n != 0)
-        for (int j = 0; j < NumeroAggiuntiviCodice && !slot; ++j)
-            if (stato().TabellaDiagnosi[std::size_t(codiceBox_)].P_Agg[std::size_t(j)] == n)
-                slot = shell::ConvertoTestoInNumero(DatiDia(PrimoSlotBox + j).Text());
+        for (int j = 0; j < diagnostics::NumeroAggiuntiviCodice && !slot; ++j)
+            if (diagnostics::stato().TabellaDiagnosi[std::size_t(codiceBox_)].P_Agg[std::size_t(j)] == n)
+                slot = shell::ConvertoTestoInNumero(DatiDia(diagnostics::PrimoSlotBox + j).Text());
     const QString n1 = ricalcolo ? DatiDia(0).Text()
-                                 : stato().TabellaDiagnosi[std::size_t(codiceBox_)].Caratteristiche[Caratteristica::N1].Testo;
-    const std::optional<double> t = TempoRicercaErrore(codiceBox_, n1, slot);
+                                 : diagnostics::stato().TabellaDiagnosi[std::size_t(codiceBox_)].Caratteristiche[diagnostics::Caratteristica::N1].Testo;
+    const std::optional<double> t = diagnostics::TempoRicercaErrore(codiceBox_, n1, slot);
     TempoRicErrore.setCaption(t ? ecu::FormattoNumero(*t, QStringLiteral("#0.000")) : QString());
 }
 
@@ -344,32 +344,32 @@ void Diagnostica::ConfermoBoxDati()
         ChiudoBoxDati();
         return;
     }
-    CampiBox campi;
-    for (int i = 0; i < NumeroCampiBox; ++i)
+    diagnostics::CampiBox campi;
+    for (int i = 0; i < diagnostics::NumeroCampiBox; ++i)
         campi[std::size_t(i)] = DatiDia(i).Text();
-    if (const std::optional<int> errato = ControlloBoxDati(codiceBox_, campi, carburanteBox_)) {
+    if (const std::optional<int> errato = diagnostics::ControlloBoxDati(codiceBox_, campi, carburanteBox_)) {
         platform::beep();
         DatiDia(*errato).setBackColor(platform::colour::Red);
         DatiDia(*errato).setFocus(Qt::OtherFocusReason);
         RifiutoBoxDati(*errato, campi);
         return;
     }
-    PrendoBoxDati(codiceBox_, campi, AttivaBuzzer.Value(), AttivaRicommutazione.Value(), SpiaCheck.Value());
-    for (int i = 0; i < NumeroCampiBox; ++i)
+    diagnostics::PrendoBoxDati(codiceBox_, campi, AttivaBuzzer.Value(), AttivaRicommutazione.Value(), SpiaCheck.Value());
+    for (int i = 0; i < diagnostics::NumeroCampiBox; ++i)
         DatiDia(i).setBackColor(platform::colour::White);
     ChiudoBoxDati();
 }
 
-void Diagnostica::RifiutoBoxDati(int campo, const CampiBox &campi)
+void Diagnostica::RifiutoBoxDati(int campo, const diagnostics::CampiBox &campi)
 {
     // The field as the installer reads it, with the fault code it belongs to.
     auto nome = [this](int c) {
-        const QString etichetta = c < PrimoSlotBox ? LabDati(c).Caption() : LabAgg(c - PrimoSlotBox).Caption();
-        return stato().TabellaDiagnosi[std::size_t(codiceBox_)].Codice.trimmed() + QStringLiteral(", ") + etichetta.trimmed();
+        const QString etichetta = c < diagnostics::PrimoSlotBox ? LabDati(c).Caption() : LabAgg(c - diagnostics::PrimoSlotBox).Caption();
+        return diagnostics::stato().TabellaDiagnosi[std::size_t(codiceBox_)].Codice.trimmed() + QStringLiteral(", ") + etichetta.trimmed();
     };
-    const LimitiCampo l = LimitiDelCampo(codiceBox_, campo, carburanteBox_);
+    const diagnostics::LimitiCampo l = diagnostics::LimitiDelCampo(codiceBox_, campo, carburanteBox_);
     const double v = shell::ConvertoTestoInNumero(campi[std::size_t(campo)]);
-    const std::optional<CoppiaCampi> coppia = CoppiaDelCampo(campo);
+    const std::optional<diagnostics::CoppiaCampi> coppia = diagnostics::CoppiaDelCampo(campo);
     if (coppia && (!l.limitato() || (v >= l.minimo && v <= l.massimo))) {
         AvvisoRifiuto(shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NONSOTTO"),
                           {nome(coppia->alto), nome(coppia->basso), campi[std::size_t(coppia->alto)].trimmed(),
@@ -395,21 +395,21 @@ void Diagnostica::AproBoxAggiuntivi()
     const bool kpw = shell::edizione().EdizioneKPW;
     carburanteBox_ = ColonnaCarburanteBox();
     BoxAggiuntivi.Move(240, 240, BoxCal.Width() - 480, BoxCal.Height() - 480);
-    const std::vector<int> elencati = AggiuntiviElencati();
-    const DisposizioneAggiuntivi dis = DispongoAggiuntivi(elencati, BoxAggiuntivi.Width());
-    for (int n = 1; n <= NumeroAggiuntivi; ++n)
+    const std::vector<int> elencati = diagnostics::AggiuntiviElencati();
+    const diagnostics::DisposizioneAggiuntivi dis = diagnostics::DispongoAggiuntivi(elencati, BoxAggiuntivi.Width());
+    for (int n = 1; n <= diagnostics::NumeroAggiuntivi; ++n)
         for (QWidget *w : std::initializer_list<QWidget *>{&LabAggiuntivi(n), &DuePuntiAgg(n), &DatoAgg(n), &UmiAgg(n)})
             Mostro(*w, false, false);
     // The units as wide as the widest of them, so that every row's colon and box stand in
     // one line and the names keep the rest of the column.
     int larghezzaUnita = 0;
-    for (const RigaAggiuntivo &r : dis.righe) {
+    for (const diagnostics::RigaAggiuntivo &r : dis.righe) {
         platform::Label &unita = UmiAgg(r.parametro);
-        unita.setCaption(stato().ParametriAggiuntivi[std::size_t(r.parametro)].U_MIS.trimmed());
+        unita.setCaption(diagnostics::stato().ParametriAggiuntivi[std::size_t(r.parametro)].U_MIS.trimmed());
         larghezzaUnita = std::max(larghezzaUnita, LarghezzaTesto(unita));
     }
-    for (const RigaAggiuntivo &r : dis.righe) {
-        const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(r.parametro)];
+    for (const diagnostics::RigaAggiuntivo &r : dis.righe) {
+        const diagnostics::ParametroAggiuntivo &a = diagnostics::stato().ParametriAggiuntivi[std::size_t(r.parametro)];
         platform::Label &unita = UmiAgg(r.parametro);
         platform::TextBox &campo = DatoAgg(r.parametro);
         platform::Label &duePunti = DuePuntiAgg(r.parametro);
@@ -431,7 +431,7 @@ void Diagnostica::AproBoxAggiuntivi()
     }
     MostroBox(BoxAggiuntivi, TastoOKA, TastoAnnullaA, BoxAggiuntivi.Width(), BoxAggiuntivi.Height() - AltezzaTastoBox - 180);
     QWidget *primo = &TastoOKA;
-    for (const RigaAggiuntivo &r : dis.righe)
+    for (const diagnostics::RigaAggiuntivo &r : dis.righe)
         if (DatoAgg(r.parametro).isEnabled()) {
             primo = &DatoAgg(r.parametro);
             break;
@@ -446,21 +446,21 @@ void Diagnostica::ConfermoBoxAggiuntivi()
         return;
     }
     std::vector<std::pair<int, QString>> campi;
-    for (int n = 1; n <= NumeroAggiuntivi; ++n)
+    for (int n = 1; n <= diagnostics::NumeroAggiuntivi; ++n)
         if (DatoAgg(n).Enabled() && DatoAgg(n).Visible())
             campi.emplace_back(n, DatoAgg(n).Text());
-    if (const std::optional<ErroreAggiuntivo> e = ControlloAggiuntivi(campi, carburanteBox_)) {
+    if (const std::optional<diagnostics::ErroreAggiuntivo> e = diagnostics::ControlloAggiuntivi(campi, carburanteBox_)) {
         platform::beep();
         if (e->rosso)
             DatoAgg(e->parametro).setBackColor(platform::colour::Red);
         DatoAgg(e->parametro).setFocus(Qt::OtherFocusReason);
-        const ParametroAggiuntivo &a = stato().ParametriAggiuntivi[std::size_t(e->parametro)];
+        const diagnostics::ParametroAggiuntivo &a = diagnostics::stato().ParametriAggiuntivi[std::size_t(e->parametro)];
         AvvisoFuoriLimitiCampo(LabAggiuntivi(e->parametro).Caption(), DatoAgg(e->parametro).Text(),
                                ecu::FormattoNumero(a.Minimo[std::size_t(carburanteBox_)], QStringLiteral("#0")),
                                ecu::FormattoNumero(a.Massimo[std::size_t(carburanteBox_)], QStringLiteral("#0")));
         return;
     }
-    PrendoAggiuntivi(campi);
+    diagnostics::PrendoAggiuntivi(campi);
     for (const auto &c : campi)
         DatoAgg(c.first).setBackColor(platform::colour::White);
     ChiudoBoxAggiuntivi();
@@ -473,4 +473,4 @@ void Diagnostica::ChiudoBoxAggiuntivi()
     BloccoPannello(false);
 }
 
-} // namespace diagnostics
+} // namespace screens

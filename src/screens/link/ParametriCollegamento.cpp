@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-namespace kline {
+namespace screens {
 
 namespace {
 
@@ -39,10 +39,10 @@ QString TestoSegnalazioni(const char *chiave, const QStringList &valori)
 
 // A value the field does not take: the field named with its range, and the value typed when
 // it is a number.
-QString TestoValoreRifiutato(const ChiaveParametro &chiave, const QString &testo)
+QString TestoValoreRifiutato(const kline::ChiaveParametro &chiave, const QString &testo)
 {
     const QString campo = Testo(QStringLiteral("LAB.") + QString::fromLatin1(chiave.nome));
-    const QString minimo = TestoParametro(chiave, chiave.minimo), massimo = TestoParametro(chiave, chiave.massimo);
+    const QString minimo = kline::TestoParametro(chiave, chiave.minimo), massimo = kline::TestoParametro(chiave, chiave.massimo);
     const QString valore = testo.trimmed();
     bool numero = false;
     (void)valore.toInt(&numero, chiave.esadecimale ? 16 : 10);
@@ -65,7 +65,7 @@ ParametriCollegamento::ParametriCollegamento(QWidget *parent) : QDialog(parent)
     Porta->setObjectName(QStringLiteral("PORTA"));
     modulo->addRow(Testo(QStringLiteral("LAB.PORTA")), Porta);
 
-    for (const auto &chiave : ChiaviParametri) {
+    for (const auto &chiave : kline::ChiaviParametri) {
         const QString nome = QString::fromLatin1(chiave.nome);
         const QString etichetta = Testo(QStringLiteral("LAB.") + nome);
         if (std::strcmp(chiave.nome, "BAUDRATE") == 0) {
@@ -129,12 +129,12 @@ QLineEdit *ParametriCollegamento::Campo(const char *chiave) const
 
 void ParametriCollegamento::MostroDati()
 {
-    const ParametriLink &p = stato().Parametri;
+    const kline::ParametriLink &p = kline::stato().Parametri;
     Porta->setText(p.Porta);
     Baud->setCurrentIndex(std::max(0, Baud->findData(p.BAUDRATE)));
-    for (const auto &chiave : ChiaviParametri)
+    for (const auto &chiave : kline::ChiaviParametri)
         if (QLineEdit *campo = Campo(chiave.nome))
-            campo->setText(TestoParametro(chiave, ValoreParametro(p, chiave.nome)));
+            campo->setText(kline::TestoParametro(chiave, kline::ValoreParametro(p, chiave.nome)));
 }
 
 void ParametriCollegamento::SegnaloErrore(QWidget *campo, const QString &testo)
@@ -157,31 +157,31 @@ bool ParametriCollegamento::SalvoDati()
     Porta->setStyleSheet(QString());
     Segnalazione->clear();
 
-    ParametriLink p = stato().Parametri;
+    kline::ParametriLink p = kline::stato().Parametri;
     p.Porta = Porta->text().trimmed();
     if (p.Porta.isEmpty()) {
         SegnaloErrore(Porta, Testo(QStringLiteral("SEGNALAZIONE.2"), {Testo(QStringLiteral("LAB.PORTA"))}));
         return false;
     }
-    ImpostoParametro(p, "BAUDRATE", Baud->currentData().toInt());
-    for (const auto &chiave : ChiaviParametri) {
+    kline::ImpostoParametro(p, "BAUDRATE", Baud->currentData().toInt());
+    for (const auto &chiave : kline::ChiaviParametri) {
         QLineEdit *campo = Campo(chiave.nome);
         if (!campo)
             continue;
         int valore = 0;
-        if (!LeggoTestoParametro(chiave, campo->text(), valore)) {
+        if (!kline::LeggoTestoParametro(chiave, campo->text(), valore)) {
             SegnaloErrore(campo, TestoValoreRifiutato(chiave, campo->text()));
             return false;
         }
         ImpostoParametro(p, chiave.nome, valore);
     }
-    if (ParametriNonSalvati rifiuto; !SalvoParametri5Baud(p, &rifiuto)) {
+    if (kline::ParametriNonSalvati rifiuto; !kline::SalvoParametri5Baud(p, &rifiuto)) {
         // The file named, with the disk's reason.
-        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1"), {TestoParametriNonSalvati(rifiuto)}));
+        SegnaloErrore(nullptr, Testo(QStringLiteral("SEGNALAZIONE.1"), {kline::TestoParametriNonSalvati(rifiuto)}));
         return false;
     }
-    LeggoParametri5Baud();
+    kline::LeggoParametri5Baud();
     return true;
 }
 
-} // namespace kline
+} // namespace screens

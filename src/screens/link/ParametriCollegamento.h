@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace kline {
+namespace screens {
 
 class ParametriCollegamento : public QDialog
 {
@@ -48,4 +48,4 @@ private:
     QPointer<QWidget> finestraPrima_;
 };
 
-} // namespace kline
+} // namespace screens

@@ -23,7 +23,7 @@
 
 #include <initializer_list>
 
-namespace programming {
+namespace screens {
 
 namespace {
 
@@ -306,4 +306,4 @@ CancECU *CancECUAperta()
     return screens::AperturaVideata<CancECU>::Aperta();
 }
 
-} // namespace programming
+} // namespace screens

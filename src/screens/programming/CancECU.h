@@ -25,7 +25,7 @@
 
 #include <memory>
 
-namespace programming {
+namespace screens {
 
 // What the timer CosaFaccio is asked to do.
 namespace ComandoCancellazione {
@@ -91,4 +91,4 @@ void RegistroCancECU();
 // The screen when it is loaded.
 CancECU *CancECUAperta();
 
-} // namespace programming
+} // namespace screens

@@ -8,7 +8,7 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
-namespace programming {
+namespace screens {
 
 namespace {
 
@@ -82,4 +82,4 @@ void RegistroFineTunnel()
                            [](QWidget *parent) { return std::make_unique<FineTunnel>(parent); });
 }
 
-} // namespace programming
+} // namespace screens

@@ -4,7 +4,7 @@
 // status is polled while the screen is open.
 #include "platform/forms/Forms.h"
 
-namespace programming {
+namespace screens {
 
 class FineTunnel : public platform::Form
 {
@@ -24,4 +24,4 @@ private:
 // Registers the screen under "FineTunnel".
 void RegistroFineTunnel();
 
-} // namespace programming
+} // namespace screens

@@ -33,7 +33,7 @@
 
 #include <initializer_list>
 
-namespace programming {
+namespace screens {
 
 namespace {
 
@@ -256,7 +256,7 @@ void InizioTunnel::Identificazione()
     identificata_ = true;
     const shell::Edizione &e = shell::edizione();
     const kline::StatoLink &l = kline::stato();
-    SezioneProdotto = SezioneProdottoDa(l.IdentificazioneECU.CodiceHardware);
+    SezioneProdotto = programming::SezioneProdottoDa(l.IdentificazioneECU.CodiceHardware);
     for (QWidget *w : std::initializer_list<QWidget *>{&InviaTar, &BoxTipo, &Avanzate})
         w->setEnabled(true);
     Segnalazione.setCaption(QString());
@@ -289,8 +289,8 @@ void InizioTunnel::Identificazione()
         }
     }
 
-    const int livello = LivelloCaricatoreAvvioDa(l.IdentificazioneECU.VersioneCaricatore);
-    if (livello >= LivelloCaricatorePieno) {
+    const int livello = programming::LivelloCaricatoreAvvioDa(l.IdentificazioneECU.VersioneCaricatore);
+    if (livello >= programming::LivelloCaricatorePieno) {
         Segnalazione.setCaption(TestoInizioTunnel("SEGNALAZIONE.0"));
     } else {
         platform::beep();
@@ -320,17 +320,17 @@ void InizioTunnel::FuocoScelta()
     fuoco->setFocus(Qt::OtherFocusReason);
 }
 
-Carburante InizioTunnel::CarburanteScelto() const
+programming::Carburante InizioTunnel::CarburanteScelto() const
 {
     if (DirectInj(0).Value())
-        return Carburante::IniezioneDiretta;
+        return programming::Carburante::IniezioneDiretta;
     if (GPLMetano(0).Value())
-        return Carburante::GPL;
+        return programming::Carburante::GPL;
     if (GPLMetano(1).Value())
-        return Carburante::Metano;
+        return programming::Carburante::Metano;
     if (GPLMetano(2).Value())
-        return Carburante::Liquid;
-    return Carburante::Nessuno;
+        return programming::Carburante::Liquid;
+    return programming::Carburante::Nessuno;
 }
 
 // ---- the choice -------------------------------------------------------------------------------
@@ -338,12 +338,12 @@ Carburante InizioTunnel::CarburanteScelto() const
 void InizioTunnel::ClickCarburante(int indice)
 {
     AggiornoTitolo();
-    const Carburante c = indice == 2 ? Carburante::Liquid : indice == 1 ? Carburante::Metano : Carburante::GPL;
-    FileProdottiScelto = FileProdottiDi(c);
-    CartellaSoftware = SottocartellaSoftwareDi(c);
+    const programming::Carburante c = indice == 2 ? programming::Carburante::Liquid : indice == 1 ? programming::Carburante::Metano : programming::Carburante::GPL;
+    FileProdottiScelto = programming::FileProdottiDi(c);
+    CartellaSoftware = programming::SottocartellaSoftwareDi(c);
     ListaSW.Clear();
     ListaLab.Clear();
-    for (const VoceSoftware &v : ElencoSW(FileProdottiScelto, SezioneProdotto)) {
+    for (const programming::VoceSoftware &v : programming::ElencoSW(FileProdottiScelto, SezioneProdotto)) {
         ListaSW.AddItem(v.file);
         ListaLab.AddItem(v.chiave);
     }
@@ -366,8 +366,8 @@ void InizioTunnel::PuliscoNomi()
 
 bool InizioTunnel::MostroNome(const QString &nomeFile)
 {
-    const QString percorso = PercorsoSoftwareAvvio(CarburanteScelto(), nomeFile);
-    const std::optional<QString> letto = percorso.isEmpty() ? std::nullopt : LeggoIntestazioneS19(percorso);
+    const QString percorso = programming::PercorsoSoftwareAvvio(CarburanteScelto(), nomeFile);
+    const std::optional<QString> letto = percorso.isEmpty() ? std::nullopt : ecu::images::LeggoIntestazioneS19(percorso);
     if (!letto) {
         PuliscoNomi();
         return false;
@@ -399,8 +399,8 @@ void InizioTunnel::ClickTipoSW(int indice)
         PuliscoNomi();
         return;
     }
-    SoftwareScelto = SoftwareStandardDi(FileProdottiScelto, SezioneProdotto);
-    ChiaveSoftware = QString::fromLatin1(ChiaveStandard);
+    SoftwareScelto = programming::SoftwareStandardDi(FileProdottiScelto, SezioneProdotto);
+    ChiaveSoftware = QString::fromLatin1(ecu::images::ChiaveStandard);
     ListaSW.setVisible(false);
     ListaSW.setEnabled(false);
     MostroNome(SoftwareScelto);
@@ -467,16 +467,16 @@ void InizioTunnel::ClickInviaTar()
     p.MappeDaScrivere = false;
     shell::stato().DirezioneAvanti = true;
 
-    SceltaTunnel scelta;
+    programming::SceltaTunnel scelta;
     scelta.carburante = CarburanteScelto();
-    scelta.livelloCaricatore = LivelloCaricatoreAvvioDa(l.IdentificazioneECU.VersioneCaricatore);
+    scelta.livelloCaricatore = programming::LivelloCaricatoreAvvioDa(l.IdentificazioneECU.VersioneCaricatore);
     scelta.sezione = SezioneProdotto;
     scelta.software = SoftwareScelto;
     scelta.chiave = ChiaveSoftware;
     scelta.statoMotore = ecu::stato().DatiTempoReale[0].Stato[0];
     scelta.softwareEcu = l.IdentificazioneECU.SoftwareCentralina;
     setEnabled(false);
-    const EsitoTunnel esito = ControlloTunnel(scelta);
+    const programming::EsitoTunnel esito = ControlloTunnel(scelta);
     setEnabled(true);
     if (!esito.accettato()) {
         l.CodaMessaggi.Fermo();
@@ -484,7 +484,7 @@ void InizioTunnel::ClickInviaTar()
         return;
     }
 
-    const CorsaTunnel &c = *esito.corsa;
+    const programming::CorsaTunnel &c = *esito.corsa;
     // A software that ends before its area may be cut short: nothing is deleted or sent
     // unless the installer says so.
     if (c.misuraSoftware.corto && !ConfermoSoftwareCorto(c.percorsoSoftware, c.misuraSoftware)) {
@@ -769,4 +769,4 @@ InizioTunnel *InizioTunnelAperta()
     return screens::AperturaVideata<InizioTunnel>::Aperta();
 }
 
-} // namespace programming
+} // namespace screens

@@ -24,7 +24,7 @@
 
 #include <memory>
 
-namespace programming {
+namespace screens {
 
 class InizioTunnel : public platform::Form
 {
@@ -50,7 +50,7 @@ public:
     // the reset answer.
     bool UscitaPermessa() const;
     // The fuel chosen (Nessuno when no option is).
-    Carburante CarburanteScelto() const;
+    programming::Carburante CarburanteScelto() const;
 
     // The link's steps with this screen in front.
     void TimeOutCollegamento(int codice);
@@ -121,4 +121,4 @@ void RegistroInizioTunnel();
 // The screen when it is loaded.
 InizioTunnel *InizioTunnelAperta();
 
-} // namespace programming
+} // namespace screens

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace programming {
+namespace screens {
 
 constexpr int LarghezzaTasto = 1500;
 constexpr int AltezzaTasto = 450;
@@ -19,4 +19,4 @@ constexpr int CodiceRinuncia = 9999;
 constexpr int LunghezzaFamiglia = 5;
 constexpr int LunghezzaVersione = 3;
 
-} // namespace programming
+} // namespace screens

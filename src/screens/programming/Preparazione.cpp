@@ -6,7 +6,7 @@
 #include "screens/programming/InizioTunnel.h"
 #include "screens/programming/TaraturaA.h"
 
-namespace programming {
+namespace screens {
 
 void PreparoVideateProgrammazione()
 {
@@ -17,4 +17,4 @@ void PreparoVideateProgrammazione()
     RegistroFineTunnel();
 }
 
-} // namespace programming
+} // namespace screens

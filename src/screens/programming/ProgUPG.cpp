@@ -34,7 +34,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace programming {
+namespace screens {
 
 namespace {
 
@@ -284,12 +284,12 @@ void ProgUPG::ClickAggiorna()
     p.PercorsoSoftwareStandard.clear();
     p.SoftwareULP.clear();
 
-    const PreparazioneAggiornamento preparazione = PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
-    const std::optional<FileAggiornamento> &file = preparazione.File;
+    const programming::PreparazioneAggiornamento preparazione = programming::PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
+    const std::optional<programming::FileAggiornamento> &file = preparazione.File;
     if (!file) {
         // A damaged file is named with its reason; a missing one with where it was looked for.
         Segnalazione1.setCaption(preparazione.Scartato.isEmpty() ? TestoProgUPG("SEGNALAZIONE1.1", {preparazione.Mancante})
-                                                                 : TestoScarto(preparazione.Scartato, preparazione.Esito));
+                                                                 : ecu::images::TestoScarto(preparazione.Scartato, preparazione.Esito));
         return;
     }
     // A standard software that ends before the flash does may be cut short: the installer
@@ -308,7 +308,7 @@ void ProgUPG::ClickAggiorna()
     l.NumeroIdent48 = identita.NumeroIdent48;
     l.SoftwareAggiornamento = identita.SoftwareCentralina;
     l.MatricolaIdentificata = identita.Matricola;
-    l.MatricolaAggiornata = ModificoMatricola(identita.Matricola);
+    l.MatricolaAggiornata = programming::ModificoMatricola(identita.Matricola);
     const QString serie = l.MatricolaAggiornata;
     const QString cartella = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + serie + u'\\');
     shell::AzzeroErroreFile();
@@ -346,7 +346,7 @@ void ProgUPG::ClickAggiorna()
 
     // From level 14 the run's first stage erases the ECU and the calibration it sends is the
     // backup: a backup that is not sound stops it here, before anything is erased.
-    if (link.LivelloCaricatore < LivelloCaricatoreAttuale || BackupParametriValido(BaseLavoro()))
+    if (link.LivelloCaricatore < programming::LivelloCaricatoreAttuale || programming::BackupParametriValido(BaseLavoro()))
         ControlloCondizioni.setEnabled(true);
     else
         Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.20"));
@@ -358,7 +358,7 @@ void ProgUPG::TickCondizioni()
     if (!kline::stato().PossoInviare)
         return;
     ecu::ChiudoFileProgrammazione();
-    if (CondizioniNonSoddisfatte(ecu::stato().DatiTempoReale[0].Stato)) {
+    if (programming::CondizioniNonSoddisfatte(ecu::stato().DatiTempoReale[0].Stato)) {
         platform::beep();
         Segnalazione1.setCaption(TestoProgUPG("SEGNALAZIONE1.17"));
         return;
@@ -375,7 +375,7 @@ void ProgUPG::TickCondizioni()
     // A sound backup of this ECU already in its folder is the calibration of an update
     // interrupted earlier: it is used again, never read over (the ECU may be erased by now).
     // A kept backup the installer did not take is read over, each file once.
-    const bool backupParametri = !rileggoParametri_ && BackupParametriValido(BaseLavoro());
+    const bool backupParametri = !rileggoParametri_ && programming::BackupParametriValido(BaseLavoro());
     const bool backupMappe = !rileggoMappe_ && BackupPresente(e.EstMappe);
     try {
         if (ident38 && !l.BackupParametriFallito && !backupParametri) {
@@ -454,8 +454,8 @@ void ProgUPG::AvvioAccesso(int codice)
         return;
     // The security access of the calibration stage (and of the loader stage that goes
     // straight to it) needs the parameter backup it will send: without it nothing is erased.
-    const bool stadioTaratura = codice == 1080 || (codice == 1040 && kline::stato().LivelloCaricatore >= LivelloCaricatoreAttuale);
-    if (stadioTaratura && !BackupParametriValido(BaseLavoro())) {
+    const bool stadioTaratura = codice == 1080 || (codice == 1040 && kline::stato().LivelloCaricatore >= programming::LivelloCaricatoreAttuale);
+    if (stadioTaratura && !programming::BackupParametriValido(BaseLavoro())) {
         qCWarning(logProgrammazione).noquote() << "software update stopped before the erase at" << codice
                                                << ": no sound parameter backup in the working folder";
         Fallimento();
@@ -469,16 +469,16 @@ void ProgUPG::AvvioAccesso(int codice)
 
 bool ProgUPG::BackupIntegri()
 {
-    const std::optional<BackupDanneggiato> danno = ControlloBackup(BaseLavoro());
+    const std::optional<programming::BackupDanneggiato> danno = programming::ControlloBackup(BaseLavoro());
     if (!danno)
         return true;
     qCWarning(logProgrammazione).noquote() << "software update stopped before its erase: the backup" << danno->Percorso
-                                           << DescrivoEsito(danno->Esito);
+                                           << ecu::images::DescrivoEsito(danno->Esito);
     fallito_ = true;
     platform::beep();
     Avanzamento.Fine();
     Segnalazione1.setCaption(
-        TestoProgUPG("SEGNALAZIONE1.28", {shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), TestoMotivo(danno->Esito)}));
+        TestoProgUPG("SEGNALAZIONE1.28", {shell::PercorsoMostrato(platform::nativePath(danno->Percorso)), ecu::images::TestoMotivo(danno->Esito)}));
     platform::resetPointer();
     setEnabled(true);
     kline::stato().CodiceRichiesta = -1;
@@ -488,7 +488,7 @@ bool ProgUPG::BackupIntegri()
 QString ProgUPG::TestoFallimento() const
 {
     // A sound calibration backup in the working folder is what AGGIORNA goes on from.
-    if (BackupParametriValido(BaseLavoro()))
+    if (programming::BackupParametriValido(BaseLavoro()))
         return TestoProgUPG("SEGNALAZIONE1.27", {CartellaLavoro()});
     return TestoProgUPG("SEGNALAZIONE1.2");
 }
@@ -512,7 +512,7 @@ void ProgUPG::Fine(const QString &testo, bool puliscoCartella)
     Segnalazione1.setCaption(testo);
     Aggiorna.setEnabled(false);
     if (puliscoCartella)
-        PuliscoTemp();
+        ecu::images::PuliscoTemp();
     ecu::StatoLettura &l = ecu::statoLettura();
     l.BackupParametriFallito = false;
     l.BackupMappeFallito = false;
@@ -527,7 +527,7 @@ void ProgUPG::BackupVuoto()
     Avanzamento.Fine();
     // The ECU was read again over a kept backup (a restart forgot the erase that left it so):
     // the kept backup is the calibration there is, offered again with its date.
-    if (BackupParametriValido(BaseLavoro())) {
+    if (programming::BackupParametriValido(BaseLavoro())) {
         if (UsoBackupConservato("DOMANDA.1")) {
             rileggoParametri_ = rileggoMappe_ = false;
             Segnalazione1.setCaption(QString());
@@ -567,7 +567,7 @@ void ProgUPG::FineVerifica()
     const QString base = BaseLavoro();
     const QString mappe = BackupPresente(e.EstMappe) ? ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe) : QString();
     const bool uguale = !base.isEmpty()
-                        && RiletturaUgualeAlBackup(base, ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
+                        && programming::RiletturaUgualeAlBackup(base, ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
                                                    ecu::statoProgrammazione().SoftwareULP);
     CancelloRilettura();
     if (uguale) {
@@ -638,7 +638,7 @@ void ProgUPG::RipresaCollegamento(int codice)
         return;
     case 1070: {
         const ecu::StatoLettura &l = ecu::statoLettura();
-        if (SeguoStadio4(l.SoftwareAggiornamento, l.NumeroIdent38, BackupPresente(shell::edizione().EstImmagine)))
+        if (programming::SeguoStadio4(l.SoftwareAggiornamento, l.NumeroIdent38, BackupPresente(shell::edizione().EstImmagine)))
             AvvioAccesso(1080);
         else
             Fine(TestoProgUPG("SEGNALAZIONE1.21"), false);
@@ -688,4 +688,4 @@ ProgUPG *ProgUPGAperta()
     return screens::AperturaVideata<ProgUPG>::Aperta();
 }
 
-} // namespace programming
+} // namespace screens

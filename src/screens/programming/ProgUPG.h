@@ -40,7 +40,7 @@
 
 #include <memory>
 
-namespace programming {
+namespace screens {
 
 constexpr int CodiceProgUPG = 32;               // VideataAttiva
 constexpr int PrimoCodiceAggiornamento = 1000;
@@ -130,4 +130,4 @@ void RegistroProgUPG();
 
 ProgUPG *ProgUPGAperta();
 
-} // namespace programming
+} // namespace screens

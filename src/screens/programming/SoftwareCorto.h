@@ -7,12 +7,12 @@
 
 #include <QString>
 
-namespace programming {
+namespace screens {
 
 // True when the installer answers Yes.
-bool ConfermoSoftwareCorto(const QString &percorso, const EsitoControllo &misura);
+bool ConfermoSoftwareCorto(const QString &percorso, const ecu::images::EsitoControllo &misura);
 
 // What the screen shows after No: the file was not sent, nothing was erased or written.
 QString TestoSoftwareNonInviato(const QString &percorso);
 
-} // namespace programming
+} // namespace screens

@@ -5,7 +5,7 @@
 #include "kline/StatoLink.h"
 #include "kline/Trama.h"
 
-namespace programming {
+namespace screens {
 
 void ImpostoStatoPeriodico()
 {
@@ -20,4 +20,4 @@ void ImpostoStatoPeriodico()
     ecu::stato().DatiTempoReale[0].Stato[0] = 0;
 }
 
-} // namespace programming
+} // namespace screens

@@ -40,7 +40,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace programming {
+namespace screens {
 
 namespace {
 
@@ -58,7 +58,7 @@ QString TestoTaraturaA(const QString &chiave)
 // The name without its last four characters (the dot and the extension).
 QString SenzaEstensione(const QString &nome)
 {
-    return nome.chopped(std::min<qsizetype>(LunghezzaEstensione, nome.size()));
+    return nome.chopped(std::min<qsizetype>(programming::LunghezzaEstensione, nome.size()));
 }
 
 // Sets a check box from code without its click behaviour.
@@ -70,20 +70,20 @@ void ImpostoCasella(platform::CheckBox &casella, int valore)
 // The files a refusal of the checks may name: the chosen parameters, maps and software, the
 // download file made from them and the files of the run; kept as they are on disk when the
 // refusal is shown in capitals.
-QStringList FileDellaScelta(const SceltaAvvio &scelta)
+QStringList FileDellaScelta(const programming::SceltaAvvio &scelta)
 {
     const QString software =
-        shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\' + scelta.SottocartellaSoftware);
+        shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaSoftware) + u'\\' + scelta.SottocartellaSoftware);
     const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     return {shell::PercorsoProgramma(scelta.CartellaScelta + u'\\' + scelta.NomeOVQ),
             shell::PercorsoProgramma(scelta.CartellaScelta + u'\\' + scelta.NomeMappature),
             software + scelta.NomeOVQSw,
-            software + QLatin1String(NomeFileULP),
+            software + QLatin1String(ecu::images::NomeFileULP),
             p.PercorsoParametri,
             p.PercorsoSoftware};
 }
 
-void ColoroSfondo(QWidget &w, const QColor &colore)
+void ColoroSfondoTaratura(QWidget &w, const QColor &colore)
 {
     QPalette pal = w.palette();
     pal.setColor(QPalette::Window, colore);
@@ -270,7 +270,7 @@ void TaraturaA::Apertura()
     kline::StatoLink &l = kline::stato();
     const QColor sfondo = shell::ColoreQt(e.ColoreSfondo);
     for (QWidget *w : std::initializer_list<QWidget *>{this, &BoxProg(0), &BoxProg(1), &P_Software, &P_Mappatura, &ProgCentralina})
-        ColoroSfondo(*w, sfondo);
+        ColoroSfondoTaratura(*w, sfondo);
     shell::stato().VideataAttiva = shell::CodiceVideata::TaraturaA;
     if (shell::AreaVideate())
         shell::DimensionoVideata(*this, 0);
@@ -281,16 +281,16 @@ void TaraturaA::Apertura()
     QStringList carburanti{QStringLiteral("LPG"), QStringLiteral("CNG")};
     for (const QString &c : carburanti)
         cartelle << e.CartellaMappe + u'\\' + c << QStringLiteral("USER_MAPS\\") + c;
-    cartelle << QString::fromLatin1(CartellaSoftware);
+    cartelle << QString::fromLatin1(ecu::images::CartellaSoftware);
     if (e.conLiquid())
         cartelle << e.CartellaMappe + QStringLiteral("\\LIQUID") << QStringLiteral("USER_MAPS\\LIQUID")
-                 << QString::fromLatin1(CartellaSoftwareLiquid);
-    cartelle << QString::fromLatin1(CartellaCaricatore);
+                 << QString::fromLatin1(ecu::images::CartellaSoftwareLiquid);
+    cartelle << QString::fromLatin1(ecu::images::CartellaCaricatore);
     for (const QString &c : cartelle)
         shell::CreoPercorso(shell::PercorsoProgramma(c + u'\\'));
 
-    const QStringList senzaNome = ControlloFileSoftware();
-    ElencoCaricatori.setPath(shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\'));
+    const QStringList senzaNome = ecu::images::ControlloFileSoftware();
+    ElencoCaricatori.setPath(shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaCaricatore) + u'\\'));
     BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
     files::PreparoImmagini(LMappe);
     files::CaricoMarchi(LMappe);
@@ -392,7 +392,7 @@ void TaraturaA::ClickNodo(const QString &chiave)
     const qsizetype separatore = p0.indexOf(u'\\');
     RadiceScelta = p0.left(separatore);
     SottocartellaSoftware = separatore >= 0 && p0.mid(separatore + 1).startsWith(u"LIQUID")
-                                ? QString::fromLatin1(SottocartellaLiquid)
+                                ? QString::fromLatin1(ecu::images::SottocartellaLiquid)
                                 : QString();
     if (LMappe.childKeys(chiave).isEmpty()) {
         CartellaScelta = percorso;
@@ -420,7 +420,7 @@ void TaraturaA::SceltaParametri()
     NomeMappature.setText(esiste ? gemello : QString());
     if (!e.EdizioneKPW || !esiste)
         ImpostoCasella(P_Mappatura, esiste ? 1 : 0);
-    const SoftwareSuggerito sw = LeggoNomeSoftware(CartellaScelta + u'\\' + nome, SottocartellaSoftware,
+    const ecu::images::SoftwareSuggerito sw = ecu::images::LeggoNomeSoftware(CartellaScelta + u'\\' + nome, SottocartellaSoftware,
                                                    kline::stato().IdentificazioneECU.CodiceHardware);
     CodiceCentralina = sw.CodiceCentralina;
     ElencoSw.Clear();
@@ -442,7 +442,7 @@ void TaraturaA::SoftwareNonSuggerito(const QString &nome, const QString &motivo)
     const QString testo = shell::CompongoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SOFTWARENONSUGGERITO"),
                                                {shell::PercorsoMostrato(immagine), motivo});
     Segnalazione1.setCaption(
-        RifiutoMaiuscolo(testo, {immagine, SenzaEstensione(immagine) + shell::edizione().EstParametri}));
+        programming::RifiutoMaiuscolo(testo, {immagine, SenzaEstensione(immagine) + shell::edizione().EstParametri}));
     rifiuto_ = true;
 }
 
@@ -565,7 +565,7 @@ void TaraturaA::VisualizzoVersione()
     const QString nome = NomeOVQSw.Text();
     const std::optional<QString> letta =
         nome.isEmpty() ? std::nullopt
-                       : LeggoIntestazioneS19(shell::PercorsoProgramma(QString::fromLatin1(CartellaSoftware) + u'\\'
+                       : ecu::images::LeggoIntestazioneS19(shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaSoftware) + u'\\'
                                                                        + SottocartellaSoftware + nome));
     if (!letta) {
         for (int i = 0; i < 3; ++i)
@@ -722,17 +722,17 @@ void TaraturaA::RifiutoMotore(CorsaRifiutata corsa)
     QString chiave = QStringLiteral("MOTORECARICATORE");
     if (corsa == CorsaRifiutata::Centralina)
         chiave = ProgCentralina.Value() == 1 ? QStringLiteral("SEGNALAZIONE1.0") : QStringLiteral("SEGNALAZIONE1.1");
-    Segnalazione1.setCaption(RifiutoMaiuscolo(TestoTaraturaA(chiave)));
+    Segnalazione1.setCaption(programming::RifiutoMaiuscolo(TestoTaraturaA(chiave)));
     rifiuto_ = true;
 }
 
 void TaraturaA::FuocoSu(int fuoco)
 {
-    switch (FuocoAvvio(fuoco)) {
-    case FuocoAvvio::ListaMappature: ListaMappature.setFocus(Qt::OtherFocusReason); break;
-    case FuocoAvvio::ListaOVQ: ListaOVQ.setFocus(Qt::OtherFocusReason); break;
-    case FuocoAvvio::Albero: LMappe.setFocus(Qt::OtherFocusReason); break;
-    case FuocoAvvio::Avanzate: Avanzate.setFocus(Qt::OtherFocusReason); break;
+    switch (programming::FuocoAvvio(fuoco)) {
+    case programming::FuocoAvvio::ListaMappature: ListaMappature.setFocus(Qt::OtherFocusReason); break;
+    case programming::FuocoAvvio::ListaOVQ: ListaOVQ.setFocus(Qt::OtherFocusReason); break;
+    case programming::FuocoAvvio::Albero: LMappe.setFocus(Qt::OtherFocusReason); break;
+    case programming::FuocoAvvio::Avanzate: Avanzate.setFocus(Qt::OtherFocusReason); break;
     default: break;
     }
 }
@@ -754,7 +754,7 @@ void TaraturaA::AvvioProgrammazione()
     CosaFaccio.setEnabled(false);
     if (P_Software.Value() == 0 && P_Mappatura.Value() == 0 && ProgCentralina.Value() == 0) {
         platform::beep();
-        Segnalazione1.setCaption(RifiutoMaiuscolo(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24"))));
+        Segnalazione1.setCaption(programming::RifiutoMaiuscolo(programming::MessaggioAvvio(QStringLiteral("SEGNALAZIONE_24"))));
         rifiuto_ = true;
     } else if (!kline::ChiaveDisponibile()) {
         // The run opens with the security access: without its key nothing is prepared or sent.
@@ -762,7 +762,7 @@ void TaraturaA::AvvioProgrammazione()
         Segnalazione1.setCaption(kline::TestoChiaveMancante());
         rifiuto_ = true;
     } else {
-        SceltaAvvio scelta;
+        programming::SceltaAvvio scelta;
         scelta.parametri = P_Software.Value() == 1;
         scelta.mappe = P_Mappatura.Value() == 1;
         scelta.software = ProgCentralina.Value() == 1;
@@ -772,12 +772,12 @@ void TaraturaA::AvvioProgrammazione()
         scelta.CartellaScelta = CartellaScelta;
         scelta.RadiceScelta = RadiceScelta;
         scelta.SottocartellaSoftware = SottocartellaSoftware;
-        const EsitoAvvio esito = ControlloAvvio(scelta, [this](bool abilitata) { setEnabled(abilitata); });
+        const programming::EsitoAvvio esito = programming::ControlloAvvio(scelta, [this](bool abilitata) { setEnabled(abilitata); });
         CodiceCentralina = esito.CodiceCentralina;
         if (!esito.valido()) {
             platform::beep();
             // The checks' refusals are shown in upper case, the files they name as on disk.
-            Segnalazione1.setCaption(RifiutoMaiuscolo(esito.messaggio, FileDellaScelta(scelta)));
+            Segnalazione1.setCaption(programming::RifiutoMaiuscolo(esito.messaggio, FileDellaScelta(scelta)));
             rifiuto_ = true;
             if (esito.abilitoAvanzate)
                 Avanzate.setEnabled(true);
@@ -785,12 +785,12 @@ void TaraturaA::AvvioProgrammazione()
         } else if (esito.MisuraSoftware.corto
                    && !ConfermoSoftwareCorto(ecu::statoProgrammazione().PercorsoSoftware, esito.MisuraSoftware)) {
             Segnalazione1.setCaption(TestoSoftwareNonInviato(ecu::statoProgrammazione().PercorsoSoftware));
-            AnnulloCorsa();
+            programming::AnnulloCorsa();
             rifiuto_ = true;
         } else {
             identitaCorsa_ = IdentitaAttuale();
             Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
-            AvvioCorsa(CodiceAvvioProgrammazione);
+            programming::AvvioCorsa(programming::CodiceAvvioProgrammazione);
             BloccoScelta(true);
             Avanzamento.Nascondo();
         }
@@ -817,10 +817,10 @@ void TaraturaA::AvvioCaricatore()
     const QString base = CosaProgrammo.ListCount() > 0 ? CosaProgrammo.List(0) : QString();
     if (!base.isEmpty())
         CosaProgrammo.setListIndex(0);
-    const PreparazioneCaricatore caricatore = PreparoCaricatore(base);
+    const programming::PreparazioneCaricatore caricatore = programming::PreparoCaricatore(base);
     if (!caricatore.valido()) {
         platform::beep();
-        Segnalazione1.setCaption(TestoRifiutoCaricatore(caricatore));
+        Segnalazione1.setCaption(programming::TestoRifiutoCaricatore(caricatore));
         rifiuto_ = true;
         return;
     }
@@ -828,12 +828,12 @@ void TaraturaA::AvvioCaricatore()
     // software is, before anything is erased.
     if (caricatore.controllo.corto && !ConfermoSoftwareCorto(caricatore.file, caricatore.controllo)) {
         Segnalazione1.setCaption(TestoSoftwareNonInviato(caricatore.file));
-        AnnulloCorsa();
+        programming::AnnulloCorsa();
         rifiuto_ = true;
         return;
     }
     identitaCorsa_ = IdentitaAttuale();
-    AvvioCorsa(CodiceAvvioCaricatore);
+    programming::AvvioCorsa(programming::CodiceAvvioCaricatore);
     BloccoScelta(true);
     Avanzamento.Nascondo();
 }
@@ -849,9 +849,9 @@ void TaraturaA::ClickAggCaricatore()
     QStringList file;
     for (int i = 0; i < ElencoCaricatori.ListCount(); ++i)
         file << QDir(ElencoCaricatori.Path()).filePath(ElencoCaricatori.List(i));
-    const CaricatoreScelto scelto = ScelgoCaricatore(file, PrefissoCaricatore(shell::edizione().modello()));
+    const programming::CaricatoreScelto scelto = programming::ScelgoCaricatore(file, programming::PrefissoCaricatore(shell::edizione().modello()));
     const QString percorso =
-        shell::PercorsoProgramma(QString::fromLatin1(CartellaCaricatore) + u'\\' + scelto.Base + QStringLiteral(".S19"));
+        shell::PercorsoProgramma(QString::fromLatin1(ecu::images::CartellaCaricatore) + u'\\' + scelto.Base + QStringLiteral(".S19"));
     if (!scelto.trovato() || !shell::EsisteFile(percorso)) {
         platform::beep();
         SegnalazioneCar.setCaption(TestoTaraturaA(QStringLiteral("SEGNALAZIONECAR.3")));
@@ -863,7 +863,7 @@ void TaraturaA::ClickAggCaricatore()
     }
     CosaProgrammo.AddItem(scelto.Base);
     SegnalazioneCar.setCaption(
-        MessaggioCaricatore(NumeroCaricatoreEcu(kline::stato().IdentificazioneECU.VersioneCaricatore), scelto.Numero));
+        programming::MessaggioCaricatore(programming::NumeroCaricatoreEcu(kline::stato().IdentificazioneECU.VersioneCaricatore), scelto.Numero));
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxProg(0), &AggCaricatore, &Esci})
         w->setEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxProg(1), &ProgrammaC}) {
@@ -962,7 +962,7 @@ void TaraturaA::TimeOutCollegamento(int codice)
     ecu::ChiudoFileProgrammazione();
     // Before the security access is answered nothing was written: the queue of the maps goes
     // with the run that starts again.
-    if (codice != CodiceAvvioProgrammazione && codice != CodiceAvvioCaricatore) {
+    if (codice != programming::CodiceAvvioProgrammazione && codice != programming::CodiceAvvioCaricatore) {
         l.CodaMessaggi.Svuoto();
         ecu::statoProgrammazione().MappeDaScrivere = false;
     }
@@ -1003,14 +1003,14 @@ void TaraturaA::RinunciaCorsa(int)
     Avanzamento.Fine();
     setEnabled(true);
     Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
-    kline::InvioRichiesta(kline::RichiestaReset(), CodiceRinuncia, TimeOutAvvio);
+    kline::InvioRichiesta(kline::RichiestaReset(), CodiceRinuncia, programming::TimeOutAvvio);
 }
 
 void TaraturaA::RipresaCollegamento(int codice)
 {
     kline::StatoLink &l = kline::stato();
     switch (codice) {
-    case CodiceAvvioProgrammazione:
+    case programming::CodiceAvvioProgrammazione:
         if (AltraCentralina(identitaCorsa_)) {
             CorsaAltraCentralina();
             return;
@@ -1018,7 +1018,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         setEnabled(false);
         Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_82"));
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(kline::RichiestaSeme(), CodiceAvvioProgrammazione, TimeOutAvvio);
+        kline::InvioRichiesta(kline::RichiestaSeme(), programming::CodiceAvvioProgrammazione, programming::TimeOutAvvio);
         return;
     case CodiceRicollegamentoBanda:
         BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
@@ -1029,7 +1029,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         if (!AltraCentralina(identitaCorsa_))
             FineProgrammazione();
         return;
-    case CodiceAvvioCaricatore:
+    case programming::CodiceAvvioCaricatore:
     case CodiceCaricatoreRipreso:
         if (AltraCentralina(identitaCorsa_)) {
             CorsaAltraCentralina();
@@ -1038,7 +1038,7 @@ void TaraturaA::RipresaCollegamento(int codice)
         setEnabled(false);
         l.ContaRitentativi = 0;
         ecu::statoLettura().ContatoreAvanzamento = 0;
-        kline::InvioRichiesta(kline::RichiestaSeme(), CodiceAvvioCaricatore, TimeOutAvvio);
+        kline::InvioRichiesta(kline::RichiestaSeme(), programming::CodiceAvvioCaricatore, programming::TimeOutAvvio);
         return;
     default:
         break;
@@ -1127,4 +1127,4 @@ TaraturaA *TaraturaAAperta()
     return screens::AperturaVideata<TaraturaA>::Aperta();
 }
 
-} // namespace programming
+} // namespace screens

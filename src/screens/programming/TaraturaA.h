@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace programming {
+namespace screens {
 
 // What the timer CosaFaccio is asked to do (Operazione).
 namespace OperazioneTaratura {
@@ -177,4 +177,4 @@ void RegistroTaraturaA();
 // The screen when it is loaded.
 TaraturaA *TaraturaAAperta();
 
-} // namespace programming
+} // namespace screens

@@ -11,7 +11,7 @@
 #include <QDebug>
 #include <QFont>
 
-namespace ecu {
+namespace screens {
 
 namespace {
 const QString Sezione = QStringLiteral("LeggoOrb");
@@ -19,14 +19,14 @@ const QString Sezione = QStringLiteral("LeggoOrb");
 
 LeggoOrb::LeggoOrb(QWidget *parent)
     : platform::Form(parent), Segnalazione(this), BarraLettura(this),
-      apertura_(*this, {PostoVideata{[this] {
-                                         ImpostoVideataLettura(Operazione::LeggoOrb, this);
-                                         ImpostoChiusuraLeggoOrb([this] { shell::ScaricoVideata(this); });
+      apertura_(*this, {ecu::PostoVideata{[this] {
+                                         ImpostoVideataLettura(ecu::Operazione::LeggoOrb, this);
+                                         ecu::ImpostoChiusuraLeggoOrb([this] { shell::ScaricoVideata(this); });
                                      },
                                      [this](bool) {
-                                         if (&videataLettura(Operazione::LeggoOrb) == this) {
-                                             ImpostoVideataLettura(Operazione::LeggoOrb, nullptr);
-                                             ImpostoChiusuraLeggoOrb(nullptr);
+                                         if (&ecu::videataLettura(ecu::Operazione::LeggoOrb) == this) {
+                                             ecu::ImpostoVideataLettura(ecu::Operazione::LeggoOrb, nullptr);
+                                             ecu::ImpostoChiusuraLeggoOrb(nullptr);
                                          }
                                      }}})
 {
@@ -63,14 +63,14 @@ LeggoOrb::LeggoOrb(QWidget *parent)
 
     registrata_ = true;
     try {
-        const QString chiave = CaricoLetturaOrb(shell::stato().ModoLettura);
+        const QString chiave = ecu::CaricoLetturaOrb(shell::stato().ModoLettura);
         if (!chiave.isEmpty())
             Segnalazione.setCaption(shell::LeggoTesto(Sezione, chiave));
     } catch (const std::exception &e) {
         // A working file that cannot be replaced: nothing is read. The screen goes once its
         // load is over (the menu comes back) and the installer is told why.
         qWarning().noquote() << "image read not started:" << e.what();
-        const auto *file = dynamic_cast<const ErroreFile *>(&e);
+        const auto *file = dynamic_cast<const ecu::ErroreFile *>(&e);
         kline::AvvisoInterruzione(
             kline::TestoInterruzione("IMMAGINE", {kline::TestoInterruzione("MOTIVO.FILE", {file ? file->motivo() : QString()})}));
         QMetaObject::invokeMethod(this, [this] { shell::ScaricoVideata(this); }, Qt::QueuedConnection);
@@ -114,7 +114,7 @@ void LeggoOrb::FineParametri()
 {
     Scarico();
     if (!shell::AproVideata(Sezione))
-        VideataLettura::FineParametri();
+        ecu::VideataLettura::FineParametri();
     if (QWidget *menu = shell::MenuCaricato())
         menu->setEnabled(false);
 }
@@ -123,7 +123,7 @@ void LeggoOrb::FineMappe(int codice)
 {
     Scarico();
     shell::ScaricoVideata(this);
-    VideataLettura::FineMappe(codice);
+    ecu::VideataLettura::FineMappe(codice);
 }
 
 void RegistroLeggoOrb()
@@ -133,4 +133,4 @@ void RegistroLeggoOrb()
     });
 }
 
-} // namespace ecu
+} // namespace screens

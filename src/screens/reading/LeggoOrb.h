@@ -7,9 +7,9 @@
 #include "ecu/reading/LetturaBlocchi.h"
 #include "platform/forms/Forms.h"
 
-namespace ecu {
+namespace screens {
 
-class LeggoOrb final : public platform::Form, public VideataLettura
+class LeggoOrb final : public platform::Form, public ecu::VideataLettura
 {
 public:
     static constexpr int Larghezza = 7170;   // twips
@@ -33,11 +33,11 @@ private:
     bool registrata_ = false;
     // Last: the read's answers and its close reach this form from the start of its body until
     // its unload.
-    AperturaVideata<LeggoOrb> apertura_;
+    ecu::AperturaVideata<LeggoOrb> apertura_;
 };
 
 // Registers the reading screen under "LeggoOrb", the name the main menu and its own reload
 // open it by.
 void RegistroLeggoOrb();
 
-} // namespace ecu
+} // namespace screens

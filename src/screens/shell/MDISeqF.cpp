@@ -417,7 +417,7 @@ void PreparoVideateShell()
         });
     if (!shell::VideataRegistrata(QString::fromLatin1(NomeParametriCollegamento)))
         shell::RegistroVideataModale(QString::fromLatin1(NomeParametriCollegamento), [](QWidget *parent) {
-            kline::ParametriCollegamento dialogo(parent);
+            screens::ParametriCollegamento dialogo(parent);
             return dialogo.exec();
         });
 }

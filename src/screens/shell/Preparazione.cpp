@@ -84,7 +84,7 @@ void PreparoSchermate()
     RegistroSerbatoio();
     RegistroSerbatoioOff();
     ecu::ImpostoAperturaScelta(&AproVoceScelta);
-    files::ImpostoUsciteSalvaORB({&AproGruppo,
+    screens::ImpostoUsciteSalvaORB({&AproGruppo,
                                   [](int opzione) { AproVoceScelta(shell::Gruppo::MessaPunto, opzione); },
                                   &PassoOffline});
     // A reset answer of the programming runs that ends the program ends it as the main menu's

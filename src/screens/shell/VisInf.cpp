@@ -201,7 +201,7 @@ void VisInf::VisualizzoCilindri(const QString &codiceHardware)
 
 void VisInf::VisualizzoSoftware()
 {
-    const std::vector<programming::FileConIntestazione> elenco = programming::ElencoSoftware();
+    const std::vector<ecu::images::FileConIntestazione> elenco = ecu::images::ElencoSoftware();
     ListaSoftware.setRows(int(elenco.size()));
     for (int i = 0; i < int(elenco.size()); ++i) {
         ListaSoftware.setTextMatrix(i, 0, elenco[std::size_t(i)].file);

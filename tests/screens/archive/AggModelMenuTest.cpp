@@ -18,7 +18,7 @@
 
 namespace {
 
-using files::AggModel;
+using screens::AggModel;
 
 class AggiornamentoDalMenu : public AmbienteMenu
 {
@@ -27,12 +27,12 @@ protected:
     {
         AmbienteMenu::SetUp();
         files::PreparoFile();
-        files::PreparoVideateArchivio();
-        files::prove::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
+        screens::PreparoVideateArchivio();
+        screens::prove::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
     }
     void TearDown() override
     {
-        files::prove::ImpostoElencoVolumi({});
+        screens::prove::ImpostoElencoVolumi({});
         AmbienteMenu::TearDown();
     }
     static QString Testo(const char *chiave) { return shell::LeggoTesto(QStringLiteral("AggModel"), QLatin1String(chiave)); }

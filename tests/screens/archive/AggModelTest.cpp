@@ -27,13 +27,13 @@ protected:
     void SetUp() override
     {
         AmbienteFile::SetUp();
-        files::prove::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
+        screens::prove::ImpostoElencoVolumi([this] { return std::vector<platform::Volume>{{supporto.path(), QStringLiteral("STICK"), true}}; });
         QDir().mkpath(supporto.file(QStringLiteral("CONSEGNA")));
         consegna = supporto.file(QStringLiteral("CONSEGNA"));
     }
     void TearDown() override
     {
-        files::prove::ImpostoElencoVolumi({});
+        screens::prove::ImpostoElencoVolumi({});
         AmbienteFile::TearDown();
     }
     std::unique_ptr<AggModel> Apro()

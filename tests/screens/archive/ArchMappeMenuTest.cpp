@@ -22,7 +22,7 @@
 
 namespace {
 
-using files::ArchMappe;
+using screens::ArchMappe;
 
 class ArchivioDalMenu : public AmbienteMenu
 {
@@ -31,7 +31,7 @@ protected:
     {
         AmbienteMenu::SetUp();
         files::PreparoFile();
-        files::PreparoVideateArchivio();
+        screens::PreparoVideateArchivio();
         for (const char *file : {"USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.F93", "USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.A93",
                                  "USER_MAPS/LPG/FIAT/PUNTO/ECU1/ABC.M93"})
             programma.write(QLatin1String(file), QByteArray("contenuto di ") + file);

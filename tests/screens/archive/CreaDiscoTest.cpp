@@ -42,23 +42,23 @@ protected:
         programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/altro.m93"), "parametri di un altro set, piu lunghi");
         programma.write(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU1/NOTE.TXT"), "non e un file di taratura");
         Cartella(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/ECU2"));
-        files::prove::ImpostoElencoVolumi([this] { return volumi; });
+        screens::prove::ImpostoElencoVolumi([this] { return volumi; });
     }
     void TearDown() override
     {
-        files::prove::ImpostoElencoVolumi({});
+        screens::prove::ImpostoElencoVolumi({});
         AmbienteFile::TearDown();
     }
-    std::unique_ptr<CreaDisco> Apro()
+    std::unique_ptr<screens::CreaDisco> Apro()
     {
-        auto d = std::make_unique<CreaDisco>();
+        auto d = std::make_unique<screens::CreaDisco>();
         d->resize(900, 700);
         d->show();
         return d;
     }
-    void Clicco(CreaDisco &d, const QString &percorso) { d.ClickNodo(Nodo(d.LMappe, percorso)); }
+    void Clicco(screens::CreaDisco &d, const QString &percorso) { d.ClickNodo(Nodo(d.LMappe, percorso)); }
     // The ECU folder clicked, the files of the positions selected and the destination typed.
-    void Scelgo(CreaDisco &d, std::initializer_list<int> posizioni, const QString &destinazione)
+    void Scelgo(screens::CreaDisco &d, std::initializer_list<int> posizioni, const QString &destinazione)
     {
         Clicco(d, NodoEcu);
         for (int i : posizioni)
@@ -403,11 +403,11 @@ TEST_F(Copia, UtilityOptionOpensItModallyAndExitCloses)
 {
     shell::AzzeroRegistroVideate();
     PreparoFile();
-    PreparoVideateArchivio();
+    screens::PreparoVideateArchivio();
     ASSERT_TRUE(shell::VideataRegistrata(QStringLiteral("CreaDisco")));
     bool mostrata = false;
     QTimer::singleShot(0, [&] {
-        auto *d = dynamic_cast<CreaDisco *>(QApplication::activeModalWidget());
+        auto *d = dynamic_cast<screens::CreaDisco *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         mostrata = d->isVisible() && d->Esci.Visible();
         int esc = platform::key::Escape;

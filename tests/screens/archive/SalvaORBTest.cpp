@@ -58,12 +58,12 @@ protected:
     {
         AmbienteArchivio::SetUp();
         ecu::statoLight().reset();
-        RegistroSalvaORB();
-        files::prove::ImpostoInvio([this](SalvaORB &) { ++invii; });
-        files::prove::ImpostoRisoluzione([this] { return risoluzione; });
+        screens::RegistroSalvaORB();
+        screens::prove::ImpostoInvio([this](screens::SalvaORB &) { ++invii; });
+        screens::prove::ImpostoRisoluzione([this] { return risoluzione; });
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
         // The working maps as the map read leaves them: line 1 the checksum of the records.
-        const QByteArray checksum = QByteArray::number(programming::ChecksumMappa(std::vector<std::int32_t>(848, 123)));
+        const QByteArray checksum = QByteArray::number(ecu::images::ChecksumMappa(std::vector<std::int32_t>(848, 123)));
         cartella.write(QStringLiteral("MAPPA.TMP"), checksum.rightJustified(6, '0') + "\r\n" + QByteArray("000123\r\n").repeated(847));
         // The security-access key set: the write-back after a save may start.
         cartella.write(QStringLiteral("VARODEX93.INI"), "[SERIALE]\r\nCHIAVEACCESSO=12345678\r\n");
@@ -73,8 +73,8 @@ protected:
     {
         delete schermo.data();
         linea.reset();
-        files::prove::ImpostoInvio({});
-        files::prove::ImpostoRisoluzione({});
+        screens::prove::ImpostoInvio({});
+        screens::prove::ImpostoRisoluzione({});
         AmbienteArchivio::TearDown();
     }
 
@@ -104,7 +104,7 @@ protected:
     }
     void Apro()
     {
-        schermo = new SalvaORB;
+        schermo = new screens::SalvaORB;
         schermo->resize(1000, 700);
         schermo->show();
     }
@@ -140,7 +140,7 @@ protected:
 
     std::unique_ptr<ecutest::LineaLink> linea;
     ecusim::DatiLive live;
-    QPointer<SalvaORB> schermo;
+    QPointer<screens::SalvaORB> schermo;
     QSize risoluzione{1280, 1024};
     int invii = 0;
 };
@@ -336,7 +336,7 @@ TEST_F(SchermoSalva, Save_NewFolders_FilesTheSetWritesTheSettingsClearsTheLightC
     // The answer time-out is held while the set is filed, and given back afterwards.
     kline::stato().TimeOutReq.avvio(2000);
     bool tenuto = false;
-    files::prove::ImpostoInvio([&](SalvaORB &) {
+    screens::prove::ImpostoInvio([&](screens::SalvaORB &) {
         tenuto = !kline::stato().TimeOutReq.enabled();
         ++invii;
     });
@@ -654,7 +654,7 @@ TEST_F(SchermoSalva, Save_OverTheOfferedLastSet_AsksNamingItNoByDefault_NoKeepsI
         EXPECT_EQ(domande[0].predefinito, 1) << "No the default";
         EXPECT_EQ(File(relativa), vecchio);
         EXPECT_EQ(invii, 0);
-        EXPECT_EQ(schermo->FaseCorrente(), SalvaORB::Fase::Scelta) << "the choice stays";
+        EXPECT_EQ(schermo->FaseCorrente(), screens::SalvaORB::Fase::Scelta) << "the choice stays";
 
         Rispondo(shell::Risposta::Si);
         schermo->SalvaF.Click();
@@ -759,7 +759,7 @@ TEST_F(SchermoSalva, EndToEnd_GroupChangeWithChanges_SaveIntoNewFolders_ImagePas
     shell::stato().ParametriModificati = true;
     live.statoCentralina[0] = 2;
     menu->ScelgoGruppo(3);
-    schermo = dynamic_cast<SalvaORB *>(shell::VideataInFronte());
+    schermo = dynamic_cast<screens::SalvaORB *>(shell::VideataInFronte());
     ASSERT_NE(schermo, nullptr);
     EXPECT_EQ(schermo->CodiceMenu(), 3);
     EXPECT_FALSE(menu->Enabled());

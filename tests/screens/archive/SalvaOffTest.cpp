@@ -35,29 +35,29 @@ protected:
         CreoSet(CartellaEcu + QStringLiteral("/SET"), Record(20), false, true);
         CreoSet(CartellaEcu + QStringLiteral("/ALTRO"), Record(ecu::FileParametri::NumeroRecord), true, true);
         Cartella(QStringLiteral("USER_MAPS/CNG"));
-        RegistroSalvaOff();
+        screens::RegistroSalvaOff();
     }
     void TearDown() override
     {
         ImpostoDialogoFile({});
         AmbienteFile::TearDown();
     }
-    std::unique_ptr<SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
+    std::unique_ptr<screens::SalvaOff> Apro(qint16 modo, const QString &estensione = QStringLiteral(".F93"))
     {
         files::stato().ModoApriSalva = modo;
-        auto d = std::make_unique<SalvaOff>();
+        auto d = std::make_unique<screens::SalvaOff>();
         d->LabEste.setCaption(estensione);
         d->Attivo();
         return d;
     }
-    QString Chiave(SalvaOff &d, const QString &percorso) const
+    QString Chiave(screens::SalvaOff &d, const QString &percorso) const
     {
         for (int i = 1; i <= d.LMappeS.nodeCount(); ++i)
             if (d.LMappeS.fullPath(d.LMappeS.keyAt(i)) == percorso)
                 return d.LMappeS.keyAt(i);
         return QString();
     }
-    void Clicco(SalvaOff &d, const char *percorso) { d.Scelta().ClickNodo(Chiave(d, QString::fromLatin1(percorso))); }
+    void Clicco(screens::SalvaOff &d, const char *percorso) { d.Scelta().ClickNodo(Chiave(d, QString::fromLatin1(percorso))); }
     static QStringList Voci(const platform::ListBox &l)
     {
         QStringList v;
@@ -65,7 +65,7 @@ protected:
             v << l.List(i);
         return v;
     }
-    void Campi(SalvaOff &d, const char *marca, const char *modello, const char *centralina, const char *nome)
+    void Campi(screens::SalvaOff &d, const char *marca, const char *modello, const char *centralina, const char *nome)
     {
         d.NomeMarcaS.setText(QString::fromLatin1(marca));
         d.NomeModelloS.setText(QString::fromLatin1(modello));
@@ -191,10 +191,10 @@ TEST_F(Dialogo, TheEntryChosenIsTheSetOpenedOrReplaced)
 {
     for (const char *nome : {"BAD", "PROVA2"})
         CreoSet(CartellaEcu + u'/' + QLatin1String(nome), Record(20), false, false);
-    const auto voce = [](SalvaOff &d, int n) {
+    const auto voce = [](screens::SalvaOff &d, int n) {
         return d.ListaOVQ.visualItemRect(d.ListaOVQ.item(n)).center();
     };
-    const auto mostro = [](SalvaOff &d) {
+    const auto mostro = [](screens::SalvaOff &d) {
         d.show();
         QApplication::setActiveWindow(&d);
         return QTest::qWaitForWindowActive(&d);
@@ -376,7 +376,7 @@ TEST_F(Dialogo, OpenRemembersTheFolderAndNameForTheNextShowing)
 TEST_F(Dialogo, ANameTypedOrChosenStaysThroughFolderClicks)
 {
     // The node shown at the path, its parents opened, clicked in the middle of its label.
-    const auto clic = [this](SalvaOff &d, const char *percorso) {
+    const auto clic = [this](screens::SalvaOff &d, const char *percorso) {
         const QString chiave = Chiave(d, QString::fromLatin1(percorso));
         ASSERT_FALSE(chiave.isEmpty()) << percorso;
         for (QString su = d.LMappeS.parentKey(chiave); !su.isEmpty(); su = d.LMappeS.parentKey(su))
@@ -532,7 +532,7 @@ TEST_F(Dialogo, CancelAndEscGiveNothing)
     // Shown modally: Esc cancels.
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = dynamic_cast<SalvaOff *>(w); d && d->isVisible()) {
+            if (auto *d = dynamic_cast<screens::SalvaOff *>(w); d && d->isVisible()) {
                 int esc = 27;
                 d->KeyDown(esc, 0);
             }
@@ -543,7 +543,7 @@ TEST_F(Dialogo, CancelAndEscGiveNothing)
 
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = dynamic_cast<SalvaOff *>(w); d && d->isVisible())
+            if (auto *d = dynamic_cast<screens::SalvaOff *>(w); d && d->isVisible())
                 d->TastoAnnullaS.Click();
     });
     EXPECT_EQ(ChiedoFileSalva(QStringLiteral(".F93")), QString());

@@ -37,17 +37,17 @@ protected:
         programma.write(QStringLiteral("GENERALE.pdf"), "%PDF-1.4");
         Cartella(QStringLiteral("DVN_MAPS/CNG"));
     }
-    std::unique_ptr<SchemiEl> Apro(bool mostrata = true)
+    std::unique_ptr<screens::SchemiEl> Apro(bool mostrata = true)
     {
-        auto d = std::make_unique<SchemiEl>();
+        auto d = std::make_unique<screens::SchemiEl>();
         d->resize(900, 700);
         if (mostrata)
             d->show();
         return d;
     }
-    void Clicco(SchemiEl &d, const QString &percorso) { d.ClickNodo(Nodo(d.LMappe, percorso)); }
+    void Clicco(screens::SchemiEl &d, const QString &percorso) { d.ClickNodo(Nodo(d.LMappe, percorso)); }
     // The leaf clicked and the diagram double-clicked in its list.
-    void Scelgo(SchemiEl &d, const char *schema)
+    void Scelgo(screens::SchemiEl &d, const char *schema)
     {
         Clicco(d, Punto);
         ASSERT_TRUE(d.ListaSchemi.setFileName(QString::fromLatin1(schema)));
@@ -244,7 +244,7 @@ TEST_F(Schemi, RegisteredForTheUtilitiesOption)
 {
     shell::AzzeroRegistroVideate();
     PreparoFile();
-    PreparoVideateArchivio();
+    screens::PreparoVideateArchivio();
     EXPECT_TRUE(shell::VideataRegistrata(QStringLiteral("SchemiEl")));
     shell::AzzeroRegistroVideate();
 }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         AmbienteArchivio::SetUp();
-        RegistroUpLoad();
+        screens::RegistroUpLoad();
         QDir().mkpath(cartella.file(CartellaEcu));
     }
     void TearDown() override
@@ -33,7 +33,7 @@ protected:
     }
     void Apro()
     {
-        schermo = new UpLoad;
+        schermo = new screens::UpLoad;
         schermo->resize(1000, 700);
         schermo->show();
         schermo->activateWindow();
@@ -48,7 +48,7 @@ protected:
     }
     QString Up(const char *chiave) const { return Testo("UpLoad", chiave); }
 
-    QPointer<UpLoad> schermo;
+    QPointer<screens::UpLoad> schermo;
 };
 
 TEST_F(MotiviUpLoad, AReasonStaysThroughTheFocusTheScreenMovesAndTheBoxesEntered)

@@ -45,7 +45,7 @@ protected:
         ecu::statoLettura().reset();
         ecu::PreparoLettura();
         ecu::RegistroBracciProgrammazione();
-        RegistroUpLoad();
+        screens::RegistroUpLoad();
         ASSERT_TRUE(server.apro()) << server.errore().toStdString();
         server.cadenzaBaud = true;
         cartella.write(QStringLiteral("VARODEX93.INI"), ("[SERIALE]\r\nPORTA=" + server.percorsoSlave() + "\r\n").toLatin1());
@@ -74,7 +74,7 @@ TEST_P(UpLoadPty, ReadsTheEcuIntoANewSetOfTheArchive)
     ASSERT_TRUE(QTest::qWaitFor([] { return kline::stato().Collegato; }, 5000));
     QPointer<platform::Form> aperta = shell::AproVideata(QStringLiteral("UpLoad"));
     ASSERT_TRUE(aperta);
-    UpLoad *schermo = UpLoadAperto();
+    screens::UpLoad *schermo = screens::UpLoadAperto();
     ASSERT_EQ(schermo, aperta.data());
     QDir().mkpath(cartella.file(QStringLiteral("USER_MAPS/CNG")));
     schermo->Scelta().ClickNodo(provaarchivio::ChiaveNodo(schermo->LMappe, QStringLiteral("USER_MAPS\\CNG")));

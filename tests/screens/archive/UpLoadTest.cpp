@@ -63,7 +63,7 @@ protected:
         ecu::statoLettura().reset();
         ecu::PreparoLettura();
         ecu::RegistroBracciProgrammazione();
-        RegistroUpLoad();
+        screens::RegistroUpLoad();
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
         live.statoCentralina = {0, 0, 0, 0, 0, 0};
         shell::stato().DatiLetti = true;
@@ -126,7 +126,7 @@ protected:
     }
     void Apro()
     {
-        schermo = new UpLoad;
+        schermo = new screens::UpLoad;
         schermo->resize(1000, 700);
         schermo->show();
     }
@@ -177,7 +177,7 @@ protected:
     QString profilo = QStringLiteral("principale");
     QList<QByteArray> richieste;
     std::function<bool(const QByteArray &)> muta, rifiuto;
-    QPointer<UpLoad> schermo;
+    QPointer<screens::UpLoad> schermo;
 };
 
 // The first six characters of each 8-byte record, as numbers.
@@ -791,7 +791,7 @@ TEST_F(SchermoUpLoad, NodeClicksAndLeavingTheBoxes)
         const char *base, *marca, *modello, *centralina, *file;
         int elenco;
     };
-    const auto lascio = [this](platform::TextBox UpLoad::*casella, const char *testo) {
+    const auto lascio = [this](platform::TextBox screens::UpLoad::*casella, const char *testo) {
         return [this, casella, testo] {
             Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1"));
             (schermo->*casella).setText(QString::fromLatin1(testo));
@@ -805,10 +805,10 @@ TEST_F(SchermoUpLoad, NodeClicksAndLeavingTheBoxes)
         {"Model", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO")); }, "USER_MAPS\\LPG", "FIAT", "PUNTO", "", "", 0},
         {"EcuLastSaved", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1")); }, "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
         {"DeeperThanTheEcu", [this] { Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT\\PUNTO\\ECU1\\PIU")); }, "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
-        {"LeavingTheBrand", lascio(&UpLoad::NomeMarca, " OPEL "), "USER_MAPS\\LPG", "OPEL", "", "", "", 0},
-        {"LeavingTheModel", lascio(&UpLoad::NomeModello, "CORSA"), "USER_MAPS\\LPG", "FIAT", "CORSA", "", "", 0},
-        {"LeavingTheEcuOfAFolderThatIs", lascio(&UpLoad::NomeCentralina, "ECU1"), "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
-        {"LeavingTheEcuOfNoFolder", lascio(&UpLoad::NomeCentralina, "ECU9"), "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU9", "ULTIMO", 0},
+        {"LeavingTheBrand", lascio(&screens::UpLoad::NomeMarca, " OPEL "), "USER_MAPS\\LPG", "OPEL", "", "", "", 0},
+        {"LeavingTheModel", lascio(&screens::UpLoad::NomeModello, "CORSA"), "USER_MAPS\\LPG", "FIAT", "CORSA", "", "", 0},
+        {"LeavingTheEcuOfAFolderThatIs", lascio(&screens::UpLoad::NomeCentralina, "ECU1"), "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU1", "ULTIMO", 2},
+        {"LeavingTheEcuOfNoFolder", lascio(&screens::UpLoad::NomeCentralina, "ECU9"), "USER_MAPS\\LPG", "FIAT", "PUNTO", "ECU9", "ULTIMO", 0},
         {"LeavingTheEcuWithABrandButNoModel", [this] {
              Clicco(QStringLiteral("USER_MAPS\\LPG\\FIAT"));
              schermo->NomeCentralina.setText(QStringLiteral("ECU1"));

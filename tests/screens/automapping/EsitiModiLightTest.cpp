@@ -238,10 +238,10 @@ TEST_F(EsitiModiLight, AnEditCarriedOutWithItsAnswersLost_ReadBackHeld_NotMarked
 // reach it and feed its values and charts.
 TEST_F(EsitiModiLight, OpenedFromTheSaveScreensOk_KeepsTheScreenInFront_ItsLiveValuesAndCharts)
 {
-    files::RegistroSalvaORB();
-    files::ImpostoUsciteSalvaORB({[](int) {}, [](int) { shell::AproVideata(QStringLiteral("ModiLight")); }, [] {}});
+    screens::RegistroSalvaORB();
+    screens::ImpostoUsciteSalvaORB({[](int) {}, [](int) { shell::AproVideata(QStringLiteral("ModiLight")); }, [] {}});
     ASSERT_TRUE(shell::AproVideata(QStringLiteral("SalvaORB")));
-    QPointer<files::SalvaORB> salva = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+    QPointer<screens::SalvaORB> salva = dynamic_cast<screens::SalvaORB *>(shell::VideataInFronte());
     ASSERT_TRUE(salva);
     salva->OpzMenu.setCaption(QStringLiteral("9"));
     salva->TastoOK.setEnabled(true);
@@ -259,7 +259,7 @@ TEST_F(EsitiModiLight, OpenedFromTheSaveScreensOk_KeepsTheScreenInFront_ItsLiveV
     EXPECT_GE(ecu::statoLive().CampioneVideata, campioni + 2) << "the charts fed";
     EXPECT_FALSE(modi->Grafico1.toolTip().isEmpty());
     EXPECT_EQ(modi->DatoDC(5).Caption(), QStringLiteral("1000")) << "the line read";
-    files::ImpostoUsciteSalvaORB({});
+    screens::ImpostoUsciteSalvaORB({});
 }
 
 } // namespace

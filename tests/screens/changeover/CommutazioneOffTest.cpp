@@ -49,7 +49,7 @@ protected:
         CreoSetDa(s, {});
         for (auto [n, v] : r)
             ScrivoRecord(s.Parametri(), n, v);
-        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     CommutazioneOff *Apro() { return AmbienteEditoriOff::Apro<CommutazioneOff>(); }
     static void Scrivo(CommutazioneOff &e, int voce, const QString &testo)

@@ -71,7 +71,7 @@ protected:
             ScrivoRecord(s.Mappe(), 64 + i, 700 + 38 * 5 * i);
         }
         ecu::AggiornoChecksumMappa(s.Mappe());
-        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     std::unique_ptr<ImpiantoOff> Apro()
     {
@@ -232,7 +232,7 @@ TEST_F(EditorOffline, OpeningASet_TheFaultCodeTableIsForTheSetsSoftware)
         ScrivoRecord(set.Parametri(), 3 + i,
                      std::uint8_t(identificativo[2 * i]) << 8 | std::uint8_t(identificativo[2 * i + 1]));
     ASSERT_EQ(LeggoSoftwareImmagine(set.Parametri()), QStringLiteral("V93AA009A01"));
-    ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
+    ASSERT_EQ(ecu::images::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
     kline::stato().VersioneSoftware = 24;   // the ECU met last
     const int p1120 = diagnostics::IndiceCodice("P1120");
     auto e = Apro();
@@ -337,7 +337,7 @@ TEST_F(EditorOffline, SetWithOnlyImageAndMaps_OpensEditsAndSavesUnderANewNameInN
     const files::FileTaratura nuovo{salvaCome};
     // The new image holds the edit; opening it shows it again.
     const QString letto = cartella.file(QStringLiteral("LETTO.M93"));
-    ASSERT_TRUE(programming::ConvertoS19InImmagine(nuovo.Immagine(), letto));
+    ASSERT_TRUE(ecu::images::ConvertoS19InImmagine(nuovo.Immagine(), letto));
     EXPECT_EQ(LeggoRecord(letto, RecordImpianto::CilindrataMotore), QByteArray("001900"));
     apro = nuovo.Immagine();
     QFile::remove(nuovo.Parametri());
@@ -681,7 +681,7 @@ TEST_P(SetDanneggiato, IsRefusedWithItsFileAndRecordAndNothingChanges)
         f.resize(0);
         f.write(corto);
         f.close();
-        ASSERT_EQ(programming::ConvertoImmagineInS19(danneggiato.Parametri(), files::Base(danneggiato.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(danneggiato.Parametri(), files::Base(danneggiato.Immagine())), 0);
         ASSERT_TRUE(QFile::remove(danneggiato.Parametri()));
     } else {
         QFile f(membro);

@@ -66,7 +66,7 @@ protected:
                         for (int b = 0; b < Lato; ++b)
                             r.ScrivoValore(RecordCella(sonda, m, a, b), ValoreSet(sonda, m, a, b));
         }
-        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     static QList<QByteArray> Tutti(const files::FileTaratura &s)
     {

@@ -20,7 +20,7 @@ TEST(ParametriCollegamento, ShowsTheParametersInUseAndSavesTheEditedOnes)
 {
     provalink::Ambiente a;
     a.parametri({"Distanza_TP=1000"});
-    ParametriCollegamento finestra;
+    screens::ParametriCollegamento finestra;
     EXPECT_EQ(finestra.Campo("Distanza_TP")->text(), QStringLiteral("1000"));
     EXPECT_EQ(finestra.Campo("Code_adresse")->text(), QStringLiteral("91"));
     EXPECT_EQ(finestra.Baud->currentText(), QStringLiteral("38400"));
@@ -70,7 +70,7 @@ TEST(ParametriCollegamento, BadValueIsSelectedWithAMessageNamingItsFieldAndRange
                                         "FUORILIMITI_VUOTO=%1: a number, %2 to %3\r\n");
         kline::LeggoParametri5Baud();
         const QByteArray prima = a.cartella.read("PARAM5B.INI");
-        ParametriCollegamento finestra;
+        screens::ParametriCollegamento finestra;
         finestra.show();
         QLineEdit *campo = std::string(c.campo) == "PORTA" ? finestra.Porta : finestra.Campo(c.campo);
         ASSERT_TRUE(campo);
@@ -96,7 +96,7 @@ TEST(ParametriCollegamento, ASaveTheDiskRefuses_NamesTheFileAndTheReason)
     const QByteArray prima = a.cartella.read("PARAM5B.INI");
     // The copy's place is taken by a folder that cannot be removed.
     a.cartella.write("PARAM5B.INI.new/x", "x");
-    ParametriCollegamento finestra;
+    screens::ParametriCollegamento finestra;
     finestra.Campo("Tempo_TP")->setText("300");
     EXPECT_FALSE(finestra.SalvoDati());
     const QString atteso = QStringLiteral("not saved: ") + testsupport::PercorsoMostrato(a.cartella.file("PARAM5B.INI"))
@@ -122,7 +122,7 @@ TEST(ParametriCollegamento, SettingsWithGarbageLinesKeepWorkingAndThePortInUseIs
     EXPECT_EQ(stato().Parametri.Tempo_TP, 900);
     EXPECT_EQ(stato().Parametri.W5, 7);
 
-    ParametriCollegamento finestra;
+    screens::ParametriCollegamento finestra;
     EXPECT_EQ(finestra.Porta->text(), QStringLiteral("/dev/ttyS7"));
 
     // The link opens the port shown.
@@ -150,7 +150,7 @@ TEST(ParametriCollegamento, SettingsWithGarbageLinesKeepWorkingAndThePortInUseIs
 TEST(ParametriCollegamento, OpensOnThePortSelected_TypingReplacesIt)
 {
     provalink::Ambiente a;
-    ParametriCollegamento finestra;
+    screens::ParametriCollegamento finestra;
     finestra.show();
     finestra.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));

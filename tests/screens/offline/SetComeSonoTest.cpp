@@ -298,7 +298,7 @@ protected:
         if (editore && !editore->record.empty()) {
             for (auto [n, v] : editore->record)
                 ScrivoRecord(s.Parametri(), n, v);
-            ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
+            ASSERT_EQ(ecu::images::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
         }
         QByteArray mappe;
         for (int n = 1; n <= ecu::FileMappe::NumeroRighe; ++n) {
@@ -363,7 +363,7 @@ protected:
             QFile::remove(corto);
             ASSERT_TRUE(QFile::copy(s.MembroParametri(), corto));
             Taglio(corto, 400 * ecu::LunghezzaRecord);
-            ASSERT_EQ(programming::ConvertoImmagineInS19(corto, files::Base(s.Immagine())), 0);
+            ASSERT_EQ(ecu::images::ConvertoImmagineInS19(corto, files::Base(s.Immagine())), 0);
             break;
         }
         case Danno::ParametriMancanti:
@@ -631,7 +631,7 @@ TEST_F(SetComeSono, NegativeWord_KeptByAnUnchangedSave)
         SCOPED_TRACE(e.nome);
         CreoSet(set, &e);
         Riga(set.MembroParametri(), RecordLibero, "-00001");
-        ASSERT_EQ(programming::ConvertoImmagineInS19(set.MembroParametri(), files::Base(set.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(set.MembroParametri(), files::Base(set.Immagine())), 0);
         Riga(set.Mappe(), RigaBenzina, "0000-1");
         ecu::AggiornoChecksumMappa(set.Mappe());
         const QByteArray checksum = LeggoRecord(set.Mappe(), ecu::FileMappe::RigaChecksum);
@@ -652,7 +652,7 @@ TEST_F(SetComeSono, NegativeWord_KeptByAnUnchangedSave)
 // 1 to 80 in the map area and the rest as the three maps.
 void CaricoEcu(ecusim::EcuSimulata &ecu, const files::FileTaratura &s)
 {
-    const std::optional<std::vector<std::uint16_t>> parole = programming::ParoleImmagine(s.Immagine());
+    const std::optional<std::vector<std::uint16_t>> parole = ecu::images::ParoleImmagine(s.Immagine());
     const std::optional<std::vector<std::uint16_t>> mappe = ecusim::LeggoRecordMappa(s.Mappe());
     ASSERT_TRUE(parole && mappe);
     ecusim::MemoriaEcu &m = ecu.memoria();
@@ -680,7 +680,7 @@ TEST_F(SetComeSono, OpenAndSave_TheSetStaysTheOneTheEcuHolds)
         for (auto [n, v] : {std::pair{408, 300}, {409, 350}, {410, 800}, {411, 1000}, {412, 300}, {413, 3000},
                             {414, 800}, {415, 4500}})
             ScrivoRecord(set.Parametri(), n, v);
-        ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
         ecusim::EcuSimulata ecu;
         CaricoEcu(ecu, set);
         ASSERT_EQ(ecusim::ConfrontoSet(ecu, set.Immagine(), set.Mappe()).toStdString(), "");

@@ -38,7 +38,7 @@ protected:
         kline::CancelloGestori();
         ecu::CollegoAlLink();
         ecu::PreparoLettura();
-        ecu::RegistroLeggoOrb();
+        screens::RegistroLeggoOrb();
         ecu::ImpostoAperturaScelta([this](int g, int o) { aperte.emplace_back(g, o); });
         linea = std::make_unique<ecutest::LineaLink>(orologio, QByteArray("\x3E", 1), 1000);
     }
@@ -252,7 +252,7 @@ TEST_F(LeggoOrbLinea, TheScreenShowsItsTextAndProgress)
 {
     platform::Form *form = AproLettura();
     ASSERT_TRUE(form);
-    auto *lettura = dynamic_cast<ecu::LeggoOrb *>(form);
+    auto *lettura = dynamic_cast<screens::LeggoOrb *>(form);
     ASSERT_TRUE(lettura);
     EXPECT_EQ(lettura->BarraLettura.Max(), 63);
     EXPECT_EQ(lettura->BarraLettura.Value(), 0);

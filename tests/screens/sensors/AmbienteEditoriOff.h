@@ -62,7 +62,7 @@ protected:
         QFile::copy(cartella.file(QStringLiteral("MAPPA.TMP")), s.Mappe());
         for (auto [n, v] : record)
             ScrivoRecord(s.Parametri(), n, v);
-        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     static QByteArray R(const files::FileTaratura &s, int n) { return LeggoRecord(s.Parametri(), n); }
     // The records of the set's rebuilt image, read back through a parameter file of its own.
@@ -70,7 +70,7 @@ protected:
     {
         const QString letto = cartella.file(QStringLiteral("LETTO.M93"));
         QFile::remove(letto);
-        if (!programming::ConvertoS19InImmagine(s.Immagine(), letto))
+        if (!ecu::images::ConvertoS19InImmagine(s.Immagine(), letto))
             return "no image";
         return LeggoRecord(letto, n);
     }

@@ -43,7 +43,7 @@ protected:
         kline::CancelloGestori();
         ecu::CollegoAlLink();
         ecu::PreparoLettura();
-        ecu::RegistroLeggoOrb();
+        screens::RegistroLeggoOrb();
         ecu::ImpostoAperturaScelta([this](int, int) { letta = true; });
         shell::stato().GruppoAttivo = shell::Gruppo::MessaPunto;
         shell::stato().OpzioneScelta = 2;

@@ -39,7 +39,7 @@ protected:
         // A set of the archive: TPS minimum 200 and maximum 1000, MAP idle point 200 / 350,
         // probe 1 fitted with its upper threshold at 600.
         set = SetArchivio({{137, 1600}, {138, 4864}, {139, 5600}, {163, 0x11}, {408, 200}, {410, 350}, {412, 100}, {264, 600}});
-        ASSERT_EQ(programming::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(set.Parametri(), files::Base(set.Immagine())), 0);
         QFile::remove(set.Parametri());
         files::prove::ImpostoSceltaFile([this](bool salva, const QString &) { return salva ? QString() : set.Immagine(); });
         // The diagnostics database as delivered, which the editors' fault-code table reads.

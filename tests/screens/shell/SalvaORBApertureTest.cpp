@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         AmbienteMenu::SetUp();
-        files::RegistroSalvaORB();
+        screens::RegistroSalvaORB();
     }
     static QString Etichetta(platform::Form &videata, const char *nome)
     {
@@ -116,7 +116,7 @@ TEST_F(AperturaSalvaORB, EachOpenerRow_ShowsTheScreenWithItsLabels)
         screens::SeqFasato &menu = AproFinestra();
         c.apro(menu);
         ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
-        auto *salva = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+        auto *salva = dynamic_cast<screens::SalvaORB *>(shell::VideataInFronte());
         ASSERT_NE(salva, nullptr) << "the real screen";
         EXPECT_EQ(Etichetta(*salva, "LabMenu"), QLatin1String(c.labMenu));
         EXPECT_EQ(Etichetta(*salva, "OpzMenu"), QLatin1String(c.opzMenu));
@@ -149,7 +149,7 @@ TEST_F(AperturaSalvaORB, GuidedSteps_OpenTheScreenWithoutLabels)
         s.PassoGuidato = posizione;
         shell::AproPassoGuidato(posizione);
         ASSERT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB")) << posizione;
-        auto *salva = dynamic_cast<files::SalvaORB *>(shell::VideataInFronte());
+        auto *salva = dynamic_cast<screens::SalvaORB *>(shell::VideataInFronte());
         ASSERT_NE(salva, nullptr);
         EXPECT_TRUE(Etichetta(*salva, "LabMenu").isEmpty());
         EXPECT_TRUE(Etichetta(*salva, "OpzMenu").isEmpty());

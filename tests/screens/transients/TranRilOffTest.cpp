@@ -103,7 +103,7 @@ protected:
         CreoSetDa(s, {});
         for (auto [n, v] : record)
             ScrivoRecord(s.Parametri(), n, v);
-        ASSERT_EQ(programming::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
+        ASSERT_EQ(ecu::images::ConvertoImmagineInS19(s.Parametri(), files::Base(s.Immagine())), 0);
     }
     // The editor with the set open: FILE pressed by the test, or by the editor once shown and
     // active (the focus and the keys then reach its controls).
