@@ -12,7 +12,9 @@
 # or through a class that does, by name) in a file outside src/screens/, src/platform/ and
 # src/shell/ fails it, naming the file and the line.
 # The forms are followed by bare class name, so a class of another namespace that shares a
-# form's name counts as that form.
+# form's name counts as that form. And a file declares its names in its library's namespace
+# (or one nested in it): one that declares them in another library's namespace fails it, naming
+# the file and the line; a forward declaration or a template specialisation may open another.
 cmake_minimum_required(VERSION 3.25)
 foreach(input ROOT MANIFEST)
   if(NOT DEFINED ${input})
@@ -174,6 +176,95 @@ foreach(head ${heads})
     math(EXPR number "${number} + 1")
   endif()
   list(APPEND errors "${file}:${number}: class ${name} derives from ${derived}, a form outside src/screens/, src/platform/ and src/shell/: its place is a group of src/screens/")
+endforeach()
+
+# The namespaces: a file of src/ declares its names in its library's namespace, the namespace
+# its folder maps to below (src/<library>/ by default), or in one nested in it (<namespace>::x).
+# Another library's namespace may be opened at file scope only to forward-declare its classes
+# or to specialise one of its templates (template<>); anything else declared there fails the
+# check, naming the file, the line and both namespaces. The files directly in src/ (the
+# program's wiring) belong to no library's namespace.
+set(namespace_folders
+  "src/kline/=kline"
+  "src/ecu/images/=ecu::images"
+  "src/ecu/=ecu"
+  "src/screens/=screens")
+foreach(file ${files})
+  set(own)
+  foreach(row ${namespace_folders})
+    string(REGEX REPLACE "=.*$" "" prefix "${row}")
+    string(REGEX REPLACE "^.*=" "" namespace "${row}")
+    string(FIND "${file}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(own ${namespace})
+      break()
+    endif()
+  endforeach()
+  if(NOT own)
+    if(NOT file MATCHES "^src/([^/]+)/")
+      continue()
+    endif()
+    set(own ${CMAKE_MATCH_1})
+  endif()
+  file(STRINGS ${ROOT}/${file} heads REGEX "namespace[ \t]+[A-Za-z_]")
+  if(NOT heads)
+    continue()
+  endif()
+  file(READ ${ROOT}/${file} text)
+  # Comments and literals out (newlines kept), list characters hidden.
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "/**/" code "${text}")
+  string(REGEX REPLACE "//[^\n]*" "" code "${code}")
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" code "${code}")
+  string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)+'" "''" code "${code}")
+  string(REPLACE ";" "<semicolon>" code "${code}")
+  string(REPLACE "[" "<open>" code "${code}")
+  string(REPLACE "]" "<close>" code "${code}")
+  string(REGEX MATCHALL "namespace[ \t\r\n]+[A-Za-z_][A-Za-z0-9_:]*[ \t\r\n]*[{]|[{}]|\n|[^{}\n]+" tokens "${code}")
+  set(depth 0)
+  set(number 1)
+  set(opened)
+  foreach(token IN LISTS tokens)
+    if(token STREQUAL "\n")
+      math(EXPR number "${number} + 1")
+      if(opened)
+        string(APPEND body " ")
+      endif()
+    elseif(token STREQUAL "{")
+      math(EXPR depth "${depth} + 1")
+      if(opened)
+        string(APPEND body "{")
+      endif()
+    elseif(token STREQUAL "}")
+      math(EXPR depth "${depth} - 1")
+      if(opened AND depth EQUAL 0)
+        # The block of another namespace closed: only forward declarations and
+        # specialisations may be in it.
+        string(REGEX REPLACE "(class|struct)[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*<semicolon>" "" rest "${body}")
+        string(STRIP "${rest}" rest)
+        if(NOT rest STREQUAL "" AND NOT rest MATCHES "^template[ \t\r\n]*<[ \t\r\n]*>")
+          list(APPEND errors "${file}:${opened_at}: declares names in namespace ${opened}, but its library's namespace is ${own}: only a forward declaration or a template specialisation may open another library's namespace")
+        endif()
+        set(opened)
+      elseif(opened)
+        string(APPEND body "}")
+      endif()
+    elseif(token MATCHES "^namespace[ \t\r\n]+([A-Za-z_][A-Za-z0-9_:]*)")
+      set(name ${CMAKE_MATCH_1})
+      if(depth EQUAL 0 AND NOT name STREQUAL own AND NOT name MATCHES "^${own}::")
+        set(opened ${name})
+        set(opened_at ${number})
+        set(body)
+      elseif(opened)
+        string(APPEND body "namespace ${name} {")
+      endif()
+      string(REGEX REPLACE "[^\n]" "" newlines "${token}")
+      string(LENGTH "${newlines}" more)
+      math(EXPR number "${number} + ${more}")
+      math(EXPR depth "${depth} + 1")
+    elseif(opened)
+      string(APPEND body "${token}")
+    endif()
+  endforeach()
 endforeach()
 
 foreach(edge ${folder_edges})

@@ -4,9 +4,11 @@
 # include each other) and nothing else. Shows that two folders including each other are caught
 # when every library keeps the one way (the tree FOLDERS), that a form outside the screens'
 # folders is caught, directly, through another form or through one of Qt's widgets (the tree
-# FORMS), and that naming a library before it is defined stops the configure run, naming both.
+# FORMS), that a file declaring names in another library's namespace is caught while a forward
+# declaration, a specialisation and a nested namespace are not (the tree NAMES), and that naming
+# a library before it is defined stops the configure run, naming both.
 #   cmake -DCHECK=<CheckLayers.cmake> -DLAYERS=<Layers.cmake> -DFIXTURE=<folder>
-#         -DFOLDERS=<folder> -DFORMS=<folder> -DWORK=<folder> -P ExpectCaught.cmake
+#         -DFOLDERS=<folder> -DFORMS=<folder> -DNAMES=<folder> -DWORK=<folder> -P ExpectCaught.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 
@@ -52,6 +54,8 @@ expect_caught(${FIXTURE} tree "fixture tree" 2 1
   "src/base/ and src/middle/ include each other: src/base/Base.cpp includes src/middle/Middle.h, src/middle/Middle.h includes src/base/Base.h")
 expect_caught(${FOLDERS} folders "folders tree" 1 0
   "src/high/ and src/low/ include each other: src/high/High.h includes src/low/Low.h, src/low/screens/Screen.cpp includes src/high/High.h")
+expect_caught(${NAMES} names "names tree" 1 0
+  "src/top/Fuori.cpp:7: declares names in namespace base, but its library's namespace is top")
 expect_caught(${FORMS} forms "forms tree" 3 0
   "src/model/Dialogo.h:3: class Dialogo derives from QDialog, a form outside src/screens/, src/platform/ and src/shell/"
   "src/model/Etichetta.h:2: class Etichetta derives from Label, a form outside src/screens/, src/platform/ and src/shell/"
@@ -62,4 +66,4 @@ if(code EQUAL 0 OR NOT out MATCHES "Library base names top in its DEPENDS, but t
   message(FATAL_ERROR "Configuring a library that names one defined after it should fail naming both, "
     "but it ended with ${code}:\n${out}")
 endif()
-message(STATUS "The layers check caught the upward include, the folders including each other, the forms outside the screens and the library named before it is defined")
+message(STATUS "The layers check caught the upward include, the folders including each other, the forms outside the screens, the names outside their library's namespace and the library named before it is defined")

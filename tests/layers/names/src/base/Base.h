@@ -1,0 +1,8 @@
+namespace base {
+
+template<class T>
+struct Nome
+{
+};
+
+} // namespace base
