@@ -155,6 +155,8 @@ void ScrittureVideata::Letto(const QByteArray &chiave)
         s.ecu = s.insieme.Copio();
         if (!s.letto)
             s.letto = s.ecu;
+        if (s.esito != EsitoScrittura::InVolo && s.esito != EsitoScrittura::SenzaRisposta)
+            s.confermato = s.ecu;
     }
     Aggiorna();
 }
@@ -432,8 +434,13 @@ QString ScrittureVideata::RigaNonPresi() const
 QStringList ScrittureVideata::Nomi(const Stato &s) const
 {
     QStringList nomi;
-    if (s.ecu && s.insieme.NomeVoce)
-        for (int voce : s.ecu->Diverse()) {
+    std::vector<int> voci;
+    if (s.ecu)
+        voci = s.ecu->Diverse();
+    if (voci.empty() && s.confermato)
+        voci = s.confermato->Diverse();
+    if (s.insieme.NomeVoce)
+        for (int voce : voci) {
             const QString nome = s.insieme.NomeVoce(voce).trimmed();
             if (!nome.isEmpty() && !nomi.contains(nome))
                 nomi << nome;
@@ -471,6 +478,7 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
             s->ecu = s->inVolo ? s->inVolo : s->insieme.Copio();
             cambiatiInEcu_ = true;
         }
+        s->confermato = s->ecu;
         s->inVolo.reset();
         s->ripristino = false;
         s->esito = EsitoScrittura::Confermata;

@@ -250,6 +250,10 @@ private:
         InsiemeScritto insieme;
         std::shared_ptr<const CopiaInsieme> ecu;      // what the ECU holds
         std::shared_ptr<const CopiaInsieme> letto;    // what it held at this opening
+        // What the ECU holds by its own word: read while no write of the set could have
+        // reached it unanswered, or confirmed. A read after a write in flight or given up
+        // without an answer may hold values the ECU never confirmed.
+        std::shared_ptr<const CopiaInsieme> confermato;
         std::shared_ptr<const CopiaInsieme> inVolo;   // what the write in flight carries
         EsitoScrittura esito = EsitoScrittura::Nessuno;
         bool ripristino = false;                      // the write in flight puts back letto
@@ -264,6 +268,9 @@ private:
     // The sets that pass the filter, their names gathered by reason in the order of the sets.
     ElencoPerMotivo PerMotivo(const std::function<bool(const Stato &)> &filtro,
                       const std::function<QString(const Stato &)> &motivo) const;
+    // The items of a set in the installer's words: those shown otherwise than the ECU holds
+    // them; when none, those it holds without having confirmed them (an edit that reached it
+    // unanswered, a whole set sent again on leaving); when none, the set's name.
     QStringList Nomi(const Stato &s) const;
     void Avviate(const QList<QByteArray> &scritture);
     void Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma = std::nullopt);

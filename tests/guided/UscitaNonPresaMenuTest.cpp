@@ -469,8 +469,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The tank, the deformation, the transients and the mapping modes write each edit as it
         // is made, as the changeover screen does.
         Caso{"Tank_Refused", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::Rifiutata, &NomeTempoSerbatoio},
-        // Never answered, the tank's leaving names the whole set.
-        Caso{"Tank_Unanswered", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::SenzaRisposta},
+        // Never answered, the edit reaches the ECU all the same and the leaving sends the set
+        // again: both named by the item the ECU never confirmed.
+        Caso{"Tank_Unanswered", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, Modo::SenzaRisposta,
+             &NomeTempoSerbatoio},
         // The tank's leaving sends its set again: the edit taken, that write refused.
         Caso{"Tank_RefusedAfterTheChangeWasTaken", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio,
              Modo::RifiutataDopoConferma},
