@@ -246,7 +246,16 @@ const Scrittore Scrittori[] = {
      .scrivo =
          [](const QString &, const QString &file, const QByteArray &) {
              Esito e{};
-             e.scritto = programming::CorreggoOVQRDW(file, QStringLiteral("V93AA001002"), &e.motivo);
+             programming::IdentificativoNonScritto rifiuto;
+             e.scritto = programming::CorreggoOVQRDW(file, QStringLiteral("V93AA001002"), &rifiuto);
+             if (!e.scritto) {
+                 // Every case here is a medium that refuses the write: the refusal is of that
+                 // kind, its cause the file not written.
+                 EXPECT_EQ(rifiuto.tipo, programming::IdentificativoNonScritto::Tipo::NonScritto);
+                 e.motivo = programming::TestoIdentificativoNonScritto(rifiuto);
+                 e.file = rifiuto.causa.percorso;
+                 e.tipo = rifiuto.causa.tipo;
+             }
              return e;
          },
      .soloEsistente = true,

@@ -23,6 +23,8 @@
 
 namespace programming {
 
+struct IdentificativoNonScritto;
+
 // What the timer CosaFaccio is asked to do (Operazione).
 namespace OperazioneTaratura {
 constexpr int Nessuna = -1;
@@ -154,7 +156,7 @@ private:
     void TolgoRifiuto();
     // The parameter file nome of the chosen folder is suggested no software, its blank
     // identifier not replaced: the reason on the status line, naming the file.
-    void SoftwareNonSuggerito(const QString &nome, const QString &motivo);
+    void SoftwareNonSuggerito(const QString &nome, const IdentificativoNonScritto &rifiuto);
 
     // The ECU a run was started for.
     kline::IdentitaMemorizzata identitaCorsa_;
