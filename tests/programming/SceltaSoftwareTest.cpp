@@ -17,9 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LimiteFile.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace programming;
 using namespace provataratura;
@@ -232,8 +239,10 @@ TEST_F(Identificativo, AFileThatCannotTakeTheDefaultIdentifierIsSuggestedNothing
     const ecu::images::SoftwareSuggerito s = LeggoNomeSoftware(Cartella() + QStringLiteral("NUL.F93"), QString(),
                                                   QString::fromLatin1(CodiceEcu));
     EXPECT_TRUE(s.ElencoSw.isEmpty());
-    EXPECT_EQ(s.NonCorretto, shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
-                                                      {shell::PercorsoMostrato(File("NUL.M93")), QStringLiteral("5")}));
+    ASSERT_TRUE(s.NonCorretto.has_value());
+    EXPECT_EQ(*s.NonCorretto, IdentificativoNonScritto::FinitoPrima(File("NUL.M93"), 5));
+    EXPECT_EQ(TestoIdentificativoNonScritto(*s.NonCorretto),
+              shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO", {shell::PercorsoMostrato(File("NUL.M93")), QStringLiteral("5")}));
     EXPECT_EQ(Leggo("NUL.F93"), immagine);
 }
 
@@ -241,20 +250,22 @@ TEST_F(Identificativo, AFileThatCannotTakeTheDefaultIdentifierIsSuggestedNothing
 // the file and the first address missing; nothing is written.
 TEST_F(Identificativo, AByteOfTheIdentifierInNoRecordIsToldWithTheFileAndItsAddress)
 {
-    struct Caso { const char *nome; QStringList righe; const char *indirizzo; };
+    struct Caso { const char *nome; QStringList righe; const char *indirizzo; std::uint32_t valore; };
     const Caso casi[] = {
-        {"record ending at 0xE0008", {supporto::S2(0xE0000, QByteArray(8, '\0'))}, "0xE0008"},
-        {"first record at 0xE0006", {supporto::S2(0xE0006, QByteArray(20, '\0'))}, "0xE0004"},
+        {"record ending at 0xE0008", {supporto::S2(0xE0000, QByteArray(8, '\0'))}, "0xE0008", 0xE0008},
+        {"first record at 0xE0006", {supporto::S2(0xE0006, QByteArray(20, '\0'))}, "0xE0004", 0xE0004},
         {"a hole at 0xE000A",
-         {supporto::S2(0xE0000, QByteArray(10, '\0')), supporto::S2(0xE000B, QByteArray(10, '\0'))}, "0xE000A"},
-        {"the zero byte missing", {supporto::S2(0xE0000, QByteArray(15, '\0'))}, "0xE000F"},
+         {supporto::S2(0xE0000, QByteArray(10, '\0')), supporto::S2(0xE000B, QByteArray(10, '\0'))}, "0xE000A", 0xE000A},
+        {"the zero byte missing", {supporto::S2(0xE0000, QByteArray(15, '\0'))}, "0xE000F", 0xE000F},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         Scrivo(ambiente.cartella, Cartella() + QStringLiteral("CORTA.F93"), c.righe);
         const QByteArray prima = Leggo("CORTA.F93");
-        QString motivo;
-        EXPECT_FALSE(ecu::images::CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002"), &motivo));
+        IdentificativoNonScritto rifiuto;
+        EXPECT_FALSE(CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002"), &rifiuto));
+        EXPECT_EQ(rifiuto, IdentificativoNonScritto::SenzaIndirizzo(File("CORTA.F93"), c.valore));
+        const QString motivo = TestoIdentificativoNonScritto(rifiuto);
         EXPECT_EQ(motivo, shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO", {shell::PercorsoMostrato(File("CORTA.F93")),
                                                                                 QLatin1String(c.indirizzo)}));
         EXPECT_EQ(Leggo("CORTA.F93"), prima);
@@ -294,12 +305,13 @@ TEST_F(Identificativo, TheParameterFileBesideIsReadByTheWorkingFilesRule)
         SCOPED_TRACE(c.nome);
         ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.F93"), immagine);
         ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), c.gemello);
-        QString motivo;
-        EXPECT_EQ(ecu::images::CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002"), &motivo), !c.atteso.isEmpty());
+        IdentificativoNonScritto rifiuto;
+        EXPECT_EQ(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002"), &rifiuto), !c.atteso.isEmpty());
         if (c.atteso.isEmpty()) {
             EXPECT_EQ(Leggo("NUL.M93"), c.gemello);
             EXPECT_EQ(Leggo("NUL.F93"), immagine);
-            EXPECT_EQ(motivo, shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
+            EXPECT_EQ(rifiuto, IdentificativoNonScritto::FinitoPrima(File("NUL.M93"), c.record));
+            EXPECT_EQ(TestoIdentificativoNonScritto(rifiuto), shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
                                                        {shell::PercorsoMostrato(File("NUL.M93")), QString::number(c.record)}));
         } else {
             EXPECT_EQ(Leggo("NUL.M93"), c.atteso);
@@ -353,12 +365,16 @@ TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte
         SCOPED_TRACE(c.nome);
         const QByteArray prima = unisco(c.testi, c.fini, false);
         ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/FORMA.F93"), prima);
-        QString motivo;
-        EXPECT_EQ(ecu::images::CorreggoOVQRDW(File("FORMA.F93"), QStringLiteral("V93AA001002"), &motivo), c.errata == 0);
+        IdentificativoNonScritto rifiuto;
+        EXPECT_EQ(CorreggoOVQRDW(File("FORMA.F93"), QStringLiteral("V93AA001002"), &rifiuto), c.errata == 0);
         EXPECT_EQ(Leggo("FORMA.F93"), c.errata ? prima : unisco(c.testi, c.fini, true));
-        EXPECT_EQ(motivo, c.errata ? ecu::images::TestoRecordDanneggiato(File("FORMA.F93"), c.errata) : QString());
         if (c.errata) {
+            EXPECT_EQ(rifiuto, IdentificativoNonScritto::RigaDanneggiata(File("FORMA.F93"), c.errata));
+            const QString motivo = TestoIdentificativoNonScritto(rifiuto);
+            EXPECT_EQ(motivo, TestoRecordDanneggiato(File("FORMA.F93"), c.errata));
             EXPECT_TRUE(motivo.contains(QStringLiteral(", line %1 ").arg(c.errata))) << motivo.toStdString();
+        } else {
+            EXPECT_EQ(rifiuto, IdentificativoNonScritto{});
         }
     }
 }
@@ -439,6 +455,83 @@ TEST_F(Identificativo, AFileThatCannotBeRewrittenLeavesBothAsTheyWere)
     const QByteArray corta = Leggo("CORTA.F93");
     EXPECT_FALSE(ecu::images::CorreggoOVQRDW(File("CORTA.F93"), QStringLiteral("V93AA001002")));
     EXPECT_EQ(Leggo("CORTA.F93"), corta);
+}
+
+// Each kind of refusal from a small pair of files: the value names the file with what goes with
+// its kind, the words are the language file's for it, and both files stay as they were.
+TEST_F(Identificativo, EachRefusalIsAValueOfItsKindNamingTheFile)
+{
+    using Tipo = IdentificativoNonScritto::Tipo;
+    CopioTesti(ambiente.cartella);
+    const QString f93 = File("K.F93"), m93 = File("K.M93");
+    const QString mostratoF = shell::PercorsoMostrato(f93), mostratoM = shell::PercorsoMostrato(m93);
+    const QString troppoGrande = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QStringList danneggiata = supporto::Righe(immagine);
+    danneggiata[1] = supporto::ChecksumErrato(danneggiata[1]);
+    struct Caso
+    {
+        const char *nome;
+        QStringList immagine;        // the image's lines (none: no image)
+        QByteArray gemello;          // the parameter file beside it ("": none)
+        IdentificativoNonScritto atteso;
+        QString parole;
+        bool soloUtente = false;     // made by permissions, which the superuser passes
+        rlim_t limite = 0;           // the medium takes no more bytes in a file (0: any)
+    };
+    const Caso casi[] = {
+        {"DamagedRecordLine", danneggiata, parametri, IdentificativoNonScritto::RigaDanneggiata(f93, 2),
+         shell::TestoSegnalazioni("RECORD_DANNEGGIATO", {mostratoF, QStringLiteral("2")})},
+        {"AddressNotCarried", {supporto::S2(0xE0000, QByteArray(8, '\0'))}, QByteArray(),
+         IdentificativoNonScritto::SenzaIndirizzo(f93, 0xE0008),
+         shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO", {mostratoF, QStringLiteral("0xE0008")})},
+        {"RecordsMissing", supporto::Righe(immagine), parametri.left(32), IdentificativoNonScritto::FinitoPrima(m93, 4),
+         shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO", {mostratoM, QStringLiteral("4")})},
+        {"ImageMissing", {}, parametri, IdentificativoNonScritto::FileNonLetto(shell::CausaFile::FileMancante(f93)),
+         shell::TestoSegnalazioni("FILE_MANCANTE", {mostratoF})},
+        {"ParameterFileUnreadable", supporto::Righe(immagine), parametri,
+         IdentificativoNonScritto::FileNonLetto(shell::CausaFile::FileIlleggibile(m93)),
+         shell::TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostratoM}), true},
+        {"NotWritten", supporto::Righe(immagine), parametri, IdentificativoNonScritto::FileNonScritto(f93, troppoGrande),
+         shell::TestoSegnalazioni("FILE_NON_SCRITTO", {mostratoF, troppoGrande}), false, 16},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.soloUtente && ::geteuid() == 0)
+            continue;
+        QFile::remove(f93);
+        QFile::remove(m93);
+        if (!c.immagine.isEmpty())
+            Scrivo(ambiente.cartella, Cartella() + QStringLiteral("K.F93"), c.immagine);
+        if (!c.gemello.isEmpty())
+            ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/K.M93"), c.gemello);
+        const QByteArray primaF = Leggo("K.F93"), primaM = Leggo("K.M93");
+        if (c.soloUtente)
+            QFile::setPermissions(m93, {});
+        IdentificativoNonScritto rifiuto;
+        bool scritto = true;
+        {
+            std::optional<testsupport::LimiteFile> limite;
+            if (c.limite)
+                limite.emplace(c.limite);
+            scritto = CorreggoOVQRDW(f93, QStringLiteral("V93AA001002"), &rifiuto);
+        }
+        if (c.soloUtente)
+            QFile::setPermissions(m93, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_FALSE(scritto);
+        EXPECT_EQ(rifiuto, c.atteso);
+        EXPECT_EQ(rifiuto.tipo, c.atteso.tipo);
+        EXPECT_EQ(rifiuto.causa.tipo, c.atteso.causa.tipo);
+        ASSERT_FALSE(c.parole.startsWith(u'['));
+        EXPECT_EQ(TestoIdentificativoNonScritto(rifiuto), c.parole);
+        EXPECT_EQ(Leggo("K.F93"), primaF);
+        EXPECT_EQ(Leggo("K.M93"), primaM);
+        EXPECT_EQ(QFileInfo::exists(f93), !c.immagine.isEmpty());
+    }
+    // Every kind is among the cases above.
+    const Tipo tipi[] = {Tipo::RecordDanneggiato, Tipo::IndirizzoNonPortato, Tipo::RecordMancanti, Tipo::NonLetto,
+                         Tipo::NonScritto};
+    for (const Tipo t : tipi)
+        EXPECT_TRUE(std::any_of(std::begin(casi), std::end(casi), [t](const Caso &c) { return c.atteso.tipo == t; }));
 }
 
 } // namespace

@@ -246,7 +246,16 @@ const Scrittore Scrittori[] = {
      .scrivo =
          [](const QString &, const QString &file, const QByteArray &) {
              Esito e{};
-             e.scritto = ecu::images::CorreggoOVQRDW(file, QStringLiteral("V93AA001002"), &e.motivo);
+             ecu::images::IdentificativoNonScritto rifiuto;
+             e.scritto = ecu::images::CorreggoOVQRDW(file, QStringLiteral("V93AA001002"), &rifiuto);
+             if (!e.scritto) {
+                 // Every case here is a medium that refuses the write: the refusal is of that
+                 // kind, its cause the file not written.
+                 EXPECT_EQ(rifiuto.tipo, ecu::images::IdentificativoNonScritto::Tipo::NonScritto);
+                 e.motivo = ecu::images::TestoIdentificativoNonScritto(rifiuto);
+                 e.file = rifiuto.causa.percorso;
+                 e.tipo = rifiuto.causa.tipo;
+             }
              return e;
          },
      .soloEsistente = true,

@@ -47,11 +47,11 @@ std::optional<QByteArray> Leggo(const QString &percorso)
 
 // The parameter image with the identifier's 12 bytes from 0xE0004 written wherever its data
 // records carry them (by flash address, whatever their type and length), those records'
-// checksums made again and every other line as it stood, byte for byte; nothing, with motivo,
-// when a record line is not sound or a byte of the 12 is carried by none (the file and the
-// first address no record carries).
+// checksums made again and every other line as it stood, byte for byte; nothing, with the
+// refusal, when a record line is not sound or a byte of the 12 is carried by none (the first
+// address no record carries).
 std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, const QByteArray &dati,
-                                                    const QByteArray &cifre, QString *motivo)
+                                                    const QByteArray &cifre, IdentificativoNonScritto &rifiuto)
 {
     QList<RigaConFine> righe = DivisoInRighe(dati);
     QStringList testi;
@@ -68,17 +68,13 @@ std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, con
         return true;
     });
     if (errata > 0) {
-        if (motivo)
-            *motivo = TestoRecordDanneggiato(percorso, errata);
+        rifiuto = IdentificativoNonScritto::RigaDanneggiata(percorso, errata);
         return std::nullopt;
     }
     for (qsizetype i = 0; i < byte.size(); ++i) {
         if ((scritti >> i) & 1)
             continue;
-        if (motivo) {
-            const QString indirizzo = QStringLiteral("0x") + CifreEsadecimali(ImmagineS19::IndirizzoSoftware + std::uint32_t(i), 5);
-            *motivo = shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO", {shell::PercorsoMostrato(percorso), indirizzo});
-        }
+        rifiuto = IdentificativoNonScritto::SenzaIndirizzo(percorso, ImmagineS19::IndirizzoSoftware + std::uint32_t(i));
         return std::nullopt;
     }
     return UniscoRighe(righe);
@@ -121,20 +117,19 @@ struct Riscrittura
 };
 
 // Every file written whole to its temporary before any is renamed into place; a file already
-// replaced when a later one fails gets its old bytes back. False on the first failure, motivo
-// (when given) then naming the file not written and the system's reason.
-bool ScrivoTutti(const std::vector<Riscrittura> &file, QString *motivo)
+// replaced when a later one fails gets its old bytes back. False on the first failure, the
+// refusal then naming the file not written and the system's reason.
+bool ScrivoTutti(const std::vector<Riscrittura> &file, IdentificativoNonScritto &rifiuto)
 {
-    const auto rifiuto = [motivo](const Riscrittura &r, const platform::WholeFileResult &esito) {
-        if (motivo)
-            *motivo = shell::MotivoNonScritto(r.percorso, esito.reason);
+    const auto rifiutato = [&rifiuto](const Riscrittura &r, const platform::WholeFileResult &esito) {
+        rifiuto = IdentificativoNonScritto::FileNonScritto(r.percorso, esito.reason);
         return false;
     };
     std::vector<std::unique_ptr<platform::WholeFile>> temporanei;
     for (const Riscrittura &r : file) {
         auto t = std::make_unique<platform::WholeFile>(r.percorso);
         if (const platform::WholeFileResult scritto = t->write(r.dopo); !scritto)
-            return rifiuto(r, scritto);
+            return rifiutato(r, scritto);
         temporanei.push_back(std::move(t));
     }
     for (std::size_t i = 0; i < temporanei.size(); ++i) {
@@ -143,9 +138,51 @@ bool ScrivoTutti(const std::vector<Riscrittura> &file, QString *motivo)
             continue;
         for (std::size_t j = 0; j < i; ++j)
             platform::writeWholeFile(file[j].percorso, file[j].prima);
-        return rifiuto(file[i], rinominato);
+        return rifiutato(file[i], rinominato);
     }
     return true;
+}
+
+// The identifier written into both files; false with the refusal on the first failure.
+bool ScrivoIdentificativo(const QString &parametri, const QString &sw, IdentificativoNonScritto &rifiuto)
+{
+    const QString immagine = platform::nativePath(parametri);
+    const QByteArray cifre = CifreDi(sw);
+    std::vector<Riscrittura> file;
+    const std::optional<QByteArray> prima = QFileInfo(immagine).isFile() ? Leggo(immagine) : std::nullopt;
+    if (!prima) {
+        rifiuto = IdentificativoNonScritto::FileNonLetto(shell::CausaNonLetta(immagine));
+        return false;
+    }
+    const std::optional<QByteArray> dopo = ImmagineConIdentificativo(immagine, *prima, cifre, rifiuto);
+    if (!dopo)
+        return false;
+    file.push_back({immagine, *prima, *dopo});
+
+    const QString gemello = platform::nativePath(parametri.chopped(std::min<qsizetype>(LunghezzaEstensione, parametri.size()))
+                                                 + shell::edizione().EstParametri);
+    if (QFileInfo(gemello).isFile()) {
+        const std::optional<QByteArray> record = Leggo(gemello);
+        if (!record) {
+            rifiuto = IdentificativoNonScritto::FileNonLetto(shell::CausaNonLetta(gemello));
+            return false;
+        }
+        const ParametriRiscritti nuovi = ParametriConIdentificativo(*record, cifre);
+        if (!nuovi.dati) {
+            rifiuto = IdentificativoNonScritto::FinitoPrima(gemello, nuovi.record);
+            return false;
+        }
+        file.push_back({gemello, *record, *nuovi.dati});
+    }
+    return ScrivoTutti(file, rifiuto);
+}
+
+IdentificativoNonScritto Rifiuto(IdentificativoNonScritto::Tipo tipo, const QString &percorso)
+{
+    IdentificativoNonScritto r;
+    r.tipo = tipo;
+    r.percorso = percorso;
+    return r;
 }
 
 } // namespace
@@ -178,18 +215,20 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
     const QString percorso = shell::PercorsoProgramma(parametri);
     QString motivo;
     std::optional<QString> sw = LeggoSoftwareS19(percorso, &motivo);
+    // A damaged parameter file gets no suggestion; the programming's check then refuses it.
+    if (!sw)
+        qCWarning(logProgrammazione).noquote() << "no software suggested:" << motivo;
     if (sw == QString(LunghezzaIdentificativo, QChar(0))) {
         // The default identifier only once it is in the file: a file still holding NULs is
         // suggested nothing, and why is told.
         sw = QString::fromLatin1(SoftwarePredefinito);
-        if (!CorreggoOVQRDW(percorso, *sw, &motivo)) {
-            suggerito.NonCorretto = motivo;
+        IdentificativoNonScritto rifiuto;
+        if (!CorreggoOVQRDW(percorso, *sw, &rifiuto)) {
+            qCWarning(logProgrammazione).noquote() << "no software suggested:" << TestoIdentificativoNonScritto(rifiuto);
+            suggerito.NonCorretto = rifiuto;
             sw.reset();
         }
     }
-    // A damaged parameter file gets no suggestion; the programming's check then refuses it.
-    if (!motivo.isEmpty())
-        qCWarning(logProgrammazione).noquote() << "no software suggested:" << motivo;
     // The code is only ever a section name of the products file.
     if (!sw || suggerito.CodiceCentralina.isEmpty())
         return suggerito;
@@ -227,46 +266,69 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
     return suggerito;
 }
 
-bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo)
+IdentificativoNonScritto IdentificativoNonScritto::RigaDanneggiata(const QString &percorso, int riga)
 {
-    const QString immagine = platform::nativePath(parametri);
-    if (!QFileInfo(immagine).isFile()) {
-        if (motivo)
-            *motivo = shell::MotivoNonLetto(immagine, QString());
-        return false;
-    }
-    const QByteArray cifre = CifreDi(sw);
-    std::vector<Riscrittura> file;
-    const std::optional<QByteArray> prima = Leggo(immagine);
-    if (!prima) {
-        if (motivo)
-            *motivo = shell::MotivoNonLetto(immagine, QString());
-        return false;
-    }
-    const std::optional<QByteArray> dopo = ImmagineConIdentificativo(immagine, *prima, cifre, motivo);
-    if (!dopo)
-        return false;
-    file.push_back({immagine, *prima, *dopo});
+    IdentificativoNonScritto r = Rifiuto(Tipo::RecordDanneggiato, percorso);
+    r.riga = riga;
+    return r;
+}
 
-    const QString gemello = platform::nativePath(parametri.chopped(std::min<qsizetype>(LunghezzaEstensione, parametri.size()))
-                                                 + shell::edizione().EstParametri);
-    if (QFileInfo(gemello).isFile()) {
-        const std::optional<QByteArray> record = Leggo(gemello);
-        if (!record) {
-            if (motivo)
-                *motivo = shell::MotivoNonLetto(gemello, QString());
-            return false;
-        }
-        const ParametriRiscritti nuovi = ParametriConIdentificativo(*record, cifre);
-        if (!nuovi.dati) {
-            if (motivo)
-                *motivo = shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO",
-                                                   {shell::PercorsoMostrato(gemello), QString::number(nuovi.record)});
-            return false;
-        }
-        file.push_back({gemello, *record, *nuovi.dati});
+IdentificativoNonScritto IdentificativoNonScritto::SenzaIndirizzo(const QString &percorso, std::uint32_t indirizzo)
+{
+    IdentificativoNonScritto r = Rifiuto(Tipo::IndirizzoNonPortato, percorso);
+    r.indirizzo = indirizzo;
+    return r;
+}
+
+IdentificativoNonScritto IdentificativoNonScritto::FinitoPrima(const QString &percorso, int record)
+{
+    IdentificativoNonScritto r = Rifiuto(Tipo::RecordMancanti, percorso);
+    r.record = record;
+    return r;
+}
+
+IdentificativoNonScritto IdentificativoNonScritto::FileNonLetto(const shell::CausaFile &causa)
+{
+    IdentificativoNonScritto r = Rifiuto(Tipo::NonLetto, causa.percorso);
+    r.causa = causa;
+    return r;
+}
+
+IdentificativoNonScritto IdentificativoNonScritto::FileNonScritto(const QString &percorso, const QString &sistema)
+{
+    IdentificativoNonScritto r = Rifiuto(Tipo::NonScritto, percorso);
+    r.causa = shell::CausaFile::FileNonScritto(percorso, sistema);
+    return r;
+}
+
+QString TestoIdentificativoNonScritto(const IdentificativoNonScritto &rifiuto)
+{
+    using Tipo = IdentificativoNonScritto::Tipo;
+    const QString mostrato = shell::PercorsoMostrato(shell::PercorsoNativo(rifiuto.percorso));
+    switch (rifiuto.tipo) {
+    case Tipo::RecordDanneggiato:
+        return TestoRecordDanneggiato(rifiuto.percorso, rifiuto.riga);
+    case Tipo::IndirizzoNonPortato:
+        return shell::TestoSegnalazioni("INDIRIZZO_IDENTIFICATIVO",
+                                        {mostrato, QStringLiteral("0x") + CifreEsadecimali(rifiuto.indirizzo, 5)});
+    case Tipo::RecordMancanti:
+        return shell::TestoSegnalazioni("RECORD_IDENTIFICATIVO", {mostrato, QString::number(rifiuto.record)});
+    case Tipo::NonLetto:
+        return shell::TestoCausaFile(rifiuto.causa);
+    case Tipo::NonScritto:
+        return shell::MotivoNonScritto(rifiuto.percorso, rifiuto.causa);
     }
-    return ScrivoTutti(file, motivo);
+    return shell::TestoCausaFile(rifiuto.causa);
+}
+
+bool CorreggoOVQRDW(const QString &parametri, const QString &sw, IdentificativoNonScritto *rifiuto)
+{
+    IdentificativoNonScritto perche;
+    if (ScrivoIdentificativo(parametri, sw, perche))
+        return true;
+    if (rifiuto)
+        *rifiuto = perche;
+    return false;
 }
 
 } // namespace ecu::images

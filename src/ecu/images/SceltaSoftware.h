@@ -9,9 +9,12 @@
 // identifier with a version not lower, and it suits the ECU's hardware code
 // (VerificoCompatibilita): never a software the programming's checks would then refuse.
 // Nothing here shows a message.
+#include "shell/File.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace ecu::images {
@@ -31,14 +34,48 @@ QString FileProdottiPer(const QString &sottocartella);
 // (characters 2 to 7 all 0xFF), otherwise the hardware code; trimmed.
 QString CodiceCentralinaDa(const QString &codiceHardware);
 
+// Why the identifier could not be written into a parameter image and the parameter file
+// beside it (CorreggoOVQRDW), as a value: the kind, the file it concerns (the image or the
+// parameter file, its real path) and what goes with the kind.
+struct IdentificativoNonScritto
+{
+    enum class Tipo {
+        RecordDanneggiato,   // line riga of the image is a record line that is not sound
+        IndirizzoNonPortato, // the byte at indirizzo, of the 12 from 0xE0004, lies in no data record
+        RecordMancanti,      // the parameter file ends before record 8, holding record records
+        NonLetto,            // the file is missing or cannot be read (causa: Mancante, Illeggibile)
+        NonScritto           // the file cannot be written whole (causa: NonScritto, with the system's reason)
+    };
+    Tipo tipo = Tipo::NonLetto;
+    QString percorso;
+    int riga = 0;
+    std::uint32_t indirizzo = 0;
+    int record = 0;
+    // The file's cause for NonLetto and NonScritto, naming percorso.
+    shell::CausaFile causa;
+
+    static IdentificativoNonScritto RigaDanneggiata(const QString &percorso, int riga);
+    static IdentificativoNonScritto SenzaIndirizzo(const QString &percorso, std::uint32_t indirizzo);
+    static IdentificativoNonScritto FinitoPrima(const QString &percorso, int record);
+    static IdentificativoNonScritto FileNonLetto(const shell::CausaFile &causa);
+    static IdentificativoNonScritto FileNonScritto(const QString &percorso, const QString &sistema);
+
+    bool operator==(const IdentificativoNonScritto &) const = default;
+};
+// The installer's words for it, naming the file: TestoRecordDanneggiato with the line,
+// [SEGNALAZIONI] "INDIRIZZO_IDENTIFICATIVO" with the address, "RECORD_IDENTIFICATIVO" with the
+// records held, shell::TestoCausaFile for a file not read, shell::MotivoNonScritto for one not
+// written.
+QString TestoIdentificativoNonScritto(const IdentificativoNonScritto &rifiuto);
+
 struct SoftwareSuggerito
 {
     QString CodiceCentralina;
     // File names under SOFTWARE\ + subfolder, in the order of the keys STANDARD, VERSIONE_1...
     QStringList ElencoSw;
     // Why a parameter file whose identifier is eleven NULs could not be given the default one
-    // (CorreggoOVQRDW's reason, naming the file): it is then suggested nothing.
-    std::optional<QString> NonCorretto;
+    // (CorreggoOVQRDW's refusal): it is then suggested nothing.
+    std::optional<IdentificativoNonScritto> NonCorretto;
 
     // The first of the list, "" when it is empty.
     QString Nome() const { return ElencoSw.isEmpty() ? QString() : ElencoSw.first(); }
@@ -63,12 +100,10 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // working file's (ecu::LeggoRiga; comment lines are no record, CR LF or LF ends). Every other
 // byte of both files stays as it was: a line not rewritten goes back byte for byte, its line
 // end too. Both files are rewritten through temporaries renamed into place; on any failure
-// both are left as they were. False then (nothing is shown), motivo (when given) naming the
-// file: a record line of the image not sound (ScorroRecord) with the line, a byte of the 12
-// in no record with its address ([SEGNALAZIONI] "INDIRIZZO_IDENTIFICATIVO"), a file missing
-// or that cannot be read (shell::MotivoNonLetto), a parameter file that ends before record 8 with the records
-// it holds ([SEGNALAZIONI] "RECORD_IDENTIFICATIVO"), or a file that cannot be written whole
-// (shell::MotivoNonScritto).
-bool CorreggoOVQRDW(const QString &parametri, const QString &sw, QString *motivo = nullptr);
+// both are left as they were. False then (nothing is shown), rifiuto (when given) saying why:
+// a record line of the image not sound (ScorroRecord), a byte of the 12 in no record, a file
+// missing or that cannot be read, a parameter file that ends before record 8, or a file that
+// cannot be written whole (IdentificativoNonScritto).
+bool CorreggoOVQRDW(const QString &parametri, const QString &sw, IdentificativoNonScritto *rifiuto = nullptr);
 
 } // namespace ecu::images

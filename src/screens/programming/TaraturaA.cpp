@@ -434,13 +434,13 @@ void TaraturaA::SceltaParametri()
         SoftwareNonSuggerito(nome, *sw.NonCorretto);
 }
 
-void TaraturaA::SoftwareNonSuggerito(const QString &nome, const QString &motivo)
+void TaraturaA::SoftwareNonSuggerito(const QString &nome, const ecu::images::IdentificativoNonScritto &rifiuto)
 {
     // Shown as the refusals are, and taken off as they are by the next choice. The reason
     // names the image or the parameter file beside it, both kept as they are on disk.
     const QString immagine = shell::PercorsoProgramma(CartellaScelta + u'\\' + nome);
     const QString testo = shell::CompongoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SOFTWARENONSUGGERITO"),
-                                               {shell::PercorsoMostrato(immagine), motivo});
+                                               {shell::PercorsoMostrato(immagine), ecu::images::TestoIdentificativoNonScritto(rifiuto)});
     Segnalazione1.setCaption(
         programming::RifiutoMaiuscolo(testo, {immagine, SenzaEstensione(immagine) + shell::edizione().EstParametri}));
     rifiuto_ = true;

@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+namespace ecu::images {
+struct IdentificativoNonScritto;
+}
+
 namespace screens {
 
 // What the timer CosaFaccio is asked to do (Operazione).
@@ -154,7 +158,7 @@ private:
     void TolgoRifiuto();
     // The parameter file nome of the chosen folder is suggested no software, its blank
     // identifier not replaced: the reason on the status line, naming the file.
-    void SoftwareNonSuggerito(const QString &nome, const QString &motivo);
+    void SoftwareNonSuggerito(const QString &nome, const ecu::images::IdentificativoNonScritto &rifiuto);
 
     // The ECU a run was started for.
     kline::IdentitaMemorizzata identitaCorsa_;
