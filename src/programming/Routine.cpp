@@ -286,7 +286,9 @@ QString MotivoFileULP(const QString &backup, const QString &motivo)
 
 // Step 1085: FILEULP.ULP built from the backed-up parameter image for the standard software,
 // then its download over the whole flash. Without the backup, or when the file cannot be
-// built, the update ends with the link kept and the file named with the reason.
+// built, the update ends with the link kept: the run's failure, the file named with the
+// reason, told to the screen as its failure (which words it with where the calibration is
+// kept).
 void ParametriAggiornamento()
 {
     PausaTraRichieste();
@@ -304,7 +306,7 @@ void ParametriAggiornamento()
     motivo = MotivoFileULP(backup, motivo);
     qWarning().noquote() << "software update stopped at 1085:" << motivo;
     Videata(S::ProgUPG).NascondoBarra();
-    Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.2") + u' ' + motivo);
+    Videata(S::ProgUPG).Fallimento(Testo("ProgUPG", "SEGNALAZIONE1.2") + u' ' + motivo);
     FineConCollegamento(S::ProgUPG);
 }
 

@@ -254,9 +254,10 @@ TEST(IntestazioneS19, NameLineGivesElevenCharactersAndARecordGivesNone)
 
 // Every reader of a software or loader file takes its first line for a name line by the one
 // rule: the name is read from it and the download check finds a name line exactly when the
-// line is neither blank nor a record line (an "S" or "s" and a digit). A first line
-// that is not refuses the file at line 1.
-TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorARecord)
+// line is neither blank nor one that begins with an upper-case "S" (a file whose first line
+// begins with "S" has no name line, whatever follows the letter). A first line that is not
+// refuses the file at line 1.
+TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorOpeningWithS)
 {
     testsupport::TempFolder cartella;
     struct Caso { const char *nome; QString prima; bool intestazione; };
@@ -264,7 +265,10 @@ TEST(IntestazioneS19, NameLineIsAnyFirstLineNeitherBlankNorARecord)
         {"name line", supporto::Intestazione("V93AA011002"), true},
         {"S0 record", supporto::Record('0', 0, "HDR"), false},
         {"S2 record", S2(0xE0000, "\x01"), false},
-        {"lower-case record is a record line", supporto::Record('0', 0, "HDR").toLower(), false},
+        {"lower-case s opens a name line", supporto::Record('0', 0, "HDR").toLower(), true},
+        {"damaged record type", QStringLiteral("SZ14000000FB"), false},
+        {"text opening with S", QStringLiteral("Software 1.0"), false},
+        {"S alone", QStringLiteral("S"), false},
         {"blank before the S", u' ' + S2(0xE0000, "\x01"), true},
         {"short name line", QStringLiteral("563933"), true},
         {"empty first line names nothing", QString(), false},

@@ -17,6 +17,7 @@
 #include "ecu/Stato.h"
 #include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ConversioniDownload.h"
+#include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "kline/AccessoSicuro.h"
@@ -1383,6 +1384,27 @@ TEST(ProgUPGFallimento, TheRunsFailureIsWordedByTheScreen_AnotherTextWordedAlike
         c.corsa();
         EXPECT_EQ(p.Segnalazione1.text(), c.fallimento ? s.FallitoConBackup() : uguale);
     }
+}
+
+// The calibration stage that cannot build its parameter file from the backup (its place taken
+// by a folder that cannot be removed) ends the run as its failure: the screen words it with
+// where the calibration is kept, nothing is downloaded and the screen is enabled.
+TEST(ProgUPGFallimento, TheParameterFileNotBuiltIsTheRunsFailureWorded_WithWhereTheCalibrationIsKept)
+{
+    Schermo s;
+    s.InstalloFile();
+    screens::ProgUPG &p = s.Apro();
+    const QString ulp = QStringLiteral("TEMP/") + QLatin1String(ecu::images::NomeFileULP);
+    ASSERT_TRUE(QDir().mkpath(s.ambiente.cartella.file(ulp)));
+    s.ambiente.cartella.write(ulp + QStringLiteral("/x"), "x");
+    ASSERT_TRUE(s.Aggiorno());
+    s.Avanzo(5000);
+    EXPECT_EQ(p.Segnalazione1.text(), s.FallitoConBackup());
+    EXPECT_TRUE(p.isEnabled());
+    EXPECT_FALSE(p.BarraPercentuale.isVisible());
+    EXPECT_EQ(s.Richieste("31020e00000fbff0"), 2) << "the calibration stage reached its erase, then gave up";
+    EXPECT_EQ(s.Richieste("340e0000000fbff0"), 0) << "no parameter file downloaded";
+    EXPECT_TRUE(QDir(s.Cartella()).exists()) << "the backups stay";
 }
 
 }  // namespace progupgtest

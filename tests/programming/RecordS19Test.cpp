@@ -4,6 +4,7 @@
 #include "Supporto.h"
 
 #include "ecu/images/ControlloDownload.h"
+#include "ecu/images/ImmagineS19.h"
 #include "AmbienteTaratura.h"
 #include "ecu/images/RecordS19.h"
 #include "kline/Ambiente.h"
@@ -302,21 +303,25 @@ TEST(RecordS19, DataWrittenOverKeepTheFieldsAsWrittenAndMakeTheChecksumAgain)
 
 } // namespace
 
-// One rule for what a record line is: an "S" or "s" and a digit. Records are written with an
-// upper-case "S", so a record line in lower case is refused at its line by every reader of
-// images, the file and the line named, never passed over as a note; a line of other text is
-// a note to the readers and refused by the check of what is sent, as before.
-TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
+// One rule for what a record line is: one that begins with "S" or "s", whatever follows.
+// Records are written with an upper-case "S" and a type digit, so a record line in lower case,
+// one whose type is damaged or a text that opens with the letter is refused at its line by
+// every reader of images, the file and the line named, never passed over as a note (a data
+// record passed over would give a shorter image without a word); a line of other text is a
+// note to the readers and refused by the check of what is sent.
+TEST(RigaRecord, ALineOpeningWithTheLetterIsARecordLineRefusedAtItsLineByEveryReader)
 {
     struct CasoRiga { QString riga; bool record; };
     const CasoRiga righe[] = {
         {supporto::S2(0xE0000, "\x01\x02"), true},
         {supporto::S2(0xE0000, "\x01\x02").toLower(), true},
         {QStringLiteral("s9030000FC"), true},
-        {QStringLiteral("Software 1.0"), false},
-        {QStringLiteral("s"), false},
-        {QStringLiteral("S"), false},
+        {QStringLiteral("SZ14000000FB"), true},
+        {QStringLiteral("Software 1.0"), true},
+        {QStringLiteral("s"), true},
+        {QStringLiteral("S"), true},
         {QStringLiteral("; a note"), false},
+        {QStringLiteral("1.0 Software"), false},
         {QString(), false},
     };
     for (const CasoRiga &c : righe)
@@ -326,6 +331,7 @@ TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
     provataratura::CopioTesti(ambiente.cartella);
     const QString s0 = supporto::Record('0', 0, "HDR"), s2 = supporto::S2(0xE0000, "\x01\x02");
     const QString fine = QStringLiteral("S804000000FB");
+    const QString seconda = supporto::S2(0xE0002, "\x03\x04");
     struct Caso
     {
         const char *nome;
@@ -339,7 +345,10 @@ TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
         {"lower-case data record", {s0, s2.toLower(), fine}, 2, 2},
         {"lower-case type alone", {s0, u's' + s2.mid(1), fine}, 2, 2},
         {"lower-case end record", {s0, s2, fine.toLower()}, 3, 3},
-        {"a note of other text", {s0, QStringLiteral("Software 1.0"), s2, fine}, 0, 2},
+        {"a note of other text", {s0, QStringLiteral("; a note"), s2, fine}, 0, 2},
+        {"a text opening with S", {s0, QStringLiteral("Software 1.0"), s2, fine}, 2, 2},
+        {"damaged type", {s0, QStringLiteral("SZ") + s2.mid(2), fine}, 2, 2},
+        {"damaged type of the last data record", {s0, s2, QStringLiteral("SZ") + seconda.mid(2), fine}, 3, 3},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -351,6 +360,13 @@ TEST(RigaRecord, ALowerCaseRecordIsARecordLineRefusedAtItsLineByEveryReader)
         QString motivo;
         EXPECT_EQ(ecu::images::ScorroRecordS19(percorso, ognuno, &motivo), c.errataLettura == 0);
         EXPECT_EQ(motivo, c.errataLettura == 0 ? QString() : ecu::images::TestoRecordDanneggiato(percorso, c.errataLettura));
+        const ecu::images::ParoleLette parole = ecu::images::LeggoParoleImmagine(percorso);
+        EXPECT_EQ(parole.esito.valido(), c.errataLettura == 0);
+        if (c.errataLettura != 0) {
+            EXPECT_EQ(parole.esito.riga, c.errataLettura);
+            EXPECT_EQ(parole.esito.motivo, ecu::images::MotivoScarto::RecordErrato);
+            EXPECT_TRUE(parole.parole.empty());
+        }
         const ecu::images::EsitoControllo esito = ControlloFileDownload(percorso, TipoFileDownload::Parametri);
         EXPECT_EQ(esito.valido(), c.errataInvio == 0);
         if (c.errataInvio != 0) {

@@ -343,13 +343,16 @@ TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte
         return b;
     };
     const QString s1 = supporto::Record('1', 0x1000, "\x01\x02");
-    QStringList conS1 = righe, conNota = righe, conVuota = righe, danneggiata = righe, esadecimale = righe, corta = righe;
+    QStringList conS1 = righe, conNota = righe, conVuota = righe, danneggiata = righe, esadecimale = righe, corta = righe,
+                tipoDanneggiato = righe, conTesto = righe;
     conS1.insert(1, s1);
     conNota.insert(1, QStringLiteral("; a note "));
     conVuota << QString() << QStringLiteral(" ");
     danneggiata[k + 1] = supporto::ChecksumErrato(danneggiata[k + 1]);
     esadecimale[k].replace(20, 1, u'G');
     corta.insert(k, QStringLiteral("S2060E"));
+    tipoDanneggiato[k].replace(1, 1, u'Z');
+    conTesto.insert(1, QStringLiteral("Software 1.0"));
     const QList<QByteArray> miste{"\n", "\r\n", "\n"};
     struct Caso { const char *nome; QStringList testi; QList<QByteArray> fini; int errata; };
     const Caso casi[] = {
@@ -360,6 +363,8 @@ TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte
         {"wrong checksum after the record", danneggiata, {}, int(k + 2)},
         {"identifier record not hexadecimal", esadecimale, {}, int(k + 1)},
         {"record too short before it", corta, {}, int(k + 1)},
+        {"identifier record of a damaged type", tipoDanneggiato, {}, int(k + 1)},
+        {"text opening with S", conTesto, {}, 2},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);

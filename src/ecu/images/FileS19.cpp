@@ -126,7 +126,7 @@ std::optional<std::uint16_t> LeggoParolaS19(const std::vector<RecordDelFile> &re
 
 bool RigaNome(QStringView primaRiga)
 {
-    return !RigaVuota(primaRiga) && !RigaRecord(primaRiga);
+    return !RigaVuota(primaRiga) && !primaRiga.startsWith(u'S');
 }
 
 std::optional<QString> LeggoIntestazioneS19(const QString &percorso)

@@ -59,8 +59,10 @@ std::optional<std::uint16_t> LeggoParolaS19(const std::vector<RecordDelFile> &re
                                             QString *motivo = nullptr);
 
 // Whether the first line of a software or loader file is its name line: any line that is
-// neither blank (RigaVuota: a line that names nothing is no name) nor a record line
-// (RigaRecord: an "S" or "s" followed by a digit).
+// neither blank (RigaVuota: a line that names nothing is no name) nor one that begins with an
+// upper-case "S" (a file whose first line begins with "S" has no name line). A first line that
+// opens with a lower-case "s" is a name line here; the record walk (ScorroRecord) refuses it as
+// a record that is not sound.
 bool RigaNome(QStringView primaRiga);
 
 // The identifier written in the name line of a software or loader file (its first 22

@@ -284,7 +284,7 @@ bool ScrivoRighe(const QString &percorso, const QStringList &righe, QString *err
 
 bool RigaRecord(QStringView riga)
 {
-    return riga.size() >= LunghezzaTipo && (riga[0] == u'S' || riga[0] == u's') && riga[1] >= u'0' && riga[1] <= u'9';
+    return riga.startsWith(u'S') || riga.startsWith(u's');
 }
 
 std::optional<RecordLetto> PassoScorrimento(QStringView riga)

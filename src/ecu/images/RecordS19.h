@@ -150,10 +150,12 @@ struct RecordDelFile
     RigaS19 campi;
 };
 
-// A line that stands for a record: an "S" or "s" followed by a digit. A blank line, or a line
-// of other text (a note), stands for none. Records are written with an upper-case "S" only, so
-// a record line in lower case is a record that is not sound (LeggoRecordS19), refused at its
-// line by every reader, never passed over as a note.
+// A line that stands for a record: one that begins with "S" or "s", whatever follows. A blank
+// line, or a line of other text (a note), stands for none. Records are written with an
+// upper-case "S" and a type digit only, so a record line in lower case, one of a damaged or
+// unknown type ("SZ14...") or a text that opens with the letter ("Software 1.0") is a record
+// that is not sound (LeggoRecordS19), refused at its line by every reader, never passed over
+// as a note: a record passed over would leave its bytes out of the image without a word.
 bool RigaRecord(QStringView riga);
 
 // One step of the walk: what it makes of one line of a file. Nothing for a line that stands

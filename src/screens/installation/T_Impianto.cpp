@@ -664,7 +664,7 @@ void T_Impianto::DatiImpianto(const ecu::Risposta &risposta)
         // The lock ends: its notice goes (other messages of the line stay).
         if (!ImpiantoModificabile) {
             if (BitImpianto(p.ConfigSensori.Valore, 1) || p.SegnaleGiri.Valore != 0)
-                RigaAvvisi().Pulisco();
+                RigaAvvisi().Tolgo(Messaggio::Blocco);
             for (int i = 0; i < 16; ++i)
                 LTarImpianto(i).setEnabled(i != 13 || kline::stato().TipoProdottoECU == 2);
             ImpiantoModificabile = true;
@@ -873,10 +873,10 @@ bool T_Impianto::InvioScritture()
 bool T_Impianto::ControlloDati_ProcGuidata()
 {
     // While the installation is locked nothing can be chosen: the lock's notice says what
-    // unlocks it.
+    // unlocks it. It is the lock's own message, not a refusal: it stays while the lock holds.
     if (!ImpiantoModificabile) {
         platform::beep();
-        Avviso(TestoBlocco());
+        RigaAvvisi().Scrivo(TestoBlocco(), Messaggio::Blocco);
         return false;
     }
     for (C c : {C::TurboAsp, C::VarodexSemi, C::NCilindri})

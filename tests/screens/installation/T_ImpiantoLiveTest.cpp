@@ -124,4 +124,61 @@ TEST_F(LiveImpianto, GuidedLockWithTheEngineOff_ShowsTheSaveScreensEngineNotice)
     shell::stato().ProceduraGuidataAttiva = false;
 }
 
+// AVANTI refused while the guided lock holds shows the lock's notice again as the lock's own
+// message: a refusal put right afterwards leaves it, and it goes when the lock ends.
+TEST_F(LiveImpianto, ARefusalPutRightTakesOnlyItself_TheLocksNoticeRepeatedAtAvantiStays)
+{
+    shell::stato().ProceduraGuidataAttiva = true;
+    kline::stato().VersioneSoftware = 23;
+    schermo = new T_Impianto;
+    ecu::parametri().ConfigSensori.Valore = 2;   // MAP sensor fitted
+    const QString avviso = shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE1.2"));
+    ASSERT_FALSE(avviso.isEmpty());
+    schermo->DatiImpianto(ecu::Risposta(QByteArray("\x61\xA6\x00\x00", 4) + QByteArray(6, '\0')));
+    schermo->Avviso(QStringLiteral("refused"));
+    EXPECT_FALSE(schermo->Uscita());
+    ASSERT_EQ(schermo->Segnalazione.Caption(), avviso);
+    schermo->PulisoAvviso();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), avviso);
+    schermo->DatiImpianto(ecu::Risposta(QByteArray("\x61\xA6\x01\x00", 4) + QByteArray(6, '\0')));
+    EXPECT_EQ(schermo->Segnalazione.Caption(), QString());
+    shell::stato().ProceduraGuidataAttiva = false;
+}
+
+// When a lock ends only its notice goes: a refusal shown since it was written stays, for
+// either lock.
+TEST_F(LiveImpianto, TheLockEndingTakesOnlyItsNotice_ARefusalShownSinceStays)
+{
+    kline::stato().VersioneSoftware = 23;
+    const QByteArray libero("\x61\xA6\x01\x00", 4);
+    struct Caso
+    {
+        const char *nome;
+        bool guidata;
+        QByteArray bloccato;
+        bool rifiutoDopo;   // a refusal shown after the lock's notice
+    };
+    const Caso casi[] = {
+        {"ECU lock, notice alone", false, QByteArray("\x61\xA6\x01\x01", 4), false},
+        {"ECU lock, refusal after", false, QByteArray("\x61\xA6\x01\x01", 4), true},
+        {"guided lock, notice alone", true, QByteArray("\x61\xA6\x00\x00", 4), false},
+        {"guided lock, refusal after", true, QByteArray("\x61\xA6\x00\x00", 4), true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        shell::stato().ProceduraGuidataAttiva = c.guidata;
+        delete schermo.data();
+        schermo = new T_Impianto;
+        ecu::parametri().ConfigSensori.Valore = 2;   // MAP sensor fitted
+        schermo->DatiImpianto(ecu::Risposta(c.bloccato + QByteArray(6, '\0')));
+        ASSERT_FALSE(schermo->Segnalazione.Caption().isEmpty());
+        if (c.rifiutoDopo)
+            schermo->Avviso(QStringLiteral("refused"));
+        schermo->DatiImpianto(ecu::Risposta(libero + QByteArray(6, '\0')));
+        EXPECT_EQ(schermo->Segnalazione.Caption(), c.rifiutoDopo ? QStringLiteral("refused") : QString());
+        EXPECT_TRUE(schermo->TurboAsp.isEnabled());
+    }
+    shell::stato().ProceduraGuidataAttiva = false;
+}
+
 } // namespace
