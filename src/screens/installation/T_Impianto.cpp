@@ -750,9 +750,12 @@ bool T_Impianto::Uscita()
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);
             return true;
         }
-        const char *chiave = ecu::DiagnosiAbilitateInFile(FileParametri()) ? "SEGNALAZIONE_85" : "SEGNALAZIONE_55";
+        // A save that also clears the fault-code enables says so, and its question then opens on
+        // No: Enter alone must not take the enables away.
+        const bool azzeraAbilitazioni = ecu::DiagnosiAbilitateInFile(FileParametri());
+        const char *chiave = azzeraAbilitazioni ? "SEGNALAZIONE_85" : "SEGNALAZIONE_55";
         const int risposta = shell::VisualizzoMessaggio(TestoSegnalazioni(chiave), 35,
-                                                        TestoSegnalazioni("TITOLO_1"), 0);
+                                                        TestoSegnalazioni("TITOLO_1"), azzeraAbilitazioni ? 1 : 0);
         if (risposta == shell::Risposta::No) {
             domanda.Lascio();
             shell::ChiudoVideata(*this, sh.ProceduraGuidataAttiva);

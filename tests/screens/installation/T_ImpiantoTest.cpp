@@ -445,6 +445,42 @@ TEST_F(SchermoImpianto, KeyboardStaysWithTheScreenAndQuittingGoesThroughItsExit)
 }
 
 // A value the ECU's words cannot carry stops the exit before anything is saved or queued.
+// The exit question names the fault-code enables a save clears, and then opens on No; without
+// enables to clear it opens on Yes.
+TEST_F(SchermoImpianto, TheExitQuestionOpensOnNoWhenTheSaveClearsTheFaultCodeEnables)
+{
+    const struct
+    {
+        const char *nome;
+        double abilitazioni;
+        const char *chiave;
+        int predefinito;
+    } casi[] = {
+        {"enables set", 1, "SEGNALAZIONE_85", 1},
+        {"no enables", 0, "SEGNALAZIONE_55", 0},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (int n = 481; n <= 483; ++n)
+            ScrivoRecord(Parametri(), n, n == 482 ? c.abilitazioni : 0);
+        Apro();
+        ValoriValidi();
+        QStringList testi;
+        std::vector<int> predefiniti;
+        shell::prove::ImpostoVisualizzatore([&](const QString &testo, int, const QString &, int predefinito) {
+            testi << testo;
+            predefiniti.push_back(predefinito);
+            return shell::Risposta::Annulla;
+        });
+        EXPECT_FALSE(schermo->Uscita());
+        ASSERT_EQ(testi.size(), 1);
+        EXPECT_EQ(testi[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(c.chiave)));
+        EXPECT_EQ(predefiniti[0], c.predefinito);
+        shell::prove::ImpostoVisualizzatore({});
+        delete schermo.data();
+    }
+}
+
 TEST_F(SchermoImpianto, ValueOutsideItsWordStopsTheExitBeforeTheSave)
 {
     Apro();

@@ -4,6 +4,7 @@
 #include "kline/ListeSeguite.h"
 #include "shell/Testi.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,10 @@ inline void DettoNonPreso(const QStringList &avvisi, const char *chiave, const Q
     const QString motivo = senzaRisposta ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
                                          : shell::LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("22"));
     EXPECT_TRUE(a.contains(motivo)) << a.toStdString();
-    EXPECT_FALSE(a.contains(QString::fromLatin1(insieme.mid(1, 1).toHex().toUpper()))) << a.toStdString();
+    // As a word of its own ("CC", "CCH", "0xCC"): a temporary folder's name may hold the letters.
+    const QString lid = QString::fromLatin1(insieme.mid(1, 1).toHex().toUpper());
+    EXPECT_FALSE(a.contains(QRegularExpression(QStringLiteral("(?<![0-9A-Za-z])(0x)?%1H?(?![0-9A-Za-z])").arg(lid))))
+        << a.toStdString();
 }
 
 } // namespace provasensori
