@@ -306,7 +306,7 @@ void ParametriAggiornamento()
     motivo = MotivoFileULP(backup, motivo);
     qWarning().noquote() << "software update stopped at 1085:" << motivo;
     Videata(S::ProgUPG).NascondoBarra();
-    Videata(S::ProgUPG).Fallimento(Testo("ProgUPG", "SEGNALAZIONE1.2") + u' ' + motivo);
+    Videata(S::ProgUPG).Fallimento(Testo("ProgUPG", "SEGNALAZIONE1.2") + u' ' + motivo, motivo);
     FineConCollegamento(S::ProgUPG);
 }
 

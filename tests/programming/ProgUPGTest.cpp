@@ -1388,7 +1388,7 @@ TEST(ProgUPGFallimento, TheRunsFailureIsWordedByTheScreen_AnotherTextWordedAlike
 
 // The calibration stage that cannot build its parameter file from the backup (its place taken
 // by a folder that cannot be removed) ends the run as its failure: the screen words it with
-// where the calibration is kept, nothing is downloaded and the screen is enabled.
+// where the calibration is kept and why, nothing is downloaded and the screen is enabled.
 TEST(ProgUPGFallimento, TheParameterFileNotBuiltIsTheRunsFailureWorded_WithWhereTheCalibrationIsKept)
 {
     Schermo s;
@@ -1399,7 +1399,10 @@ TEST(ProgUPGFallimento, TheParameterFileNotBuiltIsTheRunsFailureWorded_WithWhere
     s.ambiente.cartella.write(ulp + QStringLiteral("/x"), "x");
     ASSERT_TRUE(s.Aggiorno());
     s.Avanzo(5000);
-    EXPECT_EQ(p.Segnalazione1.text(), s.FallitoConBackup());
+    // Then why: the file that could not be written.
+    const QString testo = p.Segnalazione1.text();
+    EXPECT_TRUE(testo.startsWith(s.FallitoConBackup() + u' ')) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(shell::PercorsoMostrato(s.ambiente.cartella.file(ulp)))) << testo.toStdString();
     EXPECT_TRUE(p.isEnabled());
     EXPECT_FALSE(p.BarraPercentuale.isVisible());
     EXPECT_EQ(s.Richieste("31020e00000fbff0"), 2) << "the calibration stage reached its erase, then gave up";

@@ -47,7 +47,7 @@ std::optional<SchermoProgrammazione> SchermoDi(int codice)
 
 void VideataProgrammazione::Segnalazione(const QString &) {}
 void VideataProgrammazione::Segnalazione1(const QString &) {}
-void VideataProgrammazione::Fallimento(const QString &testo)
+void VideataProgrammazione::Fallimento(const QString &testo, const QString &)
 {
     Segnalazione1(testo);
 }

@@ -33,8 +33,10 @@ public:
     virtual void Segnalazione1(const QString &testo);
     // The run stopped with its failure (nothing sent, or the backups' read given up): a screen
     // that words it its own way (the update, with where the calibration is kept) does so
-    // here; the others show testo, the run's plain failure, on Segnalazione1.
-    virtual void Fallimento(const QString &testo);
+    // here; the others show testo, the run's plain failure, on Segnalazione1. motivo, when the
+    // run knows one, is why (a file missing, a line damaged): testo already holds it, and a
+    // screen wording the failure its own way adds it after its words.
+    virtual void Fallimento(const QString &testo, const QString &motivo = QString());
     // The progress bar shown: value (0..100), enabled, visible.
     virtual void MostroBarra(int percentuale);
     // The progress bar disabled and hidden.

@@ -102,7 +102,10 @@ public:
     explicit Vista(ProgUPG &p) : p_(p) {}
     void Segnalazione1(const QString &testo) override { p_.Segnalazione1.setCaption(testo); }
     // The run's failure, with where the calibration is kept.
-    void Fallimento(const QString &) override { p_.Segnalazione1.setCaption(p_.TestoFallimento()); }
+    void Fallimento(const QString &, const QString &motivo) override
+    {
+        p_.Segnalazione1.setCaption(motivo.isEmpty() ? p_.TestoFallimento() : p_.TestoFallimento() + u' ' + motivo);
+    }
     void MostroBarra(int percentuale) override { p_.Avanzamento.Valore(percentuale); }
     void NascondoBarra() override { p_.Avanzamento.Nascondo(); }
     void Abilito() override { p_.setEnabled(true); }
