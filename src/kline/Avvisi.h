@@ -22,11 +22,18 @@ class Avvisi : public QObject
 public:
     using QObject::QObject;
 
+    // What the second status line Segnalazione1 is told: an error to show for its time, or
+    // that the line is free again. The kind decides, never the text: an error whose text the
+    // language file leaves empty is an error all the same.
+    enum class Linea1 { Errore, Libera };
+    Q_ENUM(Linea1)
+
 signals:
     // Text and fore colour of the link status label Segnalazione.
     void segnalazione(const QString &testo, const QColor &colore);
-    // Text of the second status line Segnalazione1 ("" clears it).
-    void segnalazione1(const QString &testo);
+    // The second status line Segnalazione1: an error with its text, or (Libera, the text
+    // unused) the line given back.
+    void segnalazione1(const QString &testo, kline::Avvisi::Linea1 tipo = kline::Avvisi::Linea1::Errore);
     // The link-lost dialog OutAgganci is due.
     void richiestaOutAgganci();
     // Status byte of a keep-alive answer (above 0: the diagnostics button goes orange).

@@ -646,7 +646,7 @@ void ChiudoCollegamento()
         s.Porta->close();
     s.PortaAperta.clear();
     emit avvisi().segnalazione(QString(), ColoreCollegato());
-    emit avvisi().segnalazione1(QString());
+    emit avvisi().segnalazione1(QString(), Avvisi::Linea1::Libera);
     NotificoMotore();
 }
 
@@ -973,7 +973,7 @@ void EseguoTimer()
         const bool timeOutDovuto = timeOut >= 0 && timeOut <= adesso;
         if (negativa >= 0 && negativa <= adesso) {
             s.DurataNeg.fermo();
-            emit avvisi().segnalazione1(QString());
+            emit avvisi().segnalazione1(QString(), Avvisi::Linea1::Libera);
             continue;
         }
         if (!invioDovuto && !timeOutDovuto)

@@ -77,20 +77,20 @@ void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUs
 
 UscitaTaratura::UscitaTaratura(platform::Form &videata, Set set) : videata_(videata), set_(std::move(set)) {}
 
-void UscitaTaratura::Avviso(const QString &chiave) const
+void UscitaTaratura::AvvisoFuoriCampo() const
 {
     if (set_.Avviso) {
-        set_.Avviso(chiave);
+        set_.Avviso(AvvisoUscita::FuoriCampo);
         return;
     }
-    shell::VisualizzoMessaggio(shell::LeggoTesto(set_.sezione, chiave), shell::Tasti::OK,
+    shell::VisualizzoMessaggio(shell::LeggoTesto(set_.sezione, set_.chiaveFuoriCampo), shell::Tasti::OK,
                                TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 void UscitaTaratura::AvvisoNonSalvato() const
 {
     if (set_.Avviso) {
-        set_.Avviso(set_.chiaveNonSalvato);
+        set_.Avviso(AvvisoUscita::NonSalvato);
         return;
     }
     // With the file and the reason the save recorded.
@@ -244,7 +244,7 @@ bool UscitaTaratura::Invio0(int copia)
         set_.Mando(copia);
     } catch (const ecu::ErroreValore &) {
         invioFallito_ = true;
-        Avviso(set_.chiaveFuoriCampo);
+        AvvisoFuoriCampo();
         return false;
     }
     return serviziCoda().Avviate() != prima;
@@ -270,7 +270,7 @@ void UscitaTaratura::Invio(int copia)
     try {
         set_.Mando(copia);
     } catch (const ecu::ErroreValore &) {
-        Avviso(set_.chiaveFuoriCampo);
+        AvvisoFuoriCampo();
         return;
     }
     nonConfermata_ = true;

@@ -48,6 +48,10 @@ struct FineUscita
 };
 void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUscita &esito, const FineUscita &fine);
 
+// The two notices of a leaving, in the screen's section: the working file not written, and a
+// value that does not fit the ECU's field.
+enum class AvvisoUscita { NonSalvato, FuoriCampo };
+
 class UscitaTaratura
 {
 public:
@@ -63,7 +67,8 @@ public:
         // The screen wrote every edit when it was made: Yes saves the working file and closes,
         // nothing sent; a save that fails is told and the screen stays.
         bool siSalvaSoltanto = false;
-        // The keys of the two notices in the screen's section.
+        // The keys of the two notices in the screen's section, for the message box of a
+        // screen without an Avviso of its own.
         QString chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.0");
         QString chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.1");
         // Yes checks the values first: false leaves the screen open with the bad value marked
@@ -74,8 +79,9 @@ public:
         bool noRestaSenzaCollegamento = false;
         // The outcome of the screen's writes (not owned).
         ScrittureVideata *scritture = nullptr;
-        // How the screen tells a notice of its section (optional: a message box otherwise).
-        std::function<void(const QString &chiave)> Avviso = {};
+        // How the screen tells a notice, in its own words (optional: a message box with the
+        // text of its key otherwise).
+        std::function<void(AvvisoUscita avviso)> Avviso = {};
         // True while Yes would keep a change that takes away what the ECU had (a sensor or a
         // signal no longer fitted): the question then defaults to No (optional).
         std::function<bool()> Distruttivo = {};
@@ -114,7 +120,8 @@ private:
     bool SalvoFile();
     bool Salvo();
     bool SalvoEChiudo();
-    void Avviso(const QString &chiave) const;
+    // A value that does not fit the ECU's field: the screen's notice.
+    void AvvisoFuoriCampo() const;
     // The working file not written: the screen's notice, with the reason the save recorded
     // when the screen has no way of its own to tell it.
     void AvvisoNonSalvato() const;

@@ -31,7 +31,7 @@ struct Messaggi
     int aperti = 0;
     std::vector<std::function<void()>> dopo;
     std::vector<MsgBox1 *> scatole;
-    QString motivoAttesa;
+    std::optional<MotivoAttesa> motivoAttesa;
 };
 
 Messaggi &messaggi()
@@ -51,6 +51,16 @@ void RiprendoDopoMessaggi()
             passo();
         }
     });
+}
+
+// The words of a reason to wait, from the box's own section.
+QString TestoMotivoAttesa(MotivoAttesa motivo)
+{
+    switch (motivo) {
+    case MotivoAttesa::Collegamento:
+        return LeggoTesto(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"));
+    }
+    return TestoSostitutivo(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA"), {QString::number(int(motivo))});
 }
 
 // Geometry in twips.
@@ -134,9 +144,9 @@ void MsgBox1::changeEvent(QEvent *event)
 
 void MsgBox1::MostroAttesa()
 {
-    const QString &motivo = messaggi().motivoAttesa;
-    const bool attesa = !isEnabled() && !motivo.isEmpty();
-    Attesa.setCaption(motivo);
+    const std::optional<MotivoAttesa> motivo = messaggi().motivoAttesa;
+    const bool attesa = !isEnabled() && motivo.has_value();
+    Attesa.setCaption(motivo ? TestoMotivoAttesa(*motivo) : QString());
     Attesa.setVisible(attesa);
     for (int i = 0; i < int(risposte_.size()); ++i)
         Tasto[i].setVisible(!attesa);
@@ -290,7 +300,7 @@ void DopoMessaggi(std::function<void()> passo)
     messaggi().dopo.push_back(std::move(passo));
 }
 
-void ImpostoMotivoAttesa(const QString &motivo)
+void ImpostoMotivoAttesa(std::optional<MotivoAttesa> motivo)
 {
     messaggi().motivoAttesa = motivo;
     for (MsgBox1 *scatola : messaggi().scatole)

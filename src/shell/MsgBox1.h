@@ -3,8 +3,9 @@
 // come from [TASTI], and an icon. VisualizzoMessaggio shows it and returns the answer.
 #include "platform/forms/Forms.h"
 
-#include <vector>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace shell {
 
@@ -91,9 +92,12 @@ int VisualizzoMessaggio(const QString &testo, int codice, const QString &titolo,
 // one (a notice that arrives while a question is open waits for its answer).
 void DopoMessaggi(std::function<void()> passo);
 
-// Why the open boxes cannot be answered while the window under them is held disabled (the
-// link to the ECU being rebuilt): told in their buttons' place until the window is enabled
-// again. Empty: no reason.
-void ImpostoMotivoAttesa(const QString &motivo);
+// Why the open boxes cannot be answered while the window under them is held disabled: told
+// in their buttons' place ([MsgBox1] "ATTESA.COLLEGAMENTO") until the window is enabled again.
+enum class MotivoAttesa {
+    Collegamento,   // the link to the ECU being rebuilt
+};
+// The reason set, or (nullopt) none: the buttons are back once the window is enabled.
+void ImpostoMotivoAttesa(std::optional<MotivoAttesa> motivo);
 
 } // namespace shell

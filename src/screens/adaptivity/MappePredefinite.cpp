@@ -37,23 +37,40 @@ QString CartellaMappePredefinite()
     return shell::PercorsoProgramma(shell::edizione().CartellaMappeBase + u'\\');
 }
 
-std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati,
-                                                 files::DannoSet *danno)
+std::optional<RifiutoMappaPredefinita> ControlloMappaPredefinita(const QString &cartella, const QString &nome,
+                                                                 const QStringList &elencati, files::DannoSet *danno)
 {
+    using R = RifiutoMappaPredefinita;
     if (nome.trimmed().isEmpty())
-        return QStringLiteral("SEGNALAZIONE2.0");
+        return R::NessunaScelta;
     const QString percorso = cartella + nome;
     if (!platform::isPlainFileName(nome) || !elencati.contains(nome) || !QFileInfo(percorso).isFile())
-        return QStringLiteral("SEGNALAZIONE2.1");
+        return R::NomeNonValido;
     if (QFileInfo(percorso).size() != LunghezzaMappaPredefinita)
-        return QStringLiteral("SEGNALAZIONE2.2");
+        return R::Lunghezza;
     if (const std::optional<files::DannoSet> d = files::ControlloMappe(percorso)) {
         if (danno)
             *danno = *d;
-        return d->tipo == files::DannoSet::Tipo::MappaNonIntera ? QStringLiteral("SEGNALAZIONE2.4")
-                                                                  : QStringLiteral("SEGNALAZIONE2.3");
+        return d->tipo == files::DannoSet::Tipo::MappaNonIntera ? R::MappaNonIntera : R::RigaGuasta;
     }
     return std::nullopt;
+}
+
+QString ChiaveRifiutoMappaPredefinita(RifiutoMappaPredefinita rifiuto)
+{
+    switch (rifiuto) {
+    case RifiutoMappaPredefinita::NessunaScelta:
+        return QStringLiteral("SEGNALAZIONE2.0");
+    case RifiutoMappaPredefinita::NomeNonValido:
+        return QStringLiteral("SEGNALAZIONE2.1");
+    case RifiutoMappaPredefinita::Lunghezza:
+        return QStringLiteral("SEGNALAZIONE2.2");
+    case RifiutoMappaPredefinita::RigaGuasta:
+        return QStringLiteral("SEGNALAZIONE2.3");
+    case RifiutoMappaPredefinita::MappaNonIntera:
+        break;
+    }
+    return QStringLiteral("SEGNALAZIONE2.4");
 }
 
 bool CaricoMappePredefiniteOnline(VistaArricchim &vista, const QString &percorso)
@@ -167,15 +184,23 @@ void TelaioArricchim::ClickTastoOKMappe()
     const QString cartella = CartellaMappePredefinite();
     const QString nome = MappaSel.Caption();
     files::DannoSet danno;
-    if (const std::optional<QString> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
+    if (const std::optional<RifiutoMappaPredefinita> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
         Beep();
         // A damaged file is named with its first bad line, or with why it is not whole.
         QStringList valori;
-        if (*rifiuto == QLatin1String("SEGNALAZIONE2.3"))
+        switch (*rifiuto) {
+        case RifiutoMappaPredefinita::RigaGuasta:
             valori = {nome, QString::number(danno.record)};
-        else if (*rifiuto == QLatin1String("SEGNALAZIONE2.4"))
+            break;
+        case RifiutoMappaPredefinita::MappaNonIntera:
             valori = {nome, ecu::images::TestoMotivo(danno.intera)};
-        Segnalazione2.setCaption(shell::CompongoTesto(NomeVideata(), *rifiuto, valori));
+            break;
+        case RifiutoMappaPredefinita::NessunaScelta:
+        case RifiutoMappaPredefinita::NomeNonValido:
+        case RifiutoMappaPredefinita::Lunghezza:
+            break;
+        }
+        Segnalazione2.setCaption(shell::CompongoTesto(NomeVideata(), ChiaveRifiutoMappaPredefinita(*rifiuto), valori));
         PuntatoreNormale();
         return;
     }

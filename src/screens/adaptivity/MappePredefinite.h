@@ -21,16 +21,26 @@ constexpr qint64 LunghezzaMappaPredefinita = 6784;
 // The predefined-maps folder as a real path, ending in "/".
 QString CartellaMappePredefinite();
 
-// The key, in the screen's section, of the box's line for a choice that cannot be loaded;
-// nullopt when cartella + nome may be read. One name serves every check: "SEGNALAZIONE2.0"
-// nothing chosen (blank after trimming); "SEGNALAZIONE2.1" not a plain file name (a path, "."
-// or "..", a control character), not one of the names listed, or no such file;
-// "SEGNALAZIONE2.2" not 6784 bytes long; "SEGNALAZIONE2.3" a line that is not a whole number of
-// a word, "SEGNALAZIONE2.4" records that fail the file's own checksum (files::ControlloMappe),
-// told in danno. An enrichment cell outside -50..+50 % is no refusal: it is shown as 0 % and
-// keeps its word.
-std::optional<QString> ControlloMappaPredefinita(const QString &cartella, const QString &nome, const QStringList &elencati,
-                                                 files::DannoSet *danno = nullptr);
+// Why a choice of the box cannot be loaded. One kind serves every check of its cause.
+enum class RifiutoMappaPredefinita {
+    NessunaScelta,    // nothing chosen (blank after trimming)
+    NomeNonValido,    // not a plain file name (a path, "." or "..", a control character), not
+                      // one of the names listed, or no such file
+    Lunghezza,        // not 6784 bytes long
+    RigaGuasta,       // a line that is not a whole number of a word
+    MappaNonIntera,   // records that fail the file's own checksum (files::ControlloMappe)
+};
+
+// The refusal of cartella + nome, nullopt when it may be read; the two kinds of a damaged file
+// tell their line and cause in danno. An enrichment cell outside -50..+50 % is no refusal: it
+// is shown as 0 % and keeps its word.
+std::optional<RifiutoMappaPredefinita> ControlloMappaPredefinita(const QString &cartella, const QString &nome,
+                                                                 const QStringList &elencati,
+                                                                 files::DannoSet *danno = nullptr);
+
+// The key of the box's line for a refusal, in the screen's section ("SEGNALAZIONE2.0" to
+// "SEGNALAZIONE2.4", as the kinds are listed).
+QString ChiaveRifiutoMappaPredefinita(RifiutoMappaPredefinita rifiuto);
 
 // The online load of a checked file, the answer time-out held off from the read until the
 // planes are taken: the reader fills the grids (the file's words with them), the enable

@@ -124,20 +124,21 @@ T_Giri::T_Giri(QWidget *parent)
           UscitaTaratura::Set set{QStringLiteral("T_Giri"), &ControlloCambiamentiGiri,
                                   [] { return SalvoParametriGiri(FileParametriLavoro()); },
                                   [](int copia) { MandoParametriGiri(0, copia, ecu::CodiceUscitaGiri); }};
-          set.chiaveNonSalvato = QStringLiteral("SEGNALAZIONE.2");
-          set.chiaveFuoriCampo = QStringLiteral("SEGNALAZIONE.3");
           set.scritture = &scritture_;
           set.Distruttivo = &SegnaleTolto;
           // A value outside its field goes on the screen's message line with a beep: the screen
           // stays. A working file not written is told by the main window, with the disk's
           // reason: the screen closes once the ECU has taken the set.
-          set.Avviso = [this](const QString &chiave) {
-              if (chiave == QLatin1String("SEGNALAZIONE.2")) {
+          set.Avviso = [this](AvvisoUscita avviso) {
+              switch (avviso) {
+              case AvvisoUscita::NonSalvato:
                   kline::AvvisoInterruzione(shell::ConMotivoFile(Testo("SEGNALAZIONE.2")));
                   return;
+              case AvvisoUscita::FuoriCampo:
+                  platform::beep();
+                  riga_.Scrivo(Testo("SEGNALAZIONE.3"), Messaggio::FuoriCampo);
+                  return;
               }
-              platform::beep();
-              riga_.Scrivo(Testo(chiave.toLatin1().constData()), Messaggio::FuoriCampo);
           };
           return set;
       }())

@@ -62,11 +62,6 @@ QPixmap DisegnoIcona(const QString &testo)
     return icona;
 }
 
-QString TestoAttesaCollegamento()
-{
-    return shell::LeggoTesto(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"));
-}
-
 void ImpostoColoreTesto(QLabel &etichetta, const QColor &colore)
 {
     QPalette tavolozza = etichetta.palette();
@@ -120,13 +115,13 @@ MDISeqF::MDISeqF(QWidget *parent)
     DurataNeg.setInterval(DurataSegnalazione);
     DurataNeg.Tick = [this] {
         DurataNeg.setEnabled(false);
-        MostroSegnalazione1(QString());
+        MostroSegnalazione1(std::nullopt);
     };
     // While the ECU holds no whole calibration the error line says so whenever it has no
     // error of the link to show.
     ecu::OsservoEcuNonIntegra([this] {
         if (!DurataNeg.Enabled())
-            MostroSegnalazione1(QString());
+            MostroSegnalazione1(std::nullopt);
     });
 
     kline::Avvisi &avvisi = kline::avvisi();
@@ -135,10 +130,12 @@ MDISeqF::MDISeqF(QWidget *parent)
         ImpostoColoreTesto(Segnalazione, colore);
         DispongoSegnalazioni();
     });
-    QObject::connect(&avvisi, &kline::Avvisi::segnalazione1, this, [this](const QString &testo) {
-        DurataNeg.setEnabled(!testo.isEmpty());
-        MostroSegnalazione1(testo);
-    });
+    QObject::connect(&avvisi, &kline::Avvisi::segnalazione1, this,
+                     [this](const QString &testo, kline::Avvisi::Linea1 tipo) {
+                         const bool errore = tipo == kline::Avvisi::Linea1::Errore;
+                         DurataNeg.setEnabled(errore);
+                         MostroSegnalazione1(errore ? std::optional<QString>(testo) : std::nullopt);
+                     });
     QObject::connect(&avvisi, &kline::Avvisi::puntatoreOccupato, this, [](bool occupato) {
         if (occupato)
             platform::showHourglass();
@@ -154,13 +151,13 @@ MDISeqF::MDISeqF(QWidget *parent)
         if (outAgganci_ && abilitata && !isEnabled())
             return;
         if (!abilitata) {
-            shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
+            shell::ImpostoMotivoAttesa(shell::MotivoAttesa::Collegamento);
             platform::disableKeepingFocus(*this, fuocoTenuto_);
             return;
         }
         if (!platform::enableGivingFocusBack(*this, fuocoTenuto_))
             RiprendoFuoco();
-        shell::ImpostoMotivoAttesa({});
+        shell::ImpostoMotivoAttesa(std::nullopt);
     });
     QObject::connect(&avvisi, &kline::Avvisi::statoEcu, this, [](int byteStato) {
         if (SeqFasato *menu = MenuPrincipale())
@@ -304,11 +301,11 @@ void MDISeqF::MostroAvvisi()
 
 void MDISeqF::MostroOutAgganci()
 {
-    shell::ImpostoMotivoAttesa(TestoAttesaCollegamento());
+    shell::ImpostoMotivoAttesa(shell::MotivoAttesa::Collegamento);
     setEnabled(false);
     shell::AproVideataModale(QString::fromLatin1(NomeOutAgganci));
     setEnabled(true);
-    shell::ImpostoMotivoAttesa({});
+    shell::ImpostoMotivoAttesa(std::nullopt);
     outAgganci_ = false;
     RiprendoFuoco();
     kline::RiprendoCollegamento();
@@ -339,10 +336,12 @@ void MDISeqF::Dispongo()
         shell::DimensionoFormIntero(*menu);
 }
 
-void MDISeqF::MostroSegnalazione1(const QString &errore)
+void MDISeqF::MostroSegnalazione1(const std::optional<QString> &errore)
 {
-    const bool nonIntegra = errore.isEmpty() && ecu::statoProgrammazione().EcuNonIntegra;
-    Segnalazione1.setCaption(nonIntegra ? ecu::TestoEcuNonIntegra() : errore);
+    if (errore)
+        Segnalazione1.setCaption(*errore);
+    else
+        Segnalazione1.setCaption(ecu::statoProgrammazione().EcuNonIntegra ? ecu::TestoEcuNonIntegra() : QString());
     DispongoSegnalazioni();
 }
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 namespace screens {
 
 class MDISeqF : public platform::Form
@@ -45,9 +47,9 @@ protected:
 
 private:
     void Dispongo();
-    // The error line: the link's error, for 5 s; without one, that the ECU holds no whole
-    // calibration while it is so, until a run completes.
-    void MostroSegnalazione1(const QString &errore);
+    // The error line: the link's error, for 5 s, whatever its text; without one (nullopt),
+    // that the ECU holds no whole calibration while it is so, until a run completes.
+    void MostroSegnalazione1(const std::optional<QString> &errore);
     // The two status texts laid out on the status line, each read whole.
     void DispongoSegnalazioni();
     // A window disabled while the link was being built loses its keyboard focus; the screen

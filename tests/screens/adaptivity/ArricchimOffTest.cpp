@@ -789,10 +789,10 @@ TEST(ControlloMappaPredefinita, OneNameForEveryCheck)
         {"CAMBIATA.A93", "SEGNALAZIONE2.4"},
     };
     for (const auto &[nome, atteso] : casi) {
-        const std::optional<QString> esito = ControlloMappaPredefinita(c, QString::fromLatin1(nome), elencati);
+        const std::optional<RifiutoMappaPredefinita> esito = ControlloMappaPredefinita(c, QString::fromLatin1(nome), elencati);
         EXPECT_EQ(esito.has_value(), atteso.has_value()) << nome;
         if (esito && atteso) {
-            EXPECT_EQ(*esito, QString::fromLatin1(*atteso)) << nome;
+            EXPECT_EQ(ChiaveRifiutoMappaPredefinita(*esito), QString::fromLatin1(*atteso)) << nome;
         }
     }
     files::DannoSet danno;

@@ -783,6 +783,22 @@ TEST_F(SchermoGiri, LeavingWithYes_AWorkingFileThatCannotBeWritten_IsToldOnceThe
         EXPECT_FALSE(d.testo.startsWith(atteso));
 }
 
+// Yes with a value the ECU's field cannot hold: nothing goes, the screen stays and says so on
+// its message line with a beep; the main window tells nothing.
+TEST_F(SchermoGiri, LeavingWithYes_AValueOutsideItsField_IsToldOnTheMessageLineAndTheScreenStays)
+{
+    FileGiri(0, 1, true);
+    auto &v = Apro();
+    p.ParametriGiri[C::TOut_Safety].Valore = 40000;
+    const int beep = platform::beepCount();
+    v.Uscita();
+    EXPECT_EQ(platform::beepCount(), beep + 1);
+    EXPECT_EQ(v.Segnalazione.Caption(), Testo("T_Giri", "SEGNALAZIONE.3"));
+    EXPECT_TRUE(Scritture().empty());
+    EXPECT_FALSE(Chiuso());
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_F(SchermoGiri, LeavingWithNoSendsTheSavedValuesWhenLinked_ClosesWhenNot)
 {
     for (bool collegato : {true, false}) {

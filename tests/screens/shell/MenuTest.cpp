@@ -2,7 +2,11 @@
 // menu, the options opening their screens, Ctrl+F5, Esc and the status byte.
 #include "AmbienteMenu.h"
 
+#include "ecu/programming/BracciProgrammazione.h"
+#include "ecu/programming/StatoProgrammazione.h"
+#include "kline/Collegamento.h"
 #include "kline/Richieste.h"
+#include "screens/adaptivity/ScrittureArricchim.h"
 #include "screens/shell/Preparazione.h"
 #include "shell/Testi.h"
 #include "shell/Prove.h"
@@ -242,6 +246,47 @@ TEST_F(MenuTest, StatusBar_ShowsTheLinkStateAndClearsTheErrorLineAfterFiveSecond
     EXPECT_FALSE(finestra->DurataNeg.isRunning());
 }
 
+// An error of the link takes the error line for its time whatever its words, also when the
+// language file leaves them empty: the notice that the ECU holds no whole calibration comes
+// back after that time, or at once when the link gives the line back.
+TEST_F(MenuTest, StatusBar_AnErrorTakesTheLineForItsTimeEvenWithoutWords_ThenTheEcuNotWholeNotice)
+{
+    AproFinestra();
+    ecu::SegnoCancellazione(ecu::InizioFlashTotale, ecu::InizioFlashTotale + 1, 1);
+    ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+    ASSERT_EQ(finestra->Segnalazione1.Caption(), ecu::TestoEcuNonIntegra());
+    struct Caso
+    {
+        const char *nome;
+        QByteArray riga;   // the error's text in the language file
+        QString mostrato;
+    };
+    const Caso casi[] = {
+        {"with its words", "NONSCRITTO=Not written\r\n", QStringLiteral("Not written")},
+        {"with an empty text", "NONSCRITTO=\r\n", QString()},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.write(QStringLiteral("PROVA.L93"), "[Arricchim]\r\n" + c.riga);
+        shell::stato().Lingua = QStringLiteral("PROVA");
+        const QString nonIntegra = ecu::TestoEcuNonIntegra();
+        screens::AvvisoNonScritto();
+        EXPECT_EQ(finestra->Segnalazione1.Caption(), c.mostrato);
+        EXPECT_TRUE(finestra->DurataNeg.isRunning());
+        EXPECT_TRUE(finestra->DurataNeg.elapse());
+        EXPECT_EQ(finestra->Segnalazione1.Caption(), nonIntegra);
+        EXPECT_FALSE(finestra->DurataNeg.isRunning());
+        // The link closed meanwhile gives the line back before the time is out.
+        screens::AvvisoNonScritto();
+        EXPECT_EQ(finestra->Segnalazione1.Caption(), c.mostrato);
+        kline::ChiudoCollegamento();
+        EXPECT_EQ(finestra->Segnalazione1.Caption(), nonIntegra);
+        EXPECT_FALSE(finestra->DurataNeg.isRunning());
+    }
+    ecu::SegnoAreaScritta(ecu::InizioFlashTotale, ecu::FineFlashTotale);
+    EXPECT_EQ(finestra->Segnalazione1.Caption(), QString());
+}
+
 // A long text on the status line is read whole: it goes on two lines in a smaller type
 // rather than being cut, and its tool tip holds it.
 TEST_F(MenuTest, StatusBar_ALongTextIsShownWhole)
@@ -449,6 +494,52 @@ TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_SaysWhyItCannotBeAnsweredUnti
     EXPECT_EQ(shell::VisualizzoMessaggio(QStringLiteral("Save the changes?"), shell::Tasti::SiNo, QString()),
               shell::Risposta::Si);
     EXPECT_TRUE(controllato);
+}
+
+// The question held with the window while the link is rebuilt hides its buttons whatever the
+// language file gives for the reason: an empty text, or none (the reason's key named).
+TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_HidesItsButtonsAlsoWhenTheReasonHasNoWords)
+{
+    AproFinestra();
+    finestra->activateWindow();
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    shell::prove::ImpostoVisualizzatore({});
+    struct Caso
+    {
+        const char *nome;
+        QByteArray file;
+        QString motivo;
+    };
+    const Caso casi[] = {
+        {"an empty text", "[MsgBox1]\r\nATTESA.COLLEGAMENTO=\r\n", QString()},
+        {"no text", "[MsgBox1]\r\n",
+         shell::TestoSostitutivo(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"))},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.write(QStringLiteral("PROVA.L93"), c.file);
+        shell::stato().Lingua = QStringLiteral("PROVA");
+        bool controllato = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = dynamic_cast<shell::MsgBox1 *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            emit kline::avvisi().finestraAbilitata(false);
+            EXPECT_FALSE(box->isEnabled());
+            EXPECT_TRUE(box->Attesa.isVisible());
+            EXPECT_EQ(box->Attesa.Caption(), c.motivo);
+            EXPECT_FALSE(box->Tasto(0).isVisible());
+            EXPECT_FALSE(box->Tasto(1).isVisible());
+            emit kline::avvisi().finestraAbilitata(true);
+            EXPECT_FALSE(box->Attesa.isVisible());
+            EXPECT_TRUE(box->Tasto(0).isVisible());
+            controllato = true;
+            QTest::mouseClick(&box->Tasto(1), Qt::LeftButton);
+        });
+        EXPECT_EQ(shell::VisualizzoMessaggio(QStringLiteral("Save the changes?"), shell::Tasti::SiNo, QString()),
+                  shell::Risposta::No);
+        EXPECT_TRUE(controllato);
+    }
 }
 
 } // namespace
