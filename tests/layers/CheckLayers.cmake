@@ -201,6 +201,11 @@ set(namespace_folders
 # from line START. WHERE is the other library's namespace it is in, or empty at global scope;
 # MAIN says main may be defined there.
 function(check_block file own where start body main)
+  # A macro's use on a line of its own (Q_DECLARE_METATYPE(...)) ends there, ; or not.
+  foreach(pass 1 2)
+    string(REGEX REPLACE "(^|\n)([ \t]*[A-Z][A-Z0-9_]*[ \t]*\\([^()\n]*\\))([ \t]*\n)" "\\1\\2<semicolon>\\3"
+      body "${body}")
+  endforeach()
   string(REGEX REPLACE "<rb>([ \t\r\n]*)<semicolon>" "<rb>\\1" body "${body}")
   string(REPLACE "<rb>" "<rb><semicolon>" body "${body}")
   string(REPLACE "<semicolon>" ";" declarations "${body}")
@@ -238,7 +243,7 @@ function(check_block file own where start body main)
       set(what "class ${CMAKE_MATCH_4}")
     elseif(written MATCHES "([A-Za-z_][A-Za-z0-9_:~]*) ?\\(.*\\)[^=]*<lb> ?<rb>$")
       set(what "function ${CMAKE_MATCH_1}")
-    elseif(written MATCHES "([A-Za-z_][A-Za-z0-9_]*)( ?<open>.*<close>)? ?(=|<lb>|\\(|$)")
+    elseif(written MATCHES "([A-Za-z_][A-Za-z0-9_]*)( ?\\[.*\\])? ?(=|<lb>|\\(|$)")
       set(what "variable ${CMAKE_MATCH_1}")
     else()
       set(what "name")

@@ -59,9 +59,9 @@ expect_caught(${FOLDERS} folders "folders tree" 1 0
 expect_caught(${NAMES} names "names tree" 5 0
   "src/top/Fuori.cpp:8: declares names in namespace base, but its library's namespace is top"
   "src/top/Dopo.h:12: declares names in namespace base, but its library's namespace is top"
-  "src/top/Globale.cpp:10: defines the function Funzione at global scope, outside every namespace, but its library's namespace is top"
-  "src/top/Globale.cpp:15: defines the class Globale at global scope, outside every namespace, but its library's namespace is top"
-  "src/top/Globale.cpp:20: defines the variable variabile at global scope, outside every namespace, but its library's namespace is top")
+  "src/top/Globale.cpp:12: defines the function Funzione at global scope, outside every namespace, but its library's namespace is top"
+  "src/top/Globale.cpp:17: defines the class Globale at global scope, outside every namespace, but its library's namespace is top"
+  "src/top/Globale.cpp:22: defines the variable variabile at global scope, outside every namespace, but its library's namespace is top")
 expect_caught(${FORMS} forms "forms tree" 3 0
   "src/model/Dialogo.h:3: class Dialogo derives from QDialog, a form outside src/screens/, src/platform/ and src/shell/"
   "src/model/Etichetta.h:4: class Etichetta derives from Label, a form outside src/screens/, src/platform/ and src/shell/"
