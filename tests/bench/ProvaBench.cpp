@@ -1,8 +1,9 @@
 // A program that behaves as a benchmark of the smoke run may (scripts/bench_smoke), chosen by
-// BENCH_PROVA: "pulito" ends with 0 and prints a figure, "avviso" writes a Qt warning,
-// "arg" fills a text that has no place for its value, "piattaforma" writes the offscreen
-// platform's notice of a window function it lacks, "blocco" never ends, "rifiuto" tells why
-// it stopped and ends with 3, "muto" ends with 3 telling nothing.
+// BENCH_PROVA: "pulito" ends with 0 and prints a figure, "senza_cifra" ends with 0 printing
+// none, "avviso" writes a Qt warning, "arg" fills a text that has no place for its value,
+// "piattaforma" writes the offscreen platform's notice of a window function it lacks, "blocco"
+// never ends, "rifiuto" tells why it stopped and ends with 3, "muto" ends with 3 telling
+// nothing.
 #include <QByteArray>
 #include <QString>
 #include <QThread>
@@ -13,8 +14,12 @@
 int main()
 {
     const QByteArray prova = qgetenv("BENCH_PROVA");
-    std::printf("a figure: 1.000 ms\n");
-    std::fflush(stdout);
+    if (prova != "senza_cifra") {
+        std::printf("a figure: 1.000 ms\n");
+        std::fflush(stdout);
+    } else {
+        std::printf("the run went through\n");
+    }
     if (prova == "avviso") {
         qWarning("the benchmark's run met something odd");
     } else if (prova == "piattaforma") {

@@ -15,6 +15,8 @@
 # form's name counts as that form. And a file declares its names in its library's namespace
 # (or one nested in it): one that declares them in another library's namespace fails it, naming
 # the file and the line; a forward declaration or a template specialisation may open another.
+# Outside every namespace a file may declare, not define: a function, a class or a variable
+# defined there fails it, naming the file and the line (main in a program's main file aside).
 cmake_minimum_required(VERSION 3.25)
 foreach(input ROOT MANIFEST)
   if(NOT DEFINED ${input})
@@ -181,14 +183,76 @@ endforeach()
 # The namespaces: a file of src/ declares its names in its library's namespace, the namespace
 # its folder maps to below (src/<library>/ by default), or in one nested in it (<namespace>::x).
 # Another library's namespace may be opened at file scope only to forward-declare its classes
-# or to specialise one of its templates (template<>); anything else declared there fails the
-# check, naming the file, the line and both namespaces. The files directly in src/ (the
-# program's wiring) belong to no library's namespace.
+# or to specialise one of its templates (template<>): every other declaration there fails the
+# check, naming the file, its line and both namespaces. Outside every namespace (at global
+# scope) a file may forward-declare a class, declare a function or something extern, and name
+# a type or a namespace with using or typedef; a definition there of a function, a class or a
+# variable fails it, naming the file and the line, but main in a program's main file (main.cpp,
+# or a file of a tools/ folder). The files directly in src/ (the program's wiring) belong to no
+# library's namespace.
 set(namespace_folders
   "src/kline/=kline"
   "src/ecu/images/=ecu::images"
   "src/ecu/=ecu"
   "src/screens/=screens")
+
+# Checks the top level of one block written outside the file's library's namespace OWN: BODY
+# holds its declarations ended by <semicolon>, each nested block as <lb><rb>, newlines kept,
+# from line START. WHERE is the other library's namespace it is in, or empty at global scope;
+# MAIN says main may be defined there.
+function(check_block file own where start body main)
+  # A macro's use on a line of its own (Q_DECLARE_METATYPE(...)) ends there, ; or not.
+  foreach(pass 1 2)
+    string(REGEX REPLACE "(^|\n)([ \t]*[A-Z][A-Z0-9_]*[ \t]*\\([^()\n]*\\))([ \t]*\n)" "\\1\\2<semicolon>\\3"
+      body "${body}")
+  endforeach()
+  string(REGEX REPLACE "<rb>([ \t\r\n]*)<semicolon>" "<rb>\\1" body "${body}")
+  string(REPLACE "<rb>" "<rb><semicolon>" body "${body}")
+  string(REPLACE "<semicolon>" ";" declarations "${body}")
+  set(line ${start})
+  foreach(declaration IN LISTS declarations)
+    # Its first line: the newlines before its first word.
+    string(REGEX MATCH "^[ \t\r\n]*" lead "${declaration}")
+    string(REGEX REPLACE "[^\n]" "" newlines "${lead}")
+    string(LENGTH "${newlines}" count)
+    math(EXPR at "${line} + ${count}")
+    string(REGEX REPLACE "[^\n]" "" newlines "${declaration}")
+    string(LENGTH "${newlines}" count)
+    math(EXPR line "${line} + ${count}")
+    string(REGEX REPLACE "[ \t\r\n]+" " " written "${declaration}")
+    string(STRIP "${written}" written)
+    if(written STREQUAL "" OR written MATCHES "^(class|struct|union) [A-Za-z_][A-Za-z0-9_:]*$"
+       OR written MATCHES "^template ?< ?>")
+      continue()
+    endif()
+    if(where)
+      list(APPEND errors "${file}:${at}: declares names in namespace ${where}, but its library's namespace is ${own}: only a forward declaration or a template specialisation may open another library's namespace")
+      continue()
+    endif()
+    if(NOT written MATCHES "<lb>")
+      if(written MATCHES "^(extern|using|typedef|static_assert)[ (]"
+         OR written MATCHES "^[^=]*\\)( ?(const|noexcept|override|final))*$")
+        continue()
+      endif()
+    elseif(main AND written MATCHES "^(int|auto) main ?\\(")
+      continue()
+    endif()
+    string(REGEX REPLACE "<open>" "[" written "${written}")
+    string(REGEX REPLACE "<close>" "]" written "${written}")
+    if(written MATCHES "^(template ?<.*> ?)?(class|struct|union|enum( class| struct)?) ([A-Za-z_][A-Za-z0-9_]*)")
+      set(what "class ${CMAKE_MATCH_4}")
+    elseif(written MATCHES "([A-Za-z_][A-Za-z0-9_:~]*) ?\\(.*\\)[^=]*<lb> ?<rb>$")
+      set(what "function ${CMAKE_MATCH_1}")
+    elseif(written MATCHES "([A-Za-z_][A-Za-z0-9_]*)( ?\\[.*\\])? ?(=|<lb>|\\(|$)")
+      set(what "variable ${CMAKE_MATCH_1}")
+    else()
+      set(what "name")
+    endif()
+    list(APPEND errors "${file}:${at}: defines the ${what} at global scope, outside every namespace, but its library's namespace is ${own}")
+  endforeach()
+  set(errors ${errors} PARENT_SCOPE)
+endfunction()
+
 foreach(file ${files})
   set(own)
   foreach(row ${namespace_folders})
@@ -206,65 +270,85 @@ foreach(file ${files})
     endif()
     set(own ${CMAKE_MATCH_1})
   endif()
-  file(STRINGS ${ROOT}/${file} heads REGEX "namespace[ \t]+[A-Za-z_]")
-  if(NOT heads)
-    continue()
+  set(main FALSE)
+  if(file MATCHES "(^|/)(main\\.cpp|tools/[^/]+\\.cpp)$")
+    set(main TRUE)
   endif()
   file(READ ${ROOT}/${file} text)
-  # Comments and literals out (newlines kept), list characters hidden.
+  # Comments, literals and the preprocessor's lines out (newlines kept), list characters
+  # hidden. A directive's continued line is made a directive of its own.
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "/**/" code "${text}")
   string(REGEX REPLACE "//[^\n]*" "" code "${code}")
   string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" code "${code}")
   string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)+'" "''" code "${code}")
+  string(REGEX REPLACE "\\\\\n" "\n#" code "${code}")
+  string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" code "${code}")
   string(REPLACE ";" "<semicolon>" code "${code}")
   string(REPLACE "[" "<open>" code "${code}")
   string(REPLACE "]" "<close>" code "${code}")
-  string(REGEX MATCHALL "namespace[ \t\r\n]+[A-Za-z_][A-Za-z0-9_:]*[ \t\r\n]*[{]|[{}]|\n|[^{}\n]+" tokens "${code}")
+  string(REGEX MATCHALL "namespace([ \t\r\n]+[A-Za-z_][A-Za-z0-9_:]*)?[ \t\r\n]*[{]|[{}]|\n|[^{}\n]+" tokens "${code}")
+  # The block at file scope being read: own (the library's namespace or one in it), other
+  # (another library's namespace, named in opened), anonymous, or global (a class, a function
+  # or anything else braced outside every namespace).
   set(depth 0)
   set(number 1)
-  set(opened)
+  set(block)
+  set(global)
   foreach(token IN LISTS tokens)
     if(token STREQUAL "\n")
       math(EXPR number "${number} + 1")
-      if(opened)
-        string(APPEND body " ")
+      string(APPEND global "\n")
+      if(block STREQUAL "other")
+        string(APPEND body "\n")
       endif()
     elseif(token STREQUAL "{")
-      math(EXPR depth "${depth} + 1")
-      if(opened)
-        string(APPEND body "{")
+      if(depth EQUAL 0)
+        set(block global)
+        string(APPEND global "<lb>")
+      elseif(depth EQUAL 1 AND block STREQUAL "other")
+        string(APPEND body "<lb>")
       endif()
+      math(EXPR depth "${depth} + 1")
     elseif(token STREQUAL "}")
       math(EXPR depth "${depth} - 1")
-      if(opened AND depth EQUAL 0)
-        # The block of another namespace closed: only forward declarations and
-        # specialisations may be in it.
-        string(REGEX REPLACE "(class|struct)[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*[ \t\r\n]*<semicolon>" "" rest "${body}")
-        string(STRIP "${rest}" rest)
-        if(NOT rest STREQUAL "" AND NOT rest MATCHES "^template[ \t\r\n]*<[ \t\r\n]*>")
-          list(APPEND errors "${file}:${opened_at}: declares names in namespace ${opened}, but its library's namespace is ${own}: only a forward declaration or a template specialisation may open another library's namespace")
+      if(depth EQUAL 0)
+        if(block STREQUAL "other")
+          check_block(${file} ${own} ${opened} ${opened_at} "${body}" FALSE)
+        elseif(block STREQUAL "global")
+          string(APPEND global "<rb>")
         endif()
-        set(opened)
-      elseif(opened)
-        string(APPEND body "}")
+        set(block)
+      elseif(depth EQUAL 1 AND block STREQUAL "other")
+        string(APPEND body "<rb>")
       endif()
-    elseif(token MATCHES "^namespace[ \t\r\n]+([A-Za-z_][A-Za-z0-9_:]*)")
-      set(name ${CMAKE_MATCH_1})
-      if(depth EQUAL 0 AND NOT name STREQUAL own AND NOT name MATCHES "^${own}::")
-        set(opened ${name})
-        set(opened_at ${number})
-        set(body)
-      elseif(opened)
-        string(APPEND body "namespace ${name} {")
-      endif()
+    elseif(token MATCHES "^namespace([ \t\r\n]+([A-Za-z_][A-Za-z0-9_:]*))?")
+      set(name "${CMAKE_MATCH_2}")
       string(REGEX REPLACE "[^\n]" "" newlines "${token}")
       string(LENGTH "${newlines}" more)
       math(EXPR number "${number} + ${more}")
+      string(APPEND global "${newlines}")
+      if(depth EQUAL 0)
+        if(name STREQUAL "")
+          set(block anonymous)
+        elseif(name STREQUAL own OR name MATCHES "^${own}::")
+          set(block own)
+        else()
+          set(block other)
+          set(opened ${name})
+          set(opened_at ${number})
+          set(body)
+        endif()
+      elseif(depth EQUAL 1 AND block STREQUAL "other")
+        string(APPEND body "namespace ${name} <lb>${newlines}")
+      endif()
       math(EXPR depth "${depth} + 1")
-    elseif(opened)
+    elseif(depth EQUAL 0)
+      string(APPEND global "${token}")
+    elseif(depth EQUAL 1 AND block STREQUAL "other")
       string(APPEND body "${token}")
     endif()
   endforeach()
+  check_block(${file} ${own} "" 1 "${global}" ${main})
 endforeach()
 
 foreach(edge ${folder_edges})

@@ -4,8 +4,10 @@
 # include each other) and nothing else. Shows that two folders including each other are caught
 # when every library keeps the one way (the tree FOLDERS), that a form outside the screens'
 # folders is caught, directly, through another form or through one of Qt's widgets (the tree
-# FORMS), that a file declaring names in another library's namespace is caught while a forward
-# declaration, a specialisation and a nested namespace are not (the tree NAMES), and that naming
+# FORMS), that a declaration in another library's namespace is caught, after a specialisation
+# too, and so is a function, a class or a variable defined outside every namespace, while a
+# forward declaration, a specialisation, a nested namespace, a declaration outside every
+# namespace and a tool's main are not (the tree NAMES), and that naming
 # a library before it is defined stops the configure run, naming both.
 #   cmake -DCHECK=<CheckLayers.cmake> -DLAYERS=<Layers.cmake> -DFIXTURE=<folder>
 #         -DFOLDERS=<folder> -DFORMS=<folder> -DNAMES=<folder> -DWORK=<folder> -P ExpectCaught.cmake
@@ -54,12 +56,16 @@ expect_caught(${FIXTURE} tree "fixture tree" 2 1
   "src/base/ and src/middle/ include each other: src/base/Base.cpp includes src/middle/Middle.h, src/middle/Middle.h includes src/base/Base.h")
 expect_caught(${FOLDERS} folders "folders tree" 1 0
   "src/high/ and src/low/ include each other: src/high/High.h includes src/low/Low.h, src/low/screens/Screen.cpp includes src/high/High.h")
-expect_caught(${NAMES} names "names tree" 1 0
-  "src/top/Fuori.cpp:7: declares names in namespace base, but its library's namespace is top")
+expect_caught(${NAMES} names "names tree" 5 0
+  "src/top/Fuori.cpp:8: declares names in namespace base, but its library's namespace is top"
+  "src/top/Dopo.h:12: declares names in namespace base, but its library's namespace is top"
+  "src/top/Globale.cpp:12: defines the function Funzione at global scope, outside every namespace, but its library's namespace is top"
+  "src/top/Globale.cpp:17: defines the class Globale at global scope, outside every namespace, but its library's namespace is top"
+  "src/top/Globale.cpp:22: defines the variable variabile at global scope, outside every namespace, but its library's namespace is top")
 expect_caught(${FORMS} forms "forms tree" 3 0
   "src/model/Dialogo.h:3: class Dialogo derives from QDialog, a form outside src/screens/, src/platform/ and src/shell/"
-  "src/model/Etichetta.h:2: class Etichetta derives from Label, a form outside src/screens/, src/platform/ and src/shell/"
-  "src/model/Scheda.cpp:2: class Scheda derives from Schermo, a form outside src/screens/, src/platform/ and src/shell/")
+  "src/model/Etichetta.h:4: class Etichetta derives from Label, a form outside src/screens/, src/platform/ and src/shell/"
+  "src/model/Scheda.cpp:4: class Scheda derives from Schermo, a form outside src/screens/, src/platform/ and src/shell/")
 
 configure_fixture(forward code out -DNAME_TOP_IN_BASE=ON)
 if(code EQUAL 0 OR NOT out MATCHES "Library base names top in its DEPENDS, but top is[ \n]+not defined before base")

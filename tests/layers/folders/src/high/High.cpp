@@ -1,3 +1,7 @@
 #include "High.h"
 
-int high() { return low() + 1; }
+namespace high {
+
+int high() { return low::low() + 1; }
+
+} // namespace high

@@ -1,3 +1,7 @@
 #include "low/Low.h"
 
+namespace high {
+
 int high();
+
+} // namespace high

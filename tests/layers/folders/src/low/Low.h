@@ -1,1 +1,5 @@
+namespace low {
+
 int low();
+
+} // namespace low

@@ -1,4 +1,8 @@
 // A control of the toolkit: a form through Qt's QLabel.
-class Etichetta : public Label
+namespace model {
+
+class Etichetta : public platform::Label
 {
 };
+
+} // namespace model

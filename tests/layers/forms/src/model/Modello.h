@@ -1,4 +1,6 @@
 // class Finto : public QWidget { };  a comment, not a class
+namespace model {
+
 enum class Tipo : int { A };
 
 class Form;
@@ -11,3 +13,5 @@ class Modello : public QObject
 struct Riga : Modello
 {
 };
+
+} // namespace model

@@ -1,5 +1,9 @@
 // A form through a screen, its base clause on a line of its own.
+namespace model {
+
 class Scheda
-    : public Schermo
+    : public screens::Schermo
 {
 };
+
+} // namespace model

@@ -1,3 +1,5 @@
+namespace platform {
+
 template <class Widget>
 class Control : public Widget
 {
@@ -10,3 +12,5 @@ class Form : public Control<QWidget>
 class Label : public Control<QLabel>
 {
 };
+
+} // namespace platform

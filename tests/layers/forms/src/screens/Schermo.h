@@ -1,5 +1,9 @@
 #include "platform/Form.h"
 
-class Schermo final : public Form
+namespace screens {
+
+class Schermo final : public platform::Form
 {
 };
+
+} // namespace screens

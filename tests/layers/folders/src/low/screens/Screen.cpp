@@ -1,3 +1,7 @@
 #include "high/High.h"
 
-int screen() { return high(); }
+namespace low {
+
+int screen() { return high::high(); }
+
+} // namespace low
