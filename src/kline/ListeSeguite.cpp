@@ -12,6 +12,9 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <array>
+
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(logLink)
@@ -213,7 +216,7 @@ void Concludo(ListaSeguita &seguita)
 }
 
 // The next read-back of a write given up, or the end of the read-backs: sending allowed, the
-// screen enabled, code -1. A write whose set cannot be read counts as not held.
+// screen enabled, code -1. A write whose set cannot be read is told as not read back.
 void ProssimaRilettura()
 {
     auto &s = stato();
@@ -225,7 +228,7 @@ void ProssimaRilettura()
         }
         const QByteArray scrittura = s.Riletture.takeFirst();
         if (osservatore.Riletta)
-            osservatore.Riletta(s.VideataRiletture, scrittura, false);
+            osservatore.Riletta(s.VideataRiletture, scrittura, EsitoRilettura::NonRiletta);
     }
     s.CodiceRichiesta = -1;
     s.PossoInviare = true;
@@ -235,7 +238,7 @@ void ProssimaRilettura()
         osservatore.Conclusa(s.VideataRiletture);
 }
 
-// The read-backs left are given up: none of them counts as held.
+// The read-backs left are given up: none of them is read back.
 void AbbandonoRiletture()
 {
     auto &s = stato();
@@ -244,7 +247,7 @@ void AbbandonoRiletture()
         TraccioEvento(QStringLiteral("read-back of %1 writes given up").arg(rimaste.size()));
     if (osservatore.Riletta)
         for (const QByteArray &scrittura : rimaste)
-            osservatore.Riletta(s.VideataRiletture, scrittura, false);
+            osservatore.Riletta(s.VideataRiletture, scrittura, EsitoRilettura::NonRiletta);
     if (!rimaste.isEmpty() && osservatore.Conclusa)
         osservatore.Conclusa(s.VideataRiletture);
 }
@@ -252,16 +255,35 @@ void AbbandonoRiletture()
 void RipetoCoda();
 
 // Whether a read-back answer holds what the write carried. The answer carries the set as the
-// write did (0x61 against 0x3B, the rest byte for byte), except the light line, which is read
-// with the cylinders and the correction factor between the displacement and the two byte
-// copies, and written without them.
+// write did (0x61 against 0x3B, the rest byte for byte), except the sets read with more than
+// they are written with: the light line, read with the cylinders and the correction factor
+// between the displacement and the two byte copies; the tank, read with the copy of the
+// installation word (record 161) after the copies of 163 and 164.
 bool Tenuta(const QByteArray &lettura, const QByteArray &scrittura)
 {
-    constexpr std::uint8_t LidLinea = 0xD0;
-    constexpr int LetturaLinea = 20, ScritturaLinea = 16, Comuni = 13, Copie = 2;
-    if (scrittura.size() == ScritturaLinea && std::uint8_t(scrittura[1]) == LidLinea)
-        return lettura.size() == LetturaLinea && lettura.mid(1, Comuni) == scrittura.mid(1, Comuni)
-            && lettura.mid(LetturaLinea - Copie) == scrittura.mid(ScritturaLinea - Copie);
+    // A span of the write (from its LID on) and where the answer carries it.
+    struct Tratto
+    {
+        int daScrittura, daLettura, lunghezza;
+    };
+    struct Disposizione
+    {
+        std::uint8_t lid;
+        int scrittura, lettura;   // payload lengths, service byte included
+        std::array<Tratto, 2> tratti;
+    };
+    static constexpr std::array<Disposizione, 2> Disposizioni{{
+        {0xD0, 16, 20, {{{1, 1, 13}, {14, 18, 2}}}},
+        {0xB6, 20, 21, {{{1, 1, 19}, {0, 0, 0}}}},
+    }};
+    if (scrittura.size() >= 2)
+        for (const Disposizione &d : Disposizioni) {
+            if (std::uint8_t(scrittura[1]) != d.lid || scrittura.size() != d.scrittura)
+                continue;
+            return lettura.size() == d.lettura && std::all_of(d.tratti.begin(), d.tratti.end(), [&](const Tratto &t) {
+                       return lettura.mid(t.daLettura, t.lunghezza) == scrittura.mid(t.daScrittura, t.lunghezza);
+                   });
+        }
     return lettura.mid(1) == scrittura.mid(1);
 }
 
@@ -517,7 +539,7 @@ void RispostaRilettura(const QByteArray &payload)
     TraccioEvento(QStringLiteral("read-back: the ECU %1 the write").arg(tenuta ? QStringLiteral("holds")
                                                                               : QStringLiteral("does not hold")));
     if (osservatore.Riletta)
-        osservatore.Riletta(s.VideataRiletture, scrittura, tenuta);
+        osservatore.Riletta(s.VideataRiletture, scrittura, tenuta ? EsitoRilettura::Tenuta : EsitoRilettura::NonTenuta);
     ProssimaRilettura();
 }
 
@@ -528,7 +550,7 @@ void RiletturaRifiutata()
     if (!s.Riletture.isEmpty()) {
         const QByteArray scrittura = s.Riletture.takeFirst();
         if (osservatore.Riletta)
-            osservatore.Riletta(s.VideataRiletture, scrittura, false);
+            osservatore.Riletta(s.VideataRiletture, scrittura, EsitoRilettura::NonRiletta);
     }
     ProssimaRilettura();
 }

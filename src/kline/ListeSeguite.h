@@ -49,6 +49,11 @@ constexpr int TentativiScrittura = 3;
 // The request code of the read-backs of writes given up without answer.
 constexpr int CodiceRilettura = 9980;
 
+// What the read-back of a write given up without answer found: the ECU holds what the write
+// carried, holds something else, or could not be read (the read-back refused, unanswered,
+// given up with its screen or the link, or a set the ECU only takes): what it holds is unknown.
+enum class EsitoRilettura { Tenuta, NonTenuta, NonRiletta };
+
 // What the screen that queued the writes learns of them (the screens' shared kit installs it;
 // each call names the screen by its VideataAttiva):
 struct OsservatoreScritture
@@ -61,9 +66,8 @@ struct OsservatoreScritture
     // installer's words. True when the screen told the installer itself.
     std::function<bool(int videata, const QList<QByteArray> &scritture, MotivoAbbandono motivo, const QString &testo)>
         NonPrese;
-    // A write given up without answer, read back: whether the ECU holds what it carried (false
-    // also when the read-back was refused, went unanswered or the set cannot be read).
-    std::function<void(int videata, const QByteArray &scrittura, bool tenuta)> Riletta;
+    // A write given up without answer, read back: what the read-back found.
+    std::function<void(int videata, const QByteArray &scrittura, EsitoRilettura esito)> Riletta;
     // The queue's last write confirmed, or the last read-back answered: nothing of the screen's
     // is in flight any more.
     std::function<void(int videata)> Conclusa;

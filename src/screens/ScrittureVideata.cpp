@@ -70,9 +70,9 @@ struct OsservatoreVideate
             v->NonPrese(scritture, motivo == kline::MotivoAbbandono::SenzaRisposta, testo);
             return true;
         };
-        o.Riletta = [](int videata, const QByteArray &scrittura, bool tenuta) {
+        o.Riletta = [](int videata, const QByteArray &scrittura, kline::EsitoRilettura esito) {
             if (ScrittureVideata *v = Di(videata))
-                v->Riletta(scrittura, tenuta);
+                v->Riletta(scrittura, esito);
         };
         o.Conclusa = [](int videata) {
             if (ScrittureVideata *v = Di(videata))
@@ -466,7 +466,8 @@ void ScrittureVideata::Avviate(const QList<QByteArray> &scritture)
     }
 }
 
-void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma)
+void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma,
+                                  bool riletta)
 {
     if (Stato *s = StatoDi(scrittura)) {
         s->senzaConferma = std::move(senzaConferma);
@@ -478,7 +479,10 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
             s->ecu = s->inVolo ? s->inVolo : s->insieme.Copio();
             cambiatiInEcu_ = true;
         }
-        s->confermato = s->ecu;
+        // Found by a read-back, the ECU holds the write without having confirmed it: what it
+        // confirmed stays as it was, so the items never confirmed are still named.
+        if (!riletta || !s->confermato)
+            s->confermato = s->ecu;
         s->inVolo.reset();
         s->ripristino = false;
         s->esito = EsitoScrittura::Confermata;
@@ -559,7 +563,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
             // An edit given up without an answer may have reached the ECU all the same: what
             // the installer is told follows its read-back.
             DicoAbbandono();
-            abbandono_ = AbbandonoDaDire{motivo, std::move(perScrittura), {}, {}, false};
+            abbandono_ = AbbandonoDaDire{motivo, std::move(perScrittura), {}, {}, {}, false};
         } else {
             const QString testo =
                 Testo(ripristinoNonPreso ? "RIPRISTINONONPRESO" : "NONPRESA", {nomi.join(QStringLiteral(", ")), motivo});
@@ -584,13 +588,16 @@ void ScrittureVideata::NonConfermataInUscita(const QString &motivo, const QStrin
             voce->second << n;
 }
 
-void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
+void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito)
 {
+    const bool tenuta = esito == kline::EsitoRilettura::Tenuta;
     if (abbandono_) {
         auto &attese = abbandono_->attese;
         const auto voce = std::find_if(attese.begin(), attese.end(), [&](const auto &a) { return a.first == scrittura; });
         if (voce != attese.end()) {
-            QStringList &nomi = tenuta ? abbandono_->tenuti : abbandono_->nonTenuti;
+            QStringList &nomi = tenuta                                        ? abbandono_->tenuti
+                                : esito == kline::EsitoRilettura::NonTenuta ? abbandono_->nonTenuti
+                                                                              : abbandono_->nonRiletti;
             for (const QString &n : voce->second)
                 if (!nomi.contains(n))
                     nomi << n;
@@ -605,7 +612,7 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
         std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
         if (s && !fine_ && s->esito == EsitoScrittura::SenzaRisposta)
             senzaConferma = ElencoPerMotivo::Gruppo{s->motivo, Nomi(*s)};
-        Confermata(scrittura, std::move(senzaConferma));
+        Confermata(scrittura, std::move(senzaConferma), true);
         return;
     }
     if (Stato *s = StatoDi(scrittura)) {
@@ -621,20 +628,27 @@ void ScrittureVideata::DicoAbbandono()
     if (!abbandono_)
         return;
     AbbandonoDaDire a = *std::exchange(abbandono_, std::nullopt);
-    // A write whose read-back never came: the ECU's values are unknown, told as not taken.
+    // A write whose read-back never came: the ECU's values are unknown, told as not read back.
     for (const auto &voce : a.attese)
         for (const QString &n : voce.second)
-            if (!a.nonTenuti.contains(n))
-                a.nonTenuti << n;
+            if (!a.nonRiletti.contains(n))
+                a.nonRiletti << n;
     if (a.muto)
         return;
+    // An item of several writes is told by the worst of them: not taken, unknown, held.
+    QStringList nonRiletti;
+    for (const QString &n : a.nonRiletti)
+        if (!a.nonTenuti.contains(n))
+            nonRiletti << n;
     QStringList tenuti;
     for (const QString &n : a.tenuti)
-        if (!a.nonTenuti.contains(n))
+        if (!a.nonTenuti.contains(n) && !nonRiletti.contains(n))
             tenuti << n;
     QStringList testi;
     if (!a.nonTenuti.isEmpty())
         testi << Testo("NONPRESA", {a.nonTenuti.join(QStringLiteral(", ")), a.motivo});
+    if (!nonRiletti.isEmpty())
+        testi << Testo("NONRILETTA", {nonRiletti.join(QStringLiteral(", ")), a.motivo});
     if (!tenuti.isEmpty())
         testi << Testo("NONCONFERMATA", {tenuti.join(QStringLiteral(", ")), a.motivo});
     for (const QString &t : testi) {

@@ -18,6 +18,7 @@
 //
 // Leaving (UscitaTaratura.h): Yes sends what the ECU does not hold yet and saves once no write
 // is in flight; a restore (No) that the ECU does not take keeps the screen open with its message.
+#include "kline/ListeSeguite.h"
 #include "shell/RigaMessaggio.h"
 
 #include <QByteArray>
@@ -273,9 +274,11 @@ private:
     // unanswered, a whole set sent again on leaving); when none, the set's name.
     QStringList Nomi(const Stato &s) const;
     void Avviate(const QList<QByteArray> &scritture);
-    void Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma = std::nullopt);
+    // riletta: found in the ECU by a read-back, not confirmed by it.
+    void Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma = std::nullopt,
+                    bool riletta = false);
     void NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo);
-    void Riletta(const QByteArray &scrittura, bool tenuta);
+    void Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito);
     void NonConfermataInUscita(const QString &motivo, const QStringList &nomi);
     void Controllo();
     void Aggiorna();
@@ -298,13 +301,15 @@ private:
     QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
     // An edit's writes given up without an answer: told once their read-backs are known, as
-    // held but not confirmed or as not taken (a write whose read-back never came, as not taken).
+    // held but not confirmed, as not taken, or as not read back (a write whose read-back never
+    // came or could not be read: what the ECU holds is unknown).
     struct AbbandonoDaDire
     {
         QString motivo;
         std::vector<std::pair<QByteArray, QStringList>> attese;   // each write with its names
         QStringList tenuti;
         QStringList nonTenuti;
+        QStringList nonRiletti;
         bool muto = false;   // dropped with the hold (Rilascio(false))
     };
     std::optional<AbbandonoDaDire> abbandono_;

@@ -522,28 +522,64 @@ TEST(UscitaNonSalvataMenu, MapYesWithTheWorkingFileNotWritten_F4OpensTheSaveScre
 namespace uscitanonpresamenu {
 
 // An edit given up without an answer, then read back: the installer is told what the ECU turned
-// out to hold. The simulated ECU carries out a write it leaves unanswered (held), or neither
-// carries it out nor answers it (not held).
+// out to hold. The simulated ECU carries out a write it leaves unanswered (held), neither
+// carries it out nor answers it (not held), or carries it out and then leaves the read-back
+// unanswered too (not read back: what it holds is unknown, the working files keep theirs).
+// The tank's set is read with one byte more than it is written with.
 TEST(AbbandonoRiletto, AnEditGivenUpWithoutAnswer_ToldAsTheReadBackFoundIt)
 {
-    for (const bool tenuta : {true, false}) {
-        SCOPED_TRACE(tenuta ? "held" : "not held");
+    enum class Rilettura { Tenuta, NonTenuta, SenzaRisposta };
+    struct CasoRiletto
+    {
+        const char *nome;
+        Qt::Key opzione;
+        const char *schermo;
+        std::uint8_t lid;
+        bool (*cambio)(platform::Form &);
+        QString (*nomeVoce)(platform::Form &);
+        Rilettura rilettura;
+        const char *chiave;   // [INTERRUZIONI] key of what the installer is told
+    };
+    const CasoRiletto casi[] = {
+        {"changeover, held", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, &NomeCommutazione,
+         Rilettura::Tenuta, "NONCONFERMATA"},
+        {"changeover, not held", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, &NomeCommutazione,
+         Rilettura::NonTenuta, "NONPRESA"},
+        {"changeover, read-back unanswered", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione, &NomeCommutazione,
+         Rilettura::SenzaRisposta, "NONRILETTA"},
+        {"tank, held", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, &NomeTempoSerbatoio, Rilettura::Tenuta,
+         "NONCONFERMATA"},
+        {"tank, not held", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, &NomeTempoSerbatoio,
+         Rilettura::NonTenuta, "NONPRESA"},
+        {"tank, read-back unanswered", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, &NomeTempoSerbatoio,
+         Rilettura::SenzaRisposta, "NONRILETTA"},
+    };
+    for (const CasoRiletto &c : casi) {
+        SCOPED_TRACE(c.nome);
         BancoGuidato b;
-        ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F8, "Commutazione"));
-        if (tenuta)
-            b.ecu.aggiungoRegola({0x3B, 0xC3, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
-        else
-            b.ecu.aggiungoServizio(0x3B, 0xC3, [](ecusim::EcuSimulata &, const QByteArray &) {
+        ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
+        if (c.rilettura == Rilettura::NonTenuta)
+            b.ecu.aggiungoServizio(0x3B, c.lid, [](ecusim::EcuSimulata &, const QByteArray &) {
                 return std::optional<QByteArray>();
             });
+        else
+            b.ecu.aggiungoRegola({0x3B, c.lid, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
         const qsizetype detti = b.domande.size();
-        ASSERT_TRUE(CambioCommutazione(*b.Fronte()));
-        const QString nome = NomeCommutazione(*b.Fronte());
+        ASSERT_TRUE(c.cambio(*b.Fronte()));
+        const QString nome = c.nomeVoce(*b.Fronte());
+        // Given up, the write waits for its read-back: once the link is up again the screen's
+        // start list is read first, then the read-back, which is left unanswered.
+        ASSERT_TRUE(b.Avanzo(60000, [] { return !kline::stato().Riletture.isEmpty(); })) << Traccia(b);
+        const qsizetype letture = b.ecu.richieste.count(QByteArray(1, char(0x21)) + char(c.lid));
+        if (c.rilettura == Rilettura::SenzaRisposta)
+            b.ecu.aggiungoRegola({0x21, c.lid, ecusim::TipoGuasto::Silenzio, 0, 1, 1});
         ASSERT_TRUE(b.Avanzo(60000, [&] { return b.domande.size() > detti && Libero(b); })) << Traccia(b);
+        EXPECT_GT(b.ecu.richieste.count(QByteArray(1, char(0x21)) + char(c.lid)), letture) << "read back";
         const QString motivo = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
         const QStringList nuovi = b.domande.mid(detti);
         ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
-        EXPECT_EQ(nuovi.front(), kline::TestoInterruzione(tenuta ? "NONCONFERMATA" : "NONPRESA", {nome, motivo}));
+        EXPECT_EQ(nuovi.front(), kline::TestoInterruzione(c.chiave, {nome, motivo})) << Traccia(b);
+        b.ecu.cancelloRegole();
     }
 }
 

@@ -59,8 +59,11 @@ protected:
                 dopoNonPrese();
             return true;
         };
-        o.Riletta = [this, lid](int v, const QByteArray &p, bool tenuta) {
-            eventi << QStringLiteral("%1 read back %2 %3").arg(v).arg(lid(p), tenuta ? "held" : "not held");
+        o.Riletta = [this, lid](int v, const QByteArray &p, EsitoRilettura esito) {
+            const char *detto = esito == EsitoRilettura::Tenuta      ? "held"
+                                : esito == EsitoRilettura::NonTenuta ? "not held"
+                                                                      : "not read";
+            eventi << QStringLiteral("%1 read back %2 %3").arg(v).arg(lid(p), detto);
         };
         o.Conclusa = [this](int v) { eventi << QStringLiteral("%1 over").arg(v); };
         ImpostoOsservatoreScritture(o);
@@ -329,23 +332,45 @@ TEST_F(ListeSeguite, AWriteGivenUp_TheStatusLineSaysSoUntilTheEcuAnswersAgain_Wh
     CancelloGestori();
 }
 
-TEST_F(ListeSeguite, ALightLineUnanswered_ReadBackWithItsReadOnlyBytesBetween_HeldWhenTheEcuCarriedItOut)
+// The sets read with more than they are written with, each unanswered twice: the ECU carries
+// the first write out without answering, the second never goes. Each is read back with its
+// read-only bytes besides: the first is held, the second is not.
+TEST_F(ListeSeguite, ASetReadWithMoreThanItsWrite_ReadBackWithItsReadOnlyBytes_HeldWhenTheEcuCarriedItOut)
 {
-    Osservo();
-    // Two light lines (M, Q, TON min, displacement, the two byte copies): the ECU carries the
-    // first out without answering, the second never goes. Each is read back with the
-    // cylinders and the correction factor besides: the first is held, the second is not.
-    ecu.aggiungoRegola({0x3B, 0xD0, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
-    const QByteArray prima = QByteArray::fromHex("3bd0" "00080000" "18fcffff" "5e01" "2003" "00" "22");
-    const QByteArray seconda = QByteArray::fromHex("3bd0" "00090000" "18fcffff" "5e01" "2003" "00" "22");
-    AvvioScritture({prima, seconda});
-    ponte.avanzo(20000);
-    EXPECT_EQ(ecu.richieste.count(prima), TentativiScrittura);
-    EXPECT_EQ(eventi.mid(2), QStringList({"10 read back D0 held", "10 read back D0 not held", "10 over"}))
-        << eventi.join(u'|').toStdString();
+    struct Caso
+    {
+        const char *nome;
+        std::uint8_t lid;
+        QByteArray prima, seconda;
+    };
+    const Caso casi[] = {
+        // M, Q, TON min, displacement, the two byte copies; read with the cylinders and the
+        // correction factor between the displacement and the copies.
+        {"light line", 0xD0, QByteArray::fromHex("3bd0" "00080000" "18fcffff" "5e01" "2003" "00" "22"),
+         QByteArray::fromHex("3bd0" "00090000" "18fcffff" "5e01" "2003" "00" "22")},
+        // Seven level points, the filling time, the copies of 163 and 164; read with the copy
+        // of 161 after them.
+        {"tank", 0xB6, QByteArray::fromHex("3bb6" "f401" "9411" "0a00" "1e00" "3200" "4600" "5a00" "1e00" "01" "02"),
+         QByteArray::fromHex("3bb6" "f401" "9411" "0a00" "1e00" "3200" "4600" "5a00" "1f00" "01" "02")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        eventi.clear();
+        Osservo();
+        ecu.cancelloRegole();
+        ecu.aggiungoRegola({0x3B, c.lid, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+        AvvioScritture({c.prima, c.seconda});
+        ponte.avanzo(20000);
+        ecu.cancelloRegole();
+        const QString lid = QString::number(c.lid, 16).toUpper();
+        EXPECT_EQ(ecu.richieste.count(c.prima), TentativiScrittura);
+        EXPECT_EQ(eventi.mid(2), QStringList({"10 read back " + lid + " held", "10 read back " + lid + " not held",
+                                              "10 over"}))
+            << eventi.join(u'|').toStdString();
+    }
 }
 
-TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_CountsAsNotHeld_AndTheOthersGoOn)
+TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_IsToldAsNotRead_AndTheOthersGoOn)
 {
     Osservo();
     ecu.aggiungoRegola({0x3B, -1, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
@@ -353,7 +378,7 @@ TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_CountsAsNotHeld_AndTheOthersGo
     AvvioScritture({QByteArray("\x3B\xC5\x01\x01\x01\x01", 6), QByteArray("\x3B\xC6\x01\x01\x01\x01", 6),
                     QByteArray("\x3B\xCE\x00", 3)});
     ponte.avanzo(20000);
-    EXPECT_EQ(eventi.mid(2), QStringList({"10 read back C5 not held", "10 read back C6 held", "10 read back CE not held",
+    EXPECT_EQ(eventi.mid(2), QStringList({"10 read back C5 not read", "10 read back C6 held", "10 read back CE not read",
                                           "10 over"}));
     // A screen closed before the link is up again gets no read-back.
     eventi.clear();
@@ -364,7 +389,7 @@ TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_CountsAsNotHeld_AndTheOthersGo
     ASSERT_FALSE(stato().Collegato);
     shell::stato().VideataAttiva = 0;
     ponte.avanzo(8000);
-    EXPECT_EQ(eventi.mid(1), QStringList({"10 not taken C5: no answer after 3 attempts", "10 read back C5 not held",
+    EXPECT_EQ(eventi.mid(1), QStringList({"10 not taken C5: no answer after 3 attempts", "10 read back C5 not read",
                                           "10 over"}));
     EXPECT_EQ(ecu.richieste.mid(prima).count(QByteArray("\x21\xC5", 2)), 0);
 }

@@ -341,13 +341,16 @@ TEST_F(GuastiCorsa, AnotherEcuAtTheResumptionGetsNothing)
     Regola(0x27, 0x01, ecusim::TipoGuasto::Silenzio);
     b.t->InviaTar.Click();
     ASSERT_TRUE(b.Avanzo(3000, [&] { return b.RichiesteDa(prima, "2701") == 1; }));
+    const QString matricola = QString::fromLatin1(b.ecu.profilo().matricola);
     b.ecu.profilo().matricola = "SN000009999";
     ASSERT_TRUE(b.Avanzo(30000, [&] {
         const kline::StatoLink &l = kline::stato();
         return l.Collegato && l.PossoInviare && l.CodiceRichiesta == -1 && b.t->isEnabled();
     }));
     b.Avanzo(500);
-    VerificoFallita("SEGNALAZIONE.5");
+    // Told as every run tells another ECU: the field, the serial that answered, the one kept.
+    VerificoFallitaCon(Testo("IDENTIFICAZIONE", "ALTRACENTRALINA")
+                           .arg(Testo("VISINF", "LABINFC.8"), QStringLiteral("SN000009999"), matricola));
     EXPECT_EQ(b.RichiesteDa(prima, "2701"), 1);
     EXPECT_EQ(b.RichiesteDa(prima, "3b"), 0) << "nothing written";
 }

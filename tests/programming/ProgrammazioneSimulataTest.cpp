@@ -1053,13 +1053,18 @@ TEST(ProgrammazioneSimulata, AnotherEcuAfterTheReconnectionAt100GetsNothing)
     t.EseguoOperazione();
     ASSERT_TRUE(b.AvanzoFinche([&] { return b.ambiente.registro.persi > persi; }, 60000));
     EXPECT_EQ(kline::stato().CodiceRichiesta, 100) << "kept for the resumption";
+    const QString matricola = QString::fromLatin1(b.ecu.profilo().matricola);
     b.ecu.profilo().matricola = "SN000000099";
     const qsizetype prima = b.ecu.richieste.size();
     ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita(); }, 60000));
     EXPECT_EQ(b.Conto("2701"), 1) << "not asked again";
     for (qsizetype i = prima; i < b.ecu.richieste.size(); ++i)
         EXPECT_FALSE(b.ecu.richieste[i].startsWith('\x3B') || b.ecu.richieste[i].startsWith('\x31'));
-    EXPECT_EQ(t.Segnalazione1.Caption(), b.TestoSeg("SEGNALAZIONE_22"));
+    // Told as every run tells another ECU: the field, the serial that answered, the one kept.
+    EXPECT_EQ(t.Segnalazione1.Caption(),
+              shell::CompongoTesto(QStringLiteral("IDENTIFICAZIONE"), QStringLiteral("ALTRACENTRALINA"),
+                                   {shell::LeggoTesto(QStringLiteral("VISINF"), QStringLiteral("LABINFC.8")),
+                                    QStringLiteral("SN000000099"), matricola}));
     EXPECT_TRUE(t.NomeOVQ.Text().isEmpty()) << "the choice cleared";
     EXPECT_TRUE(t.isEnabled());
 }

@@ -813,7 +813,11 @@ TEST_P(Ripresa, AnotherEcuClearsTheChoice)
     EXPECT_EQ(ecu::statoProgrammazione().PercorsoParametri.isEmpty(), c.azzerata);
     EXPECT_EQ(t.ElencoSw.ListCount() == 0, c.azzerata);
     if (c.corsaFinita) {
-        EXPECT_EQ(t.Segnalazione1.Caption(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_22")));
+        // Told as every run tells another ECU (no run was started here, so the identity the
+        // run kept is blank: the simulated runs check the fields told).
+        EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(
+            shell::LeggoTesto(QStringLiteral("IDENTIFICAZIONE"), QStringLiteral("ALTRACENTRALINA")).section(u'%', 0, 0)))
+            << t.Segnalazione1.Caption().toStdString();
         EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
         EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "nothing sent to the other ECU";
     } else {

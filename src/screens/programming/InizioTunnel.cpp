@@ -572,11 +572,6 @@ void InizioTunnel::FineCorsa(const QString &testo1)
     platform::resetPointer();
 }
 
-bool InizioTunnel::StessaCentralina() const
-{
-    return !kline::AltraCentralina(identitaAvvio_, kline::stato().IdentificazioneECU);
-}
-
 void InizioTunnel::TimeOutCollegamento(int codice)
 {
     setEnabled(true);
@@ -627,14 +622,15 @@ void InizioTunnel::RipresaCollegamento(int codice)
         shell::AggiornoTitoloPrincipale();
         return;
     }
-    if ((codice == PrimoCodice || codice == CodiceRipresa) && !StessaCentralina()) {
+    const auto altra = kline::ConfrontoCentralina(identitaAvvio_, l.IdentificazioneECU);
+    if ((codice == PrimoCodice || codice == CodiceRipresa) && altra) {
         // Another ECU answered: the start calibration prepared for the one before does not go
-        // to it, and its image is not taken for the one programmed.
+        // to it, and its image is not taken for the one programmed. Told as every run tells it.
         qWarning().noquote() << "start calibration stopped at" << codice << ": another ECU answered the reconnection";
         kline::FermoSequenze();
         l.CodiceRichiesta = -1;
         l.PossoInviare = true;
-        FineCorsa(TestoInizioTunnel("SEGNALAZIONE.5"));
+        FineCorsa(kline::TestoAltraCentralina(*altra));
         return;
     }
     switch (codice) {

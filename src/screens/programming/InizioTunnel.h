@@ -100,8 +100,6 @@ private:
     // A run given up on this screen: the download file closed, the write queue stopped, the
     // texts, the bar hidden, the screen and ESCI enabled.
     void FineCorsa(const QString &testo1);
-    // The ECU that answered is the one the run was started on.
-    bool StessaCentralina() const;
 
     class Vista;
     class VistaLettura;

@@ -931,7 +931,7 @@ void TaraturaA::NuovaCentralina()
     RiempioAlbero();
 }
 
-void TaraturaA::CorsaAltraCentralina()
+void TaraturaA::CorsaAltraCentralina(const kline::CentralinaDiversa &altra)
 {
     kline::StatoLink &l = kline::stato();
     qCWarning(logProgrammazione).noquote() << "programming stopped: another ECU answered the reconnection"
@@ -940,7 +940,8 @@ void TaraturaA::CorsaAltraCentralina()
     l.CodaMessaggi.Fermo();
     ecu::statoProgrammazione().MappeDaScrivere = false;
     Avanzamento.Fine();
-    Segnalazione1.setCaption(shell::TestoSegnalazioni("SEGNALAZIONE_22"));
+    // Which ECU answered instead of the one being programmed, in the words every run uses.
+    Segnalazione1.setCaption(kline::TestoAltraCentralina(altra));
     BoxProg(0).setEnabled(l.LivelloCaricatore >= LivelloCaricatoreMinimo);
     platform::resetPointer();
     setEnabled(true);
@@ -1011,8 +1012,8 @@ void TaraturaA::RipresaCollegamento(int codice)
     kline::StatoLink &l = kline::stato();
     switch (codice) {
     case programming::CodiceAvvioProgrammazione:
-        if (AltraCentralina(identitaCorsa_)) {
-            CorsaAltraCentralina();
+        if (const auto altra = kline::ConfrontoCentralina(identitaCorsa_, l.IdentificazioneECU)) {
+            CorsaAltraCentralina(*altra);
             return;
         }
         setEnabled(false);
@@ -1031,8 +1032,8 @@ void TaraturaA::RipresaCollegamento(int codice)
         return;
     case programming::CodiceAvvioCaricatore:
     case CodiceCaricatoreRipreso:
-        if (AltraCentralina(identitaCorsa_)) {
-            CorsaAltraCentralina();
+        if (const auto altra = kline::ConfrontoCentralina(identitaCorsa_, l.IdentificazioneECU)) {
+            CorsaAltraCentralina(*altra);
             return;
         }
         setEnabled(false);

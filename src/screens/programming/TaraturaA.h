@@ -144,7 +144,7 @@ private:
     void RifiutoMotore(CorsaRifiutata corsa);
     // After the reconnection of a run another ECU answered: the run ends and the choice is
     // cleared as after any reconnection with another ECU.
-    void CorsaAltraCentralina();
+    void CorsaAltraCentralina(const kline::CentralinaDiversa &altra);
     // After a reconnection with another ECU: the choice cleared, the tree filled again.
     void NuovaCentralina();
     void FuocoSu(int fuoco);
