@@ -11,6 +11,7 @@
 #include "kline/RisposteNegative.h"
 #include "kline/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/adaptivity/Arricchim.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/changeover/Commutazione.h"
 #include "screens/changeover/Serbatoio.h"
@@ -364,6 +365,56 @@ bool CambioMarciaAltro(platform::Form &f)
     return MarciaA(f, 20);
 }
 
+// Row riga of the enrichment map: its fourth cell given another value and Enter, as the
+// installer edits it (the screen writes the row at once).
+bool RigaArricchimentoA(platform::Form &f, int riga)
+{
+    auto &a = dynamic_cast<screens::Arricchim &>(f);
+    using ecu::MappaArricchim;
+    a.ImpostoSchedaCorrente(screens::SchedaArricchimento);
+    a.MappaArr.setRow(riga);
+    a.MappaArr.setCol(3);
+    if (a.MappaArr.GotFocus)
+        a.MappaArr.GotFocus();
+    if (!a.MappaP.Enabled())
+        return false;
+    const QString valore = a.TestoCella(MappaArricchim::Arricchimento, riga, 3).trimmed() == QStringLiteral("25")
+        ? QStringLiteral("26")
+        : QStringLiteral("25");
+    QTest::keyClicks(&a.MappaP, valore);
+    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    return a.TestoCella(MappaArricchim::Arricchimento, riga, 3).trimmed() == valore;
+}
+
+bool CambioRigaArricchimento(platform::Form &f)
+{
+    return RigaArricchimentoA(f, 2);
+}
+
+bool CambioRigaArricchimentoAltra(platform::Form &f)
+{
+    return RigaArricchimentoA(f, 3);
+}
+
+// A row of the enrichment map as the screen names it.
+QString NomeRigaArricchimento(int riga)
+{
+    const QString sezione = QStringLiteral("Arricchim");
+    return shell::CompongoTesto(sezione, QStringLiteral("NOMERIGA"),
+                                {shell::LeggoTesto(sezione, QStringLiteral("TABMAPPE.1")).remove(u'&'),
+                                 QString::number(riga + 1)});
+}
+
+QString NomeRigaArricchimentoPrima(platform::Form &)
+{
+    return NomeRigaArricchimento(2);
+}
+
+QString NomeRigaArricchimentoSeconda(platform::Form &)
+{
+    return NomeRigaArricchimento(3);
+}
+
 class UscitaNonPresaMenu : public ::testing::TestWithParam<Caso>
 {
 };
@@ -490,7 +541,14 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"AutoMappingModes_Refused", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::Rifiutata, &NomeMarcia},
         Caso{"AutoMappingModes_Unanswered", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::SenzaRisposta, &NomeMarcia},
         Caso{"AutoMappingModes_RefusedAfterAnEditWasTaken", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia,
-             Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro}),
+             Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro},
+        // The self-adaptivity screen writes each edited row of its maps as it is made.
+        Caso{"SelfAdaptivity_Refused", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento, Modo::Rifiutata,
+             &NomeRigaArricchimentoPrima},
+        Caso{"SelfAdaptivity_Unanswered", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento, Modo::SenzaRisposta,
+             &NomeRigaArricchimentoPrima},
+        Caso{"SelfAdaptivity_RefusedAfterAnEditWasTaken", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento,
+             Modo::RifiutataDopoConferma, &NomeRigaArricchimentoSeconda, &CambioRigaArricchimentoAltra}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and
