@@ -601,6 +601,8 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, bool tenuta)
     // write keeps why it was given up, for the leaving to tell (a leaving's own write is
     // among those it did not confirm already).
     if (tenuta) {
+        if (fine_)
+            esitoUscita_.rilettaTenuta = true;
         const Stato *s = StatoDi(scrittura);
         std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
         if (s && !fine_ && s->esito == EsitoScrittura::SenzaRisposta)
