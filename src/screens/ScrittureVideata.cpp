@@ -608,6 +608,8 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettur
     // write keeps why it was given up, for the leaving to tell (a leaving's own write is
     // among those it did not confirm already).
     if (tenuta) {
+        if (fine_)
+            esitoUscita_.rilettaTenuta = true;
         const Stato *s = StatoDi(scrittura);
         std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
         if (s && !fine_ && s->esito == EsitoScrittura::SenzaRisposta)

@@ -208,6 +208,9 @@ public:
         // A restore refused while the ECU held the values read at this opening already counts
         // as taken, but no confirmation comes to close the screen.
         bool senzaConferma = false;
+        // A write of the leaving given up without an answer that its read-back found in the
+        // ECU: held, never confirmed.
+        bool rilettaTenuta = false;
     };
     void Uscita(bool conValoriCorrenti, const std::function<bool()> &invio, std::function<void(EsitoUscita)> fine);
     bool InUscita() const { return static_cast<bool>(fine_); }

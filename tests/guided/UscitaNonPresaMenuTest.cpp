@@ -11,9 +11,11 @@
 #include "kline/RisposteNegative.h"
 #include "kline/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/adaptivity/Arricchim.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/changeover/Commutazione.h"
 #include "screens/changeover/Serbatoio.h"
+#include "screens/installation/T_Impianto.h"
 #include "screens/lambda/Deformazione.h"
 #include "screens/lambda/T_Lambda.h"
 #include "screens/shell/SeqFasato.h"
@@ -58,6 +60,9 @@ struct Caso
     // confirmed write is a first leaving with Yes; the screen opened again, cambioDopo is the
     // change its exit write then carries.
     bool primaUscita = false;
+    // The leaving's question ([SEGNALAZIONI]): the installation screen's says that saving
+    // clears the fault-code enables the working files hold.
+    const char *domanda = "SEGNALAZIONE_55";
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -364,6 +369,72 @@ bool CambioMarciaAltro(platform::Form &f)
     return MarciaA(f, 20);
 }
 
+// The engine displacement typed as the installer types it, another value than it shows.
+bool CilindrataA(platform::Form &f, const QString &uno, const QString &due)
+{
+    auto &t = dynamic_cast<screens::T_Impianto &>(f);
+    if (!t.Cilindrata.isEnabled() || !t.Cilindrata.isVisible())
+        return false;
+    t.Cilindrata.setFocus(Qt::OtherFocusReason);
+    Scrivo(t.Cilindrata, AltroValore(t.Cilindrata, uno, due));
+    return true;
+}
+
+bool CambioCilindrata(platform::Form &f)
+{
+    return CilindrataA(f, QStringLiteral("1400"), QStringLiteral("1500"));
+}
+
+// Row riga of the enrichment map: its fourth cell given another value and Enter, as the
+// installer edits it (the screen writes the row at once).
+bool RigaArricchimentoA(platform::Form &f, int riga)
+{
+    auto &a = dynamic_cast<screens::Arricchim &>(f);
+    using ecu::MappaArricchim;
+    a.ImpostoSchedaCorrente(screens::SchedaArricchimento);
+    a.MappaArr.setRow(riga);
+    a.MappaArr.setCol(3);
+    if (a.MappaArr.GotFocus)
+        a.MappaArr.GotFocus();
+    if (!a.MappaP.Enabled())
+        return false;
+    const QString valore = a.TestoCella(MappaArricchim::Arricchimento, riga, 3).trimmed() == QStringLiteral("25")
+        ? QStringLiteral("26")
+        : QStringLiteral("25");
+    QTest::keyClicks(&a.MappaP, valore);
+    QTest::keyClick(&a.MappaP, Qt::Key_Return);
+    return a.TestoCella(MappaArricchim::Arricchimento, riga, 3).trimmed() == valore;
+}
+
+bool CambioRigaArricchimento(platform::Form &f)
+{
+    return RigaArricchimentoA(f, 2);
+}
+
+bool CambioRigaArricchimentoAltra(platform::Form &f)
+{
+    return RigaArricchimentoA(f, 3);
+}
+
+// A row of the enrichment map as the screen names it.
+QString NomeRigaArricchimento(int riga)
+{
+    const QString sezione = QStringLiteral("Arricchim");
+    return shell::CompongoTesto(sezione, QStringLiteral("NOMERIGA"),
+                                {shell::LeggoTesto(sezione, QStringLiteral("TABMAPPE.1")).remove(u'&'),
+                                 QString::number(riga + 1)});
+}
+
+QString NomeRigaArricchimentoPrima(platform::Form &)
+{
+    return NomeRigaArricchimento(2);
+}
+
+QString NomeRigaArricchimentoSeconda(platform::Form &)
+{
+    return NomeRigaArricchimento(3);
+}
+
 class UscitaNonPresaMenu : public ::testing::TestWithParam<Caso>
 {
 };
@@ -429,7 +500,7 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     // The question, then the leaving's one message.
     const QStringList nuovi = b.domande.mid(detti);
     ASSERT_FALSE(nuovi.isEmpty());
-    EXPECT_EQ(nuovi.front(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
+    EXPECT_EQ(nuovi.front(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(c.domanda)));
     ASSERT_EQ(uscite().size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(nuovi.back(), uscite().front()) << nuovi.join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(nuovi.back().contains(nome + QStringLiteral(" (") + motivo + u')')) << nuovi.back().toStdString();
@@ -490,7 +561,21 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"AutoMappingModes_Refused", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::Rifiutata, &NomeMarcia},
         Caso{"AutoMappingModes_Unanswered", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia, Modo::SenzaRisposta, &NomeMarcia},
         Caso{"AutoMappingModes_RefusedAfterAnEditWasTaken", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia,
-             Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro}),
+             Modo::RifiutataDopoConferma, &NomeMarcia, &CambioMarciaAltro},
+        // The installation screen writes its three sets on leaving: the installation set
+        // changed, the limits and the injectors as the ECU holds them. The displacement box
+        // keeps the keyboard, as the installer leaves it with Esc.
+        Caso{"Installation_Refused", Qt::Key_F1, "T_Impianto", 0xC5, &CambioCilindrata, Modo::Rifiutata, {}, {}, false,
+             "SEGNALAZIONE_85"},
+        Caso{"Installation_Unanswered", Qt::Key_F1, "T_Impianto", 0xC5, &CambioCilindrata, Modo::SenzaRisposta, {}, {},
+             false, "SEGNALAZIONE_85"},
+        // The self-adaptivity screen writes each edited row of its maps as it is made.
+        Caso{"SelfAdaptivity_Refused", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento, Modo::Rifiutata,
+             &NomeRigaArricchimentoPrima},
+        Caso{"SelfAdaptivity_Unanswered", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento, Modo::SenzaRisposta,
+             &NomeRigaArricchimentoPrima},
+        Caso{"SelfAdaptivity_RefusedAfterAnEditWasTaken", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento,
+             Modo::RifiutataDopoConferma, &NomeRigaArricchimentoSeconda, &CambioRigaArricchimentoAltra}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and

@@ -448,8 +448,12 @@ void Arricchim::Si()
     if (sh.OpzioneScelta >= 0 && sh.OpzioneScelta < int(sh.VideataModificata.size()))
         sh.VideataModificata[std::size_t(sh.OpzioneScelta)] = !sh.ProceduraGuidataAttiva;
     Chiudo(sh.ProceduraGuidataAttiva);
+    // What the ECU did not take; otherwise a row it never confirmed, found in it by the
+    // read-back of a write given up without an answer.
     if (!nonPresi.vuoto())
         kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
+    else if (const ElencoPerMotivo trovati = scritture_.TrovatiSenzaConferma(); !trovati.vuoto())
+        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {trovati.Testo()}));
 }
 
 void Arricchim::Uscita()

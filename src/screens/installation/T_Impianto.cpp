@@ -169,6 +169,9 @@ T_Impianto *T_ImpiantoAperto()
 T_Impianto::T_Impianto(QWidget *parent)
     : platform::Form(parent), TelaioImpianto(*this, true),
       scritture_(*this, CodiceT_Impianto, InsiemiImpianto([this] {
+                     // The values put back are shown as they are: the box that has the
+                     // keyboard gives it up without taking its text into the record first.
+                     const platform::FocusMuted muto;
                      VisualizzoTelaio(CodiceHardware8());
                      Disposizione();
                  }))
@@ -857,6 +860,11 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
         avvisoNonSalvato();
     shell::ChiudoVideata(*this, false);
     DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita, nonSalvato);
+    // Outside the guided installation, a write given up without an answer that the read-back
+    // found in the ECU: the ECU holds the values shown, but never confirmed them.
+    if (!daDire && esito.rilettaTenuta)
+        if (const ElencoPerMotivo nonConfermati = scritture_.NonConfermatiUscita(); !nonConfermati.vuoto())
+            kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {nonConfermati.Testo()}));
 }
 
 bool T_Impianto::InvioScritture()
