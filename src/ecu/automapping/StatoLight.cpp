@@ -34,6 +34,7 @@ void PreparoRunLight()
     s.AcquisizioniBenzina = AcquisizioneLight();
     s.AcquisizioniGas = AcquisizioneLight();
     s.TOnMinCutOffLight.reset();
+    s.ErroreCorrezioneLight.reset();
 }
 
 AperturaMappaLight StatoAperturaMappaLight(const Parametri &p)

@@ -85,6 +85,9 @@ struct StatoLight
     int CampioniErroreLight = 0;
     double SommaErroriLight = 0.0;
     double ErroreStabileLight = 0.0;
+    // The relative error of the last correction in percent, as DatoDC(7) shows it; none while
+    // the screen shows none (a new run, its first point).
+    std::optional<double> ErroreCorrezioneLight;
     int DirezioneErroreLight = 0;
     int DirezionePrecedenteLight = -1;
     int InversioniLight = 0;

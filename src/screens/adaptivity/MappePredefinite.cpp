@@ -143,7 +143,10 @@ void TelaioArricchim::CreoBoxDef()
     TastoAnnullaMappe.setObjectName(QStringLiteral("TastoAnnullaMappe"));
     TastoAnnullaMappe.Move(LarghezzaBoxDef / 2 + 120, yTasti, LarghezzaTastoBox, AltezzaTastoBox);
 
-    ListaARR.Click = [this] { MappaSel.setCaption(ListaARR.FileName()); };
+    ListaARR.Click = [this] {
+        mappaScelta_ = ListaARR.FileName();
+        MappaSel.setCaption(mappaScelta_);
+    };
     ListaARR.GotFocus = [this] { Segnalazione2.setCaption(QString()); };
     TastoOKMappe.Click = [this] { ClickTastoOKMappe(); };
     TastoAnnullaMappe.Click = [this] { ClickTastoAnnullaMappe(); };
@@ -159,6 +162,7 @@ void TelaioArricchim::ClickMappeDefault()
     }
     const QString cartella = CartellaMappePredefinite();
     shell::CreoPercorso(cartella);
+    mappaScelta_.clear();
     MappaSel.setCaption(QString());
     ListaARR.setPattern(QString::fromLatin1(FiltroMappePredefinite));
     ListaARR.setPath(cartella);
@@ -182,7 +186,7 @@ void TelaioArricchim::ClickTastoOKMappe()
     for (int i = 0; i < ListaARR.ListCount(); ++i)
         elencati << ListaARR.List(i);
     const QString cartella = CartellaMappePredefinite();
-    const QString nome = MappaSel.Caption();
+    const QString nome = mappaScelta_;
     files::DannoSet danno;
     if (const std::optional<RifiutoMappaPredefinita> rifiuto = ControlloMappaPredefinita(cartella, nome, elencati, &danno)) {
         Beep();

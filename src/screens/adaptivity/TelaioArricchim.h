@@ -225,6 +225,8 @@ private:
     const platform::CheckBox &Casella(CasellaArricchim casella) const;
 
     QString sezione_;
+    // The file name of the predefined map chosen in ListaARR, as MappaSel shows it.
+    QString mappaScelta_;
     std::unique_ptr<EditoreCella> editoreBenz_, editoreArr_;
     Banda banda_{};
     bool bandaCreata_ = false;

@@ -171,6 +171,8 @@ RisultatoStartLight AvvioPuntoLight(const IngressoStartLight &ingresso, ecu::Par
             s.PrimoAvvioLight = false;
             s.MappaCilindrata = risposta == shell::Risposta::No;
         }
+        // The screen empties the correction's error with the first point.
+        s.ErroreCorrezioneLight.reset();
     }
     if (s.MappaCilindrata) {
         const double cilindrata = shell::ConvertoTestoInNumero(ingresso.cilindrata);

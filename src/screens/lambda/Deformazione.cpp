@@ -448,18 +448,17 @@ void Deformazione::RiportoIntestazione(platform::Grid &griglia, bool righe)
 {
     if (riportando_)
         return;
-    bool numero = false;
-    const int banda = DatoAnt(righe ? 1 : 3).Caption().trimmed().toInt(&numero);
+    const std::optional<int> banda = righe ? bandaRighe_ : bandaColonne_;
     // Before the first counted live answer there is no band to mark: the grid is left alone.
-    if (!numero || banda < 0 || banda >= LatoMappa)
+    if (!banda || *banda < 0 || *banda >= LatoMappa)
         return;
     riportando_ = true;
     if (righe) {
         griglia.setCol(0);
-        griglia.setRow(banda);
+        griglia.setRow(*banda);
     } else {
         griglia.setRow(0);
-        griglia.setCol(banda);
+        griglia.setCol(*banda);
     }
     riportando_ = false;
 }
@@ -713,6 +712,12 @@ void Deformazione::AbilitoSondaInMem(int k, bool abilitato)
 
 void Deformazione::ImpostoDatoAnt(int indice, const QString &testo)
 {
+    // The live band (DatoAnt(1) rows, DatoAnt(3) columns) kept as it comes, for the header grids.
+    if (indice == 1 || indice == 3) {
+        bool numero = false;
+        const int banda = testo.trimmed().toInt(&numero);
+        (indice == 1 ? bandaRighe_ : bandaColonne_) = numero ? std::optional<int>(banda) : std::nullopt;
+    }
     if (DatoAnt.contains(indice))
         DatoAnt(indice).setCaption(testo);
 }

@@ -116,6 +116,8 @@ private:
     UscitaTaratura uscita_;
     std::optional<Conservati> conservati_;
     bool riportando_ = false;
+    // The live band of the last counted answer, rows and columns, as DatoAnt(1) and (3) show it.
+    std::optional<int> bandaRighe_, bandaColonne_;
     // The start reads have ended once: a later time-out keeps the values to set them against
     // the re-read.
     bool letturaCompleta_ = false;

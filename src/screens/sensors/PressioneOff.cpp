@@ -276,9 +276,10 @@ void PressioneOff::Leggo(const QString &percorso)
     const files::FileTaratura set = files::FileTaratura::Aperto(percorso);
     BoxMinimo.setEnabled(true);
     BoxSpento.setEnabled(true);
+    nomeLetto_.clear();
     ImpostoSetValido(PrendoDatiFile(Sensore(), this, set.Parametri()));
     // The label names the set's own parameter member, not the working copy read for it.
-    if (NomeFileSelezionato.Caption() == set.Parametri())
+    if (nomeLetto_ == set.Parametri())
         NomeFileSelezionato.setCaption(set.MembroParametri());
     if (SetValido()) {
         VisualizzoTaratura(Sensore(), *this);
@@ -337,6 +338,7 @@ void PressioneOff::AbilitoPunto(int punto, bool abilitato)
 
 void PressioneOff::MostroNomeFile(const QString &percorso)
 {
+    nomeLetto_ = percorso;
     NomeFileSelezionato.setCaption(percorso);
 }
 

@@ -91,6 +91,8 @@ private:
 
     DescrizionePressioneOff descrizione_;
     QString motivo_;
+    // The file the last read named for the label (MostroNomeFile), empty when it named none.
+    QString nomeLetto_;
 };
 
 } // namespace screens

@@ -325,8 +325,9 @@ void VideataPressione::AcquisiscoPunto(int punto)
     }
     const double v = shell::ConvertoTestoInNumero(testo);
     const int altro = punto == Punto::Minimo ? Punto::Spento : Punto::Minimo;
+    const ecu::SetTaratura &set = ecu::SetDi(Sensore());
     if (descrizione_.rifiutoPuntiUguali) {
-        if (v == shell::ConvertoTestoInNumero(DatoEl(altro).Caption())) {
+        if (v == Elettrico(set, altro).Valore) {
             SegnalazionePunto(punto).setForeColor(platform::colour::Red);
             SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("SEGNALAZIONE.0")));
             return;
@@ -338,7 +339,6 @@ void VideataPressione::AcquisiscoPunto(int punto)
     SegnalazionePunto(punto).setForeColor(platform::colour::Black);
     SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("PRESO"), {testo.trimmed(), DatoEl(punto).Caption().trimmed()}));
     DatoEl(punto).setCaption(testo);
-    const ecu::SetTaratura &set = ecu::SetDi(Sensore());
     Elettrico(set, punto).Valore = v;
     if (GiriConPunti(Sensore())) {
         const QString giri = dati[slot[ecu::Grandezza::Giri]];

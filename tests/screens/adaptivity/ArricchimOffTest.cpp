@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalBlocker>
 #include <QTest>
 
 using namespace screens;
@@ -566,6 +567,17 @@ protected:
         ASSERT_TRUE(e.ListaARR.setFileName(nome)) << nome.toStdString();
         e.ListaARR.Click();
     }
+    // A name clicked in the list and gone from it before the OK, the screen told nothing since.
+    static void ScelgoTolto(ArricchimOff &e, const QString &nome)
+    {
+        e.ListaARR.AddItem(nome);
+        Scelgo(e, nome);
+        {
+            const QSignalBlocker senzaClick(e.ListaARR);
+            e.ListaARR.setCurrentRow(-1);
+        }
+        e.ListaARR.RemoveItem(e.ListaARR.ListCount() - 1);
+    }
     // The predefined file ERASA.A93 with the enrichment word of row 5, column 1 erased, loaded
     // by the box's OK: the file.
     QString CaricoParolaCancellata(ArricchimOff &e)
@@ -645,12 +657,13 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
              QFile::remove(cartellaPredefinite + QStringLiteral("minuscola.a93"));
          },
          "SEGNALAZIONE2.1"},
-        {"a name not listed", [&] { e->MappaSel.setCaption(QStringLiteral("ALTRA.AW7")); }, "SEGNALAZIONE2.1"},
-        {"a path", [&] { e->MappaSel.setCaption(QStringLiteral("../BUONA.A93")); }, "SEGNALAZIONE2.1"},
+        {"a name not listed", [&] { ScelgoTolto(*e, QStringLiteral("ALTRA.AW7")); }, "SEGNALAZIONE2.1"},
+        {"a path", [&] { ScelgoTolto(*e, QStringLiteral("../BUONA.A93")); }, "SEGNALAZIONE2.1"},
     };
     const auto prima = statoArricchim().MappaArricchimentoOff;
     for (const Caso &c : casi) {
-        e->MappaSel.setCaption(QString());
+        e->ListaARR.setListIndex(-1);
+        e->ListaARR.Click();
         c.scelta();
         e->ClickTastoOKMappe();
         // A damaged file named with its line, or with why it is not whole.
@@ -673,6 +686,19 @@ TEST_F(MappePredefiniteOff, Box_ListsOnlyA93InAnyCase_ChecksKeepItOpen_CancelClo
     for (M m : {M::Benzina, M::Arricchimento, M::Stato})
         EXPECT_TRUE(e->Griglia(m).Enabled());
     EXPECT_FALSE(e->Cambiamenti());
+}
+
+TEST_F(MappePredefiniteOff, Ok_LoadsTheFileClickedInTheList_WhateverTheLabelShows)
+{
+    auto *e = Apro();
+    Predefinita(QStringLiteral("BUONA.A93"), 5);
+    e->MappeDefault.Click();
+    Scelgo(*e, QStringLiteral("BUONA.A93"));
+    e->MappaSel.setCaption(QStringLiteral("ALTRA.AW7"));
+    e->ClickTastoOKMappe();
+    EXPECT_EQ(e->Segnalazione2.Caption(), QString());
+    EXPECT_FALSE(e->BoxDefAperto());
+    EXPECT_TRUE(statoArricchim().MappePredefiniteCaricate);
 }
 
 TEST_F(MappePredefiniteOff, Load_ShownAsUnsavedChanges_TheSaveHoldsTheLoadedMaps)

@@ -426,15 +426,15 @@ TEST_F(GasLight, SamplingStates_TheirWindowsBoundsIncluded)
     }
 }
 
-TEST_F(GasLight, Accumulation_OnlyWhileTheShownErrorIsWithinTheMaximum)
+TEST_F(GasLight, Accumulation_OnlyWhileTheLastCorrectionsErrorIsWithinTheMaximum)
 {
     s.FaseLight = 122;
-    mappa.errore = QStringLiteral("6.00");
+    s.ErroreCorrezioneLight = 6.0;
     g.Campioni[0] = 7;
     Frame(3, 800, 300, 1000);
     EXPECT_EQ(g.Campioni[0], 0);
     EXPECT_EQ(s.ErroreStabileLight, 0);
-    mappa.errore = QStringLiteral("-5.00");
+    s.ErroreCorrezioneLight = -5.0;
     Frame(3, 800, 300, 1000);
     EXPECT_EQ(g.Campioni[0], 1);
     EXPECT_EQ(g.Portata[0], ecu::CalcoloQDCorrente(1000));
@@ -446,6 +446,32 @@ TEST_F(GasLight, Accumulation_OnlyWhileTheShownErrorIsWithinTheMaximum)
     EXPECT_EQ(g.Campioni[0], 1);
     EXPECT_EQ(s.SommaErroriLight, somma);
     EXPECT_EQ(s.CampioniErroreLight, 2);
+}
+
+TEST_F(GasLight, Accumulation_DecidedOnTheErrorComputed_NotOnItsTwoDecimalsShown)
+{
+    struct Caso
+    {
+        double ton;             // against a reference of 1000 ticks, a maximum of 5 %
+        std::uint32_t colore;
+        double campioni;        // of the point after the window's correction, from 7
+    };
+    // Both errors show as "5.00"; only the one within the maximum keeps its samples.
+    const Caso casi[] = {{1050.04, platform::colour::Red, 0}, {1049.96, platform::colour::Green, 8}};
+    for (const Caso &c : casi) {
+        s.FaseLight = 122;
+        s.TempoFase = -1;
+        s.ErroreMassimoLight = 5;
+        s.ErroreCorrezioneLight = 0.0;
+        Frame(3, 800, 300, c.ton);
+        g.Campioni[0] = 7;
+        orologio.advance(2.5);
+        Frame(3, 800, 300, c.ton);
+        EXPECT_EQ(mappa.errore, QStringLiteral("5.00")) << c.ton;
+        EXPECT_EQ(mappa.coloreErrore, c.colore) << c.ton;
+        EXPECT_EQ(g.Campioni[0], c.campioni) << c.ton;
+        ecu::ConfermoCorrezioneLight();
+    }
 }
 
 TEST_F(GasLight, TheFrameThatQueuesACorrection_NeitherCompletesNorRestarts)

@@ -464,16 +464,23 @@ TEST_F(ComandiLight, Start_TheMapQuestionClosed_TheStartIsCancelledAndAsksAgain)
 {
     Live("1", "800", "300");
     risposta = shell::Risposta::Chiuso;
+    s.ErroreCorrezioneLight = 6.0;
     const RisultatoStartLight r = Start();
     EXPECT_EQ(r.esito, EsitoStartLight::Ignorato);
     EXPECT_FALSE(r.primoPunto);
     EXPECT_EQ(s.FaseLight, ecu::FaseRun::AttesaMinimo);
     EXPECT_TRUE(s.PrimoAvvioLight);
     EXPECT_EQ(domande, 1);
+    // The screen keeps the last correction's error shown, and the run its value, until the
+    // first point empties both.
+    EXPECT_EQ(s.ErroreCorrezioneLight, 6.0);
     risposta = shell::Risposta::Si;
-    EXPECT_EQ(Start().esito, EsitoStartLight::Accettato);
+    const RisultatoStartLight primo = Start();
+    EXPECT_EQ(primo.esito, EsitoStartLight::Accettato);
     EXPECT_EQ(domande, 2);
     EXPECT_FALSE(s.PrimoAvvioLight);
+    EXPECT_TRUE(primo.primoPunto);
+    EXPECT_FALSE(s.ErroreCorrezioneLight);
 }
 
 } // namespace

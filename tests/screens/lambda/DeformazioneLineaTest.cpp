@@ -204,6 +204,10 @@ TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_ThenTheFirstFit
     EXPECT_EQ(schermo->VettGiriA.Row(), 6);
     schermo->VettMAPA.setCol(1);
     EXPECT_EQ(schermo->VettMAPA.Col(), 9);
+    // The band is the answer's, whatever the label shows meanwhile.
+    schermo->DatoAnt(1).setCaption(QStringLiteral("2"));
+    schermo->VettGiriA.setRow(3);
+    EXPECT_EQ(schermo->VettGiriA.Row(), 6);
     EXPECT_EQ(Richieste("\x3B"), 0);
     EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
 }

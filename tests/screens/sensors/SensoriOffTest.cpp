@@ -764,6 +764,19 @@ TEST_F(EditorSensoreOff, OutsideKPW_NoSaveNoQuestionAndTheSetsOwnFilesStay)
     }
 }
 
+TEST_F(EditorSensoreOff, MapOff_ASetOpenedFromItsImageAlone_NamesItsParameterMemberNotTheWorkingCopy)
+{
+    Edizione(QStringLiteral("93"));
+    const files::FileTaratura solo = Set(QStringLiteral("SOLO"));
+    CreoSet(solo);
+    QFile::remove(solo.Parametri());
+    apro = solo.Immagine();
+    auto e = Apro<MAPOff>();
+    ASSERT_TRUE(QFileInfo::exists(files::CopiaParametri(solo)));
+    EXPECT_TRUE(e->Letto()) << messaggi.join(u'|').toStdString();
+    EXPECT_EQ(e->NomeFileSelezionato.Caption(), solo.MembroParametri());
+}
+
 TEST_F(EditorSensoreOff, EscWithShiftCtrlOrAltDoesNothing)
 {
     auto e = Apro<MAPOff>();

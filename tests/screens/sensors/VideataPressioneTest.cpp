@@ -246,6 +246,19 @@ TEST_F(SchermoPressione, MapRefusesAPointEqualToTheOther_TheNextGoodOneClearsThe
     EXPECT_EQ(p.ElSpentoMAP.Valore, 810);
 }
 
+TEST_F(SchermoPressione, MapRefusesAPointEqualToTheOthersValue_WhateverItsBoxShows)
+{
+    SensoriMontati();
+    auto &v = Apro<T_MAP>();
+    Live(810, 400, 0, 0);
+    v.Acquisisci(1).Click();
+    ASSERT_EQ(p.ElSpentoMAP.Valore, 810);
+    v.DatoEl(1).setCaption(QStringLiteral("     999"));
+    v.Acquisisci(0).Click();
+    EXPECT_EQ(v.Segnalazione_Minimo.Caption(), Testo("T_MAP", "SEGNALAZIONE.0"));
+    EXPECT_EQ(p.ElMinimoMAP.Valore, 0);
+}
+
 TEST_F(SchermoPressione, PetrolAcceptsEqualPoints)
 {
     SensoriMontati();
