@@ -129,8 +129,11 @@ void Correggo(VistaMappaLight &vista, int h, bool valido)
         if (s.InversioniLight == MassimoInversioni)
             c /= 3;
     }
-    s.ErroreCorrezioneLight = r * 100;
-    vista.MostroErrore(platform::formatNumber(r * 100, u"#0.00"), fuori ? platform::colour::Red : platform::colour::Green);
+    // The accumulation decides on the error as it is shown, to two decimals: the number is
+    // kept with the words made from it, never read back from the label.
+    const QString errore = platform::formatNumber(r * 100, u"#0.00");
+    s.ErroreCorrezioneLight = shell::ConvertoTestoInNumero(errore);
+    vista.MostroErrore(errore, fuori ? platform::colour::Red : platform::colour::Green);
     // At most a tenth of the factor per correction, and never a factor the two bytes of the
     // write cannot carry (0 would stop the gas flow for good: every later step is a share of it).
     const double f0 = s.FattoreCorrezioneLight;
@@ -197,7 +200,7 @@ void Accumulo(VistaMappaLight &vista, int h, const Campione &c, double portata)
     ecu::StatoLight &s = ecu::statoLight();
     ecu::AcquisizioneLight &g = s.AcquisizioniGas;
     const auto i = std::size_t(h);
-    // The last correction's error as computed, not as its two decimals show it; none yet is 0.
+    // The last correction's error as its two decimals show it; none yet is 0.
     const double errore = s.ErroreCorrezioneLight.value_or(0);
     s.ErroreStabileLight = std::abs(errore) > s.ErroreMassimoLight ? 0 : std::min(s.ErroreStabileLight + 1, 1.0);
     if (s.ErroreStabileLight == 0)

@@ -448,7 +448,7 @@ TEST_F(GasLight, Accumulation_OnlyWhileTheLastCorrectionsErrorIsWithinTheMaximum
     EXPECT_EQ(s.CampioniErroreLight, 2);
 }
 
-TEST_F(GasLight, Accumulation_DecidedOnTheErrorComputed_NotOnItsTwoDecimalsShown)
+TEST_F(GasLight, Accumulation_DecidedOnTheErrorAsItsTwoDecimalsShowIt_TheColourOnTheErrorComputed)
 {
     struct Caso
     {
@@ -456,8 +456,9 @@ TEST_F(GasLight, Accumulation_DecidedOnTheErrorComputed_NotOnItsTwoDecimalsShown
         std::uint32_t colore;
         double campioni;        // of the point after the window's correction, from 7
     };
-    // Both errors show as "5.00"; only the one within the maximum keeps its samples.
-    const Caso casi[] = {{1050.04, platform::colour::Red, 0}, {1049.96, platform::colour::Green, 8}};
+    // Both errors show as "5.00", within the maximum: both keep their samples, though the one
+    // above it is shown red.
+    const Caso casi[] = {{1050.04, platform::colour::Red, 8}, {1049.96, platform::colour::Green, 8}, {1050.6, platform::colour::Red, 0}};
     for (const Caso &c : casi) {
         s.FaseLight = 122;
         s.TempoFase = -1;
@@ -467,7 +468,7 @@ TEST_F(GasLight, Accumulation_DecidedOnTheErrorComputed_NotOnItsTwoDecimalsShown
         g.Campioni[0] = 7;
         orologio.advance(2.5);
         Frame(3, 800, 300, c.ton);
-        EXPECT_EQ(mappa.errore, QStringLiteral("5.00")) << c.ton;
+        EXPECT_EQ(mappa.errore, c.ton < 1050.5 ? QStringLiteral("5.00") : QStringLiteral("5.06")) << c.ton;
         EXPECT_EQ(mappa.coloreErrore, c.colore) << c.ton;
         EXPECT_EQ(g.Campioni[0], c.campioni) << c.ton;
         ecu::ConfermoCorrezioneLight();
