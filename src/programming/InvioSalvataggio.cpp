@@ -167,6 +167,7 @@ void InvioSalvataggio::AvvioInvio()
     // The ECU this set is written into: a reconnection to another one ends the run.
     const kline::IdentitaCentralina &id = l.IdentificazioneECU;
     l.IdentitaPrecedente = {id.CodiceHardware, id.Matricola, id.Codice77};
+    ecuCorsa_ = ecu::EcuCollegata();
     fase_ = FaseInvio::Corsa;
     Avviso(T::Accesso);
     kline::ImpostoMessaggioDifferito(kline::RichiestaSeme(), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
@@ -257,7 +258,7 @@ void InvioSalvataggio::RipresaInvio(int codice)
             AvvisoInvio a;
             a.tipo = T::AltraCentralina;
             a.altra = std::move(altra);
-            a.nonIntegra = ecu::statoProgrammazione().EcuNonIntegra;
+            a.nonIntegra = ecu::AreeNonIntegreDi(ecuCorsa_) != 0;
             Avviso(a);
             l.CodiceRichiesta = -1;
             return;

@@ -11,6 +11,7 @@
 // The screen that starts the run watches it: every step it takes is told as an AvvisoInvio,
 // at the moment it is taken, and the screen shows it in words and asks the questions. The run
 // reads the screen only through UscitaInvio, at its end.
+#include "ecu/programming/StatoProgrammazione.h"
 #include "files/SalvataggioOnline.h"
 #include "kline/Identificazione.h"
 
@@ -56,7 +57,8 @@ struct AvvisoInvio
     Tipo tipo = Tipo::Partenza;
     std::optional<files::ScartoInvio> scarto;   // SetScartato: the member refused and why
     // AltraCentralina: how the ECU that answered differs from the one the run began with, and
-    // whether that one holds no whole calibration (an erase of an earlier run not written back).
+    // whether that one (not the ECU that answered) holds no whole calibration (an erase of an
+    // earlier run not written back).
     std::optional<kline::CentralinaDiversa> altra;
     bool nonIntegra = false;
     // SetScartato, MappaRifiutata: met as the run started over after a reconnection.
@@ -128,6 +130,8 @@ private:
     std::function<UscitaInvio()> uscita_;
     FaseInvio fase_ = FaseInvio::Scelta;
     bool mappaSalvata_ = false;
+    // The ECU the run writes into, as the marks of an erase know it.
+    ecu::IdentitaEcu ecuCorsa_;
     int inviiRifiuto_ = 0;   // the refusal's request lost or refused so far
 };
 

@@ -1,9 +1,14 @@
 #include "ecu/programming/StatoProgrammazione.h"
 
 #include "ecu/programming/BracciProgrammazione.h"
+#include "kline/StatoLink.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace ecu {
@@ -26,7 +31,7 @@ void NotificoEcuNonIntegra()
 
 void StatoProgrammazione::reset()
 {
-    const bool cambia = EcuNonIntegra;
+    const bool cambia = !MarcheEcu.empty();
     *this = StatoProgrammazione();
     if (cambia && this == &statoProgrammazione())
         NotificoEcuNonIntegra();
@@ -67,23 +72,72 @@ std::uint8_t AreeDi(std::uint32_t inizio, std::uint32_t fine)
 
 namespace {
 
-void ImpostoAree(std::uint8_t aree)
+// Whether two ECUs of the marks are one: both unknown, or both known and the same to the one
+// check of another ECU.
+bool StessaEcu(const IdentitaEcu &a, const IdentitaEcu &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    kline::IdentitaCentralina ora;
+    ora.CodiceHardware = b->CodiceHardware;
+    ora.Matricola = b->Matricola;
+    ora.Codice77 = b->Codice77;
+    return !kline::AltraCentralina(*a, ora);
+}
+
+std::vector<MarcaEcu>::iterator MarcaDi(const IdentitaEcu &ecu)
+{
+    std::vector<MarcaEcu> &marche = statoProgrammazione().MarcheEcu;
+    return std::find_if(marche.begin(), marche.end(), [&ecu](const MarcaEcu &m) { return StessaEcu(m.ecu, ecu); });
+}
+
+// The areas of ecu not whole from now on are aree; the observer told when an ECU is marked or
+// whole again.
+void ImpostoAree(const IdentitaEcu &ecu, std::uint8_t aree)
 {
     StatoProgrammazione &s = statoProgrammazione();
-    s.AreeNonIntegre = aree;
-    if (std::exchange(s.EcuNonIntegra, aree != 0) != (aree != 0))
+    const auto m = MarcaDi(ecu);
+    const bool cambia = (m == s.MarcheEcu.end()) != (aree == 0);
+    if (m != s.MarcheEcu.end() && aree != 0)
+        m->aree = aree;
+    else if (m != s.MarcheEcu.end())
+        s.MarcheEcu.erase(m);
+    else if (aree != 0)
+        s.MarcheEcu.push_back({ecu, aree});
+    s.AreeNonIntegre = std::accumulate(s.MarcheEcu.begin(), s.MarcheEcu.end(), std::uint8_t(0),
+                                       [](std::uint8_t a, const MarcaEcu &e) { return std::uint8_t(a | e.aree); });
+    s.EcuNonIntegra = !s.MarcheEcu.empty();
+    if (cambia)
         NotificoEcuNonIntegra();
 }
 
 } // namespace
 
+IdentitaEcu EcuCollegata()
+{
+    const kline::StatoLink &l = kline::stato();
+    if (!l.IdentificazioneRicevuta)
+        return std::nullopt;
+    const kline::IdentitaCentralina &id = l.IdentificazioneECU;
+    return kline::IdentitaMemorizzata{id.CodiceHardware, id.Matricola, id.Codice77};
+}
+
+std::uint8_t AreeNonIntegreDi(const IdentitaEcu &ecu)
+{
+    const auto m = MarcaDi(ecu);
+    return m != statoProgrammazione().MarcheEcu.end() ? m->aree : 0;
+}
+
 void SegnoCancellazione(std::uint32_t inizio, std::uint32_t fine, int codice)
 {
     StatoProgrammazione &s = statoProgrammazione();
+    const IdentitaEcu ecu = EcuCollegata();
     const std::uint8_t aree = AreeDi(inizio, fine);
+    const std::uint8_t prima = AreeNonIntegreDi(ecu);
     s.CodiceCancellazione = codice;
-    s.AreeCancellazione = std::uint8_t(aree & ~s.AreeNonIntegre);
-    ImpostoAree(s.AreeNonIntegre | aree);
+    s.EcuCancellazione = ecu;
+    s.AreeCancellazione = std::uint8_t(aree & ~prima);
+    ImpostoAree(ecu, std::uint8_t(prima | aree));
 }
 
 void CancellazioneRifiutata(int codice)
@@ -92,8 +146,9 @@ void CancellazioneRifiutata(int codice)
     if (codice != s.CodiceCancellazione)
         return;
     const std::uint8_t aree = std::exchange(s.AreeCancellazione, 0);
+    const IdentitaEcu ecu = std::exchange(s.EcuCancellazione, std::nullopt);
     s.CodiceCancellazione = -1;
-    ImpostoAree(std::uint8_t(s.AreeNonIntegre & ~aree));
+    ImpostoAree(ecu, std::uint8_t(AreeNonIntegreDi(ecu) & ~aree));
 }
 
 void SegnoAreaScritta(std::uint32_t inizio, std::uint32_t fine)
@@ -101,7 +156,9 @@ void SegnoAreaScritta(std::uint32_t inizio, std::uint32_t fine)
     StatoProgrammazione &s = statoProgrammazione();
     s.CodiceCancellazione = -1;
     s.AreeCancellazione = 0;
-    ImpostoAree(std::uint8_t(s.AreeNonIntegre & ~AreeDi(inizio, fine)));
+    s.EcuCancellazione.reset();
+    const IdentitaEcu ecu = EcuCollegata();
+    ImpostoAree(ecu, std::uint8_t(AreeNonIntegreDi(ecu) & ~AreeDi(inizio, fine)));
 }
 
 void OsservoEcuNonIntegra(std::function<void()> osservatore)
@@ -111,7 +168,17 @@ void OsservoEcuNonIntegra(std::function<void()> osservatore)
 
 QString TestoEcuNonIntegra()
 {
-    return shell::TestoSegnalazioni("SEGNALAZIONE_86");
+    const IdentitaEcu collegata = EcuCollegata();
+    QStringList parti;
+    if (AreeNonIntegreDi(collegata) != 0)
+        parti << shell::TestoSegnalazioni("SEGNALAZIONE_86");
+    for (const MarcaEcu &m : statoProgrammazione().MarcheEcu) {
+        if (StessaEcu(m.ecu, collegata))
+            continue;
+        const QString matricola = m.ecu ? m.ecu->Matricola.trimmed() : QString();
+        parti << shell::TestoSegnalazioni("SEGNALAZIONE_87", {matricola.isEmpty() ? QStringLiteral("-") : matricola});
+    }
+    return parti.join(u' ');
 }
 
 void AvvisoEcuNonIntegra()

@@ -9,6 +9,8 @@
 // One struct reached through one accessor; the start-up resets it (AzzeroStatoProgrammazione
 // is registered among the start-up initialisations by the programming group), tests reset it
 // between cases.
+#include "kline/Identificazione.h"
+
 #include <QFile>
 #include <QString>
 
@@ -16,8 +18,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ecu {
+
+// An ECU as the marks of an erase know it: the hardware code, serial number and code it
+// answered the identification with, or nothing for an ECU whose identity was not received.
+// Every ECU without an identity is the one unknown ECU.
+using IdentitaEcu = std::optional<kline::IdentitaMemorizzata>;
+
+// The areas (AreaFlash bits) of one ECU that are not whole.
+struct MarcaEcu
+{
+    IdentitaEcu ecu;
+    std::uint8_t aree = 0;
+};
 
 struct StatoProgrammazione
 {
@@ -45,18 +60,22 @@ struct StatoProgrammazione
     std::int32_t IndirizzoAzzeramento = 0;
 
     // The areas of the flash (AreaFlash bits) a run's erase may have emptied and no run has
-    // written back since: marked when the erase is sent, taken off again when the ECU refuses
-    // that erase (nothing was erased), and cleared area by area by the check of a transfer
-    // over them. An erase left unanswered keeps its areas: the ECU may have erased.
+    // written back since, kept per ECU: marked when the erase is sent, taken off again when
+    // the ECU refuses that erase (nothing was erased), and cleared area by area by the check
+    // of a transfer over them. An erase left unanswered keeps its areas: the ECU may have
+    // erased. One entry per ECU with areas marked, in the order they were first marked;
+    // changed only through the functions below.
+    std::vector<MarcaEcu> MarcheEcu;
+    // The areas marked in any ECU of the session.
     std::uint8_t AreeNonIntegre = 0;
-    // The erase in flight: its request code and the areas it marked that were whole before it
-    // (what its refusal takes off); code -1 when none is.
+    // The erase in flight: its request code, the ECU it was sent to and the areas it marked
+    // that were whole before it (what its refusal takes off); code -1 when none is.
     int CodiceCancellazione = -1;
     std::uint8_t AreeCancellazione = 0;
-    // The ECU holds no whole calibration: some area is erased and not written back, whichever
-    // way a run was left meanwhile. Every way out of a run reads it and tells the installer.
-    // It follows AreeNonIntegre (changed only through the functions below), so that the main
-    // window's status line follows it.
+    IdentitaEcu EcuCancellazione;
+    // Some ECU met in this session holds no whole calibration: some area of it is erased and
+    // not written back, whichever way a run was left meanwhile. Every way out of a run reads
+    // it and tells the installer; the main window's status line follows it.
     bool EcuNonIntegra = false;
 
     bool FileAperto() const { return FileProgrammazione != nullptr; }
@@ -75,17 +94,32 @@ enum class AreaFlash : std::uint8_t { Parametri = 1, Caricatore = 2, Software = 
 // The areas a range of the flash (first and last address) reaches into, as AreaFlash bits.
 std::uint8_t AreeDi(std::uint32_t inizio, std::uint32_t fine);
 
-// The ECU's calibration as the runs leave it; the observer is told of every change of
-// EcuNonIntegra, a reset included.
-// An erase of the range sent under codice: its areas are not whole from now on.
+// The ECU's calibration as the runs leave it, kept per ECU (the one check of kline's
+// AltraCentralina tells two ECUs apart). The ECU a mark belongs to is the one connected when
+// the erase is sent or the transfer checked. The unknown ECU keeps its own marks: a write
+// into it takes nothing off a known ECU's mark, nor a write into a known ECU off its own;
+// the check of a transfer while no identity is received takes them off, since every
+// connection identifies the ECU and such a check belongs to the run that erased it. The
+// observer is told of every change of which ECUs hold no whole calibration (EcuNonIntegra
+// with it), a reset included.
+// The ECU connected as the marks know it: its identity once received, the unknown ECU before.
+IdentitaEcu EcuCollegata();
+// The areas of that ECU that are not whole (0: its calibration is whole as far as this
+// session knows).
+std::uint8_t AreeNonIntegreDi(const IdentitaEcu &ecu);
+// An erase of the range sent under codice to the ECU connected: its areas are not whole from
+// now on.
 void SegnoCancellazione(std::uint32_t inizio, std::uint32_t fine, int codice);
-// The ECU refused the erase sent under codice: the areas that erase marked are whole again.
+// The ECU refused the erase sent under codice: the areas that erase marked in the ECU it was
+// sent to are whole again.
 void CancellazioneRifiutata(int codice);
-// The ECU checked what a transfer wrote over the range: its areas are whole again.
+// The ECU connected checked what a transfer wrote over the range: its areas are whole again.
 void SegnoAreaScritta(std::uint32_t inizio, std::uint32_t fine);
 // The one observer of that state (the main window's status line); an empty function lets it go.
 void OsservoEcuNonIntegra(std::function<void()> osservatore);
-// The words of that state, for every way out of a run and for the status line.
+// The words of that state, for every way out of a run and for the status line: the ECU
+// connected as [SEGNALAZIONI] "SEGNALAZIONE_86", every other ECU marked named by its serial
+// number with "SEGNALAZIONE_87" ("-" for one without); empty while every ECU is whole.
 QString TestoEcuNonIntegra();
 // Every way out of a run (the save screen's, the programming and update screens', the switch
 // to offline, the program's end) tells it with this box while the state is set; nothing

@@ -336,12 +336,12 @@ void ProgUPG::ClickAggiorna()
         l.BackupMappeFallito = false;
     // A backup kept from an earlier update is the ECU's calibration only when that update
     // erased the ECU; one that stopped before its erase may be older than what the ECU holds
-    // now. Unless this session's erase left the ECU without a whole calibration, the
+    // now. Unless this session's erase left the ECU connected without a whole calibration, the
     // installer is told its date and chooses; No, the default, reads the ECU again.
     // When it did, the kept backup is used without asking, and the installer is told so.
     rileggoParametri_ = rileggoMappe_ = false;
     if (BackupPresente(e.EstImmagine) || BackupPresente(e.EstMappe)) {
-        if (ecu::statoProgrammazione().EcuNonIntegra)
+        if (ecu::AreeNonIntegreDi(ecu::EcuCollegata()) != 0)
             AvvisoBackupConservato();
         else
             rileggoParametri_ = rileggoMappe_ = !UsoBackupConservato("DOMANDA.0");

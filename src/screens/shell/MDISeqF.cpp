@@ -117,14 +117,18 @@ MDISeqF::MDISeqF(QWidget *parent)
         DurataNeg.setEnabled(false);
         MostroSegnalazione1(std::nullopt);
     };
-    // While the ECU holds no whole calibration the error line says so whenever it has no
-    // error of the link to show.
-    ecu::OsservoEcuNonIntegra([this] {
+    // While an ECU holds no whole calibration the error line says so whenever it has no
+    // error of the link to show. Its words name the ECU unless it is the one connected, so
+    // they follow the link's coming and going as well.
+    const auto nonIntegra = [this] {
         if (!DurataNeg.Enabled())
             MostroSegnalazione1(std::nullopt);
-    });
+    };
+    ecu::OsservoEcuNonIntegra(nonIntegra);
 
     kline::Avvisi &avvisi = kline::avvisi();
+    QObject::connect(&avvisi, &kline::Avvisi::collegamentoStabilito, this, nonIntegra);
+    QObject::connect(&avvisi, &kline::Avvisi::collegamentoPerso, this, nonIntegra);
     QObject::connect(&avvisi, &kline::Avvisi::segnalazione, this, [this](const QString &testo, const QColor &colore) {
         Segnalazione.setCaption(testo);
         ImpostoColoreTesto(Segnalazione, colore);
