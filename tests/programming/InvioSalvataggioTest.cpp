@@ -406,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(Passi, SilenzioInvio,
 
 // Another ECU at the reconnection after the access's answer was lost: nothing goes to it, and
 // the run tells the field it differs in with its text in both ECUs, and whether the ECU the run
-// began with holds no whole calibration (an earlier run lost past its erase).
+// began with holds no whole calibration (an earlier run lost past its erase): not when the
+// earlier run erased another ECU, whose mark stays.
 struct Altra
 {
     const char *nome;
@@ -414,6 +415,8 @@ struct Altra
     QByteArray valore;
     kline::CampoDiverso diverso;
     bool cancellata;                         // an earlier run lost mid-transfer, past its erase
+    QByteArray dopo;                         // the serial number of the ECU the run begins with
+                                             // after that one ("": the same ECU)
 };
 
 void PrintTo(const Altra &a, std::ostream *os)
@@ -436,6 +439,8 @@ TEST_P(AltraInvio, NothingGoesToIt_TheRunNamesTheFieldWithBothTexts_AndTheStateO
         ASSERT_TRUE(AvanzoFinche([&] { return l.CodiceRichiesta == 620; }, 60000)) << "code " << l.CodiceRichiesta;
         ecu.muta = true;
         ASSERT_TRUE(AvanzoFinche([&] { return Detto(T::CorsaInterrotta); }, 20000));
+        if (!c.dopo.isEmpty())
+            ecu.profilo().matricola = c.dopo;
         ecu.muta = false;
         ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && Detto(T::Ricollegato); }, 30000));
         ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
@@ -454,7 +459,7 @@ TEST_P(AltraInvio, NothingGoesToIt_TheRunNamesTheFieldWithBothTexts_AndTheStateO
     const programming::AvvisoInvio *a = Ultimo(T::AltraCentralina);
     ASSERT_TRUE(a->altra);
     EXPECT_EQ(*a->altra, (kline::CentralinaDiversa{c.diverso, prima, QString::fromLatin1(c.valore)}));
-    EXPECT_EQ(a->nonIntegra, c.cancellata);
+    EXPECT_EQ(a->nonIntegra, c.cancellata && c.dopo.isEmpty());
     EXPECT_FALSE(Detto(T::Ripartenza));
     for (const QByteArray &q : Log().mid(dopo))
         EXPECT_FALSE(q.startsWith("\x27") || q.startsWith("\x3B") || q.startsWith("\x31") || q.startsWith("\x34"))
@@ -475,12 +480,14 @@ TEST_P(AltraInvio, NothingGoesToIt_TheRunNamesTheFieldWithBothTexts_AndTheStateO
 
 INSTANTIATE_TEST_SUITE_P(
     Identita, AltraInvio,
-    testing::Values(Altra{"SerialNumber", &ecusim::ProfiloEcu::matricola, "SN000000777", kline::CampoDiverso::Matricola, false},
+    testing::Values(Altra{"SerialNumber", &ecusim::ProfiloEcu::matricola, "SN000000777", kline::CampoDiverso::Matricola, false, {}},
                     Altra{"HardwareCode", &ecusim::ProfiloEcu::codiceHardware, "QN2310020000CD",
-                          kline::CampoDiverso::CodiceHardware, false},
-                    Altra{"Code77", &ecusim::ProfiloEcu::codice77, "C078", kline::CampoDiverso::Codice77, false},
+                          kline::CampoDiverso::CodiceHardware, false, {}},
+                    Altra{"Code77", &ecusim::ProfiloEcu::codice77, "C078", kline::CampoDiverso::Codice77, false, {}},
                     Altra{"SerialNumberAfterAnEraseNotWrittenBack", &ecusim::ProfiloEcu::matricola, "SN000000777",
-                          kline::CampoDiverso::Matricola, true}),
+                          kline::CampoDiverso::Matricola, true, {}},
+                    Altra{"SerialNumberAfterAnotherEcusEraseNotWrittenBack", &ecusim::ProfiloEcu::matricola,
+                          "SN000000777", kline::CampoDiverso::Matricola, true, "SN000000555"}),
     [](const testing::TestParamInfo<Altra> &i) { return std::string(i.param.nome); });
 
 INSTANTIATE_TEST_SUITE_P(Modelli, InvioSalvataggio, testing::Values(Modello93, ModelloTkr),

@@ -1632,6 +1632,74 @@ TEST_P(SalvaORBSimulato, CancelAfterAHalfDoneWriteBack_TellsTheEcuHoldsNoWholeCa
     EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "until a run completes";
 }
 
+// A write-back into ECU A that erased and did not complete, then ECU B answers and takes the
+// set whole: A's mark stays and the main window's status line names A by its serial number;
+// A back, its status is the plain notice, and the set written whole into it clears the mark.
+TEST_P(SalvaORBSimulato, HalfDoneWriteBackThenAnotherEcuWrittenWhole_TheFirstStaysMarkedAndNamedUntilWritten)
+{
+    auto finestra = std::make_unique<screens::MDISeqF>();
+    const auto via = qScopeGuard([&] {
+        finestra.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    finestra->resize(1100, 800);
+    finestra->show();
+    shell::prove::ImpostoVisualizzatore([](const QString &, int, const QString &, int) { return int(shell::Risposta::Si); });
+    const kline::StatoLink &l = kline::stato();
+    const auto stato = [&] {
+        finestra->DurataNeg.elapse();
+        return finestra->Segnalazione1.Caption();
+    };
+    // Another ECU on the line: the link lost and rebuilt with the serial number given.
+    const auto collego = [&](const QByteArray &matricola) {
+        ecu.muta = true;
+        ASSERT_TRUE(AvanzoFinche([&] { return !l.Collegato; }, 15000));
+        ecu.profilo().matricola = matricola;
+        ecu.muta = false;
+        ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1 && l.PossoInviare; }, 30000))
+            << "code " << l.CodiceRichiesta;
+        ASSERT_EQ(l.IdentificazioneECU.Matricola, QString::fromLatin1(matricola));
+    };
+    const QByteArray a = ecu.profilo().matricola;
+    const QString nonIntegra = Testo("SEGNALAZIONI", "SEGNALAZIONE_86");
+    const QString nominataA = Testo("SEGNALAZIONI", "SEGNALAZIONE_87").arg(QString::fromLatin1(a));
+    ASSERT_NE(nominataA, Testo("SEGNALAZIONI", "SEGNALAZIONE_87")) << "the key has a place for the serial number";
+
+    Salvo();
+    if (HasFatalFailure())
+        return;
+    CorsaInterrottaDopoCancellazione(schermo->SalvaF);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(stato(), nonIntegra);
+
+    collego("SN000000777");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(stato(), nominataA) << "A is not the ECU connected";
+    schermo->SalvaF.Click();
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 90000)) << "code " << l.CodiceRichiesta;
+    VerificoEcuUgualeAlSet();
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    ASSERT_TRUE(AvanzoFinche([&] { return l.Collegato && l.CodiceRichiesta == -1; }, 30000));
+    EXPECT_EQ(ecu::AreeNonIntegreDi(ecu::EcuCollegata()), 0) << "B is whole";
+    EXPECT_TRUE(ecu::statoProgrammazione().EcuNonIntegra) << "A's mark stays";
+    EXPECT_EQ(stato(), nominataA);
+
+    collego(a);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(stato(), nonIntegra) << "A connected again";
+    delete schermo.data();
+    Salvo();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(AvanzoFinche([&] { return Finito(); }, 90000)) << "code " << l.CodiceRichiesta;
+    VerificoEcuUgualeAlSet();
+    EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra) << "A written whole";
+    EXPECT_EQ(stato(), QString());
+}
+
 // The same half-done write-back in the guided installation: the step's EXIT (before its
 // question) and BACK each tell once that the ECU holds no whole calibration, then leave.
 enum class UscitaGuidata { Esci, Indietro };
