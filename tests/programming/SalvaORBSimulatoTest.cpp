@@ -301,6 +301,16 @@ protected:
             << "code " << l.CodiceRichiesta;
     }
 
+    // The set filed and its write-back left past its erase, as above, with the button of the
+    // open screen usable.
+    void SalvoEInterrompoDopoCancellazione(platform::CommandButton screens::SalvaORB::*tasto)
+    {
+        Salvo();
+        if (HasFatalFailure())
+            return;
+        CorsaInterrottaDopoCancellazione(schermo.data()->*tasto);
+    }
+
     Modello modello;
     provalink::Ambiente ambiente;
     ecusim::EcuSimulata ecu;
@@ -985,10 +995,7 @@ TEST_P(SalvaORBSimulato, AnotherEcuAfterTheReconnectionAtTheAccess_NothingIsWrit
 // written into holds no whole calibration, and the screen says so; the status stays.
 TEST_P(SalvaORBSimulato, AnotherEcuAfterAHalfDoneWriteBack_TellsTheFirstEcuHoldsNoWholeCalibration)
 {
-    Salvo();
-    if (HasFatalFailure())
-        return;
-    CorsaInterrottaDopoCancellazione(schermo->SalvaF);
+    SalvoEInterrompoDopoCancellazione(&screens::SalvaORB::SalvaF);
     if (HasFatalFailure())
         return;
     const kline::StatoLink &l = kline::stato();
@@ -1665,10 +1672,7 @@ TEST_P(SalvaORBSimulato, HalfDoneWriteBackThenAnotherEcuWrittenWhole_TheFirstSta
     const QString nominataA = Testo("SEGNALAZIONI", "SEGNALAZIONE_87").arg(QString::fromLatin1(a));
     ASSERT_NE(nominataA, Testo("SEGNALAZIONI", "SEGNALAZIONE_87")) << "the key has a place for the serial number";
 
-    Salvo();
-    if (HasFatalFailure())
-        return;
-    CorsaInterrottaDopoCancellazione(schermo->SalvaF);
+    SalvoEInterrompoDopoCancellazione(&screens::SalvaORB::SalvaF);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(stato(), nonIntegra);
