@@ -1320,6 +1320,44 @@ TEST(ProgUPGBackup, AfterAnEraseTheKeptBackupIsUsedWithANoticeNamingItsDate)
     EXPECT_FALSE(ecu::statoProgrammazione().EcuNonIntegra);
 }
 
+// An update that erased one ECU and stopped, then another ECU answers with a backup of its
+// own kept from an update stopped before its erase: that ECU's calibration is whole as far as
+// the session knows, so its kept backup is asked about with its date, not used without a
+// word; the first ECU stays marked.
+TEST(ProgUPGBackup, AnotherEcuErasedMeanwhile_TheKeptBackupOfTheEcuConnectedIsAskedAbout)
+{
+    Schermo s;
+    s.InstalloFile();
+    s.Apro();
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(s, 0x31, 0x02));
+    ASSERT_TRUE(ecu::statoProgrammazione().EcuNonIntegra);
+    const kline::StatoLink &l = kline::stato();
+    s.ecu.muta = true;
+    ASSERT_TRUE(s.Avanzo(15000, [&] { return !l.Collegato; }));
+    s.ecu.profilo().matricola = "SN000000043";
+    s.ecu.muta = false;
+    ASSERT_TRUE(s.Avanzo(30000, [&] { return l.Collegato && l.PossoInviare && l.CodiceRichiesta == -1; }));
+    ASSERT_EQ(l.IdentificazioneECU.Matricola, QStringLiteral("SN000000043"));
+    const QString cartella = s.ambiente.cartella.path() + QStringLiteral("/TEMP/SN000000043");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    for (const QString &estensione : {shell::edizione().EstImmagine, shell::edizione().EstMappe}) {
+        const QString da = s.Cartella() + QStringLiteral("/SN000000042") + estensione;
+        ASSERT_TRUE(QFile::exists(da)) << estensione.toStdString();
+        ASSERT_TRUE(QFile::copy(da, cartella + QStringLiteral("/SN000000043") + estensione));
+    }
+    const QFileInfo backup(cartella + QStringLiteral("/SN000000043") + shell::edizione().EstImmagine);
+    const QString domanda = Testo("ProgUPG", "DOMANDA.0")
+                                .arg(backup.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                     QDir::toNativeSeparators(cartella));
+    supporto::Domande domande(false);
+    s.Aggiorno();
+    ASSERT_FALSE(domande.testi.isEmpty());
+    EXPECT_EQ(domande.testi.first(), domanda);
+    const kline::IdentitaMemorizzata prima{l.IdentificazioneECU.CodiceHardware, QStringLiteral("SN000000042"),
+                                           l.IdentificazioneECU.Codice77};
+    EXPECT_NE(ecu::AreeNonIntegreDi(prima), 0) << "the first ECU's mark stays";
+}
+
 // The program as it starts: an ECU below loader level 14 opens the update screen by itself at
 // the link-up. The menu goes as for a screen it opens (its F4 Utilities shares the Alt letter
 // of Update), the focus is on Esci, not on the button that starts the update, and Alt+U
