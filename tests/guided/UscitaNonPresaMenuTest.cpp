@@ -1,17 +1,20 @@
 // The leaving of every tuning screen that writes on leaving, opened from the menu on the whole
-// program against the simulated ECU: one control changed, the exit write refused, never
-// answered, or refused after the ECU took the change as it was made; Esc, Yes. Each screen
-// closes, its leaving's message names the set the ECU did not take and why, and the working
-// files hold what the ECU holds. A working file that cannot be written leaves the ECU's change
-// to the save screen, which F4 opens.
+// program against the simulated ECU: one control changed (on the light map, a whole run), the
+// exit write refused, never answered, or refused after the ECU took the change as it was made;
+// Esc, Yes. Each screen closes, its leaving's message names the set the ECU did not take and
+// why, and the working files hold what the ECU holds. A working file that cannot be written
+// leaves the ECU's change to the save screen, which F4 opens.
 #include "BancoGuidato.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "kline/ListeSeguite.h"
 #include "kline/RisposteNegative.h"
 #include "kline/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
 #include "screens/adaptivity/Arricchim.h"
+#include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/changeover/Commutazione.h"
 #include "screens/changeover/Serbatoio.h"
@@ -32,7 +35,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <ostream>
 
 namespace uscitanonpresamenu {
@@ -63,6 +68,15 @@ struct Caso
     // The leaving's question ([SEGNALAZIONI]): the installation screen's says that saving
     // clears the fault-code enables the working files hold.
     const char *domanda = "SEGNALAZIONE_55";
+    // In place of cambio, the change made by driving the car (the light map's run): its writes
+    // taken by the ECU as the run makes them, the row's fault set once it has ended, for the
+    // leaving's writes alone.
+    std::function<bool(BancoGuidato &)> corsa = {};
+    // The records the leaving saves into the working files for the next write-back alone,
+    // with the values they must hold there (the light run's petrol points and the minimum
+    // injection time it derived): the ECU takes them only when the saved set is written back,
+    // which the program keeps offered.
+    std::function<std::map<int, double>(BancoGuidato &)> soloNelFile = {};
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -102,8 +116,9 @@ bool AlMenu(BancoGuidato &b, int ms)
     return b.Avanzo(ms, [&b] { return shell::MenuCaricato() && b.NomeFronte().isEmpty(); });
 }
 
-// Every record of the working parameter file is what the simulated ECU's memory holds.
-void EcuUgualeAlFile(BancoGuidato &b)
+// Every record of the working parameter file is what the simulated ECU's memory holds, but
+// those of soloNelFile, which hold the values given.
+void EcuUgualeAlFile(BancoGuidato &b, const std::map<int, double> &soloNelFile = {})
 {
     ecu::FileRecord parametri(b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP"),
                               ecu::FileRecord::Apertura::Lettura);
@@ -111,6 +126,10 @@ void EcuUgualeAlFile(BancoGuidato &b)
     for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
         if (n == ecu::FileParametri::RecordLetturaDaEcu)
             continue;
+        if (const auto solo = soloNelFile.find(n); solo != soloNelFile.end()) {
+            EXPECT_EQ(parametri.Valore(n).value_or(-1e9), solo->second) << "record " << n << " of the working file";
+            continue;
+        }
         const std::uint16_t parola = b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
         const double ecu = ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n));
         if (parametri.Valore(n).value_or(-1e9) != ecu && diversi++ < 10)
@@ -435,6 +454,52 @@ QString NomeRigaArricchimentoSeconda(platform::Form &)
     return NomeRigaArricchimento(3);
 }
 
+// A whole on-road auto-mapping run from the menu's light map: a START at each stop of the
+// simulated road, the car to gas after the accelerated point; true once the run has ended with
+// its line taken by the ECU.
+bool CorsaLight(BancoGuidato &b)
+{
+    auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+    if (!light)
+        return false;
+    b.ecu.live().statoCentralina[0] = 2;
+    b.ecu.light().strada.Avvio();
+    const ecu::StatoLight &corsa = ecu::statoLight();
+    if (!b.Avanzo(5000, [&] { return light->TastoStart.isEnabled() && !light->DatoDC(0).Caption().isEmpty(); }))
+        return false;
+    const auto punto = [&](int attesa, int dopo) { return b.PuntoLight(*light, attesa, dopo); };
+    const auto prossima = [&b] { return b.ProssimaTappa(); };
+    const bool fatta = punto(1, 5) && prossima() && punto(5, 8) && prossima() && punto(8, 90)
+                       && b.Avanzo(20000, [&] { return corsa.FaseLight == 100; }) && (b.Commutatore(1), prossima())
+                       && punto(100, 110) && prossima() && punto(110, 120) && prossima() && punto(120, 0);
+    b.ecu.light().strada.attiva = false;
+    b.ecu.live().statoCentralina[0] = 1;
+    return fatta && Fermo(b) && light->ControlloCambiamenti();
+}
+
+// The run's petrol points as the working file keeps them, records 289 to 297 (for each point
+// its pressure, petrol injection time and engine speed, as the road's stops hold them), and
+// the minimum injection time the run derived in record 373.
+std::map<int, double> PuntiCorsaLight(BancoGuidato &b)
+{
+    const ecusim::StradaLight &strada = b.ecu.light().strada;
+    std::map<int, double> punti;
+    for (int k = 0; k < 3; ++k) {
+        const ecusim::TappaStrada &tappa = strada.tappe[std::size_t(k)];
+        punti[289 + 3 * k] = tappa.map;
+        punti[290 + 3 * k] = std::round(strada.TempoBenzina(tappa.map));
+        punti[291 + 3 * k] = tappa.giri;
+    }
+    if (const auto tmin = ecu::statoLight().TOnMinCutOffLight)
+        punti[373] = std::round(*tmin);
+    return punti;
+}
+
+QString NomeLineaLight(platform::Form &)
+{
+    return kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(0xD0));
+}
+
 class UscitaNonPresaMenu : public ::testing::TestWithParam<Caso>
 {
 };
@@ -445,7 +510,10 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     BancoGuidato b;
     ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
     const auto tipo = c.modo == Modo::SenzaRisposta ? ecusim::TipoGuasto::Silenzio : ecusim::TipoGuasto::Negativa;
-    if (c.modo == Modo::RifiutataDopoConferma) {
+    if (c.corsa) {
+        ASSERT_TRUE(c.corsa(b)) << ecu::statoLight().FaseLight << " " << Traccia(b);
+        b.ecu.aggiungoRegola({0x3B, c.lid, tipo, 0x22, 0, -1});
+    } else if (c.modo == Modo::RifiutataDopoConferma) {
         // The change taken by the ECU as it is made (or by a first leaving); then only the
         // next write of the set refused.
         const qsizetype prima = b.ecu.richieste.size();
@@ -504,7 +572,12 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     ASSERT_EQ(uscite().size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(nuovi.back(), uscite().front()) << nuovi.join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(nuovi.back().contains(nome + QStringLiteral(" (") + motivo + u')')) << nuovi.back().toStdString();
-    EcuUgualeAlFile(b);
+    if (!c.soloNelFile) {
+        EcuUgualeAlFile(b);
+        return;
+    }
+    EcuUgualeAlFile(b, c.soloNelFile(b));
+    EXPECT_TRUE(shell::stato().ParametriModificati) << "the saved set offered for the write-back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -575,7 +648,14 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"SelfAdaptivity_Unanswered", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento, Modo::SenzaRisposta,
              &NomeRigaArricchimentoPrima},
         Caso{"SelfAdaptivity_RefusedAfterAnEditWasTaken", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento,
-             Modo::RifiutataDopoConferma, &NomeRigaArricchimentoSeconda, &CambioRigaArricchimentoAltra}),
+             Modo::RifiutataDopoConferma, &NomeRigaArricchimentoSeconda, &CambioRigaArricchimentoAltra},
+        // The light map's change is its run, whose writes the ECU takes as it goes: the run
+        // ended with its line in the ECU, the leaving's write of that line refused or never
+        // answered.
+        Caso{"LightMap_Refused", Qt::Key_F11, "MappaLight", 0xD0, {}, Modo::Rifiutata, &NomeLineaLight, {}, false,
+             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight},
+        Caso{"LightMap_Unanswered", Qt::Key_F11, "MappaLight", 0xD0, {}, Modo::SenzaRisposta, &NomeLineaLight, {}, false,
+             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and
