@@ -17,6 +17,7 @@
 #include "kline/Collegamento.h"
 #include "kline/StatoLink.h"
 #include "platform/forms/Pointer.h"
+#include "screens/actuators/TestAttuatori.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/sensors/T_TPS.h"
@@ -150,6 +151,8 @@ void BancoGuidato::TimerForm()
         timer.push_back(&g->AttesaCalGiri);
     if (auto *c = dynamic_cast<screens::Grafici *>(f))
         timer.push_back(&c->CosaFaccio);
+    if (auto *a = dynamic_cast<screens::TestAttuatori *>(f))
+        timer.push_back(&a->CosaFaccio);
     std::map<platform::Timer *, int> ancora;
     for (platform::Timer *t : timer) {
         int trascorso = trascorsi_.count(t) ? trascorsi_[t] : 0;
