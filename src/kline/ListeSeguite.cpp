@@ -516,8 +516,10 @@ QByteArray RichiestaRilettura(const QByteArray &scrittura)
     if (scrittura.size() < 2)
         return {};
     const auto lid = std::uint8_t(scrittura[1]);
-    // Written only: the changeover command and the light correction.
-    if (lid == 0xCE || lid == 0x7C)
+    // Written only: the changeover command and the light correction. The actuator-test
+    // settings are read as a count of injectors and written as a mask of them: their read
+    // cannot tell whether the ECU holds the mask a write carried.
+    if (lid == 0xCE || lid == 0x7C || lid == 0xCD)
         return {};
     // The sets by row or probe are read with their sub-identifier.
     const bool conSotto = lid == 0xB5 || lid == 0xBA || lid == 0xBC;

@@ -75,7 +75,8 @@ struct OsservatoreScritture
 void ImpostoOsservatoreScritture(OsservatoreScritture osservatore);
 
 // The read request of a write's set (0x21, the LID and, for the sets by row or probe, the
-// sub-identifier); empty for a set the ECU only takes.
+// sub-identifier); empty for a set the ECU only takes, or whose read does not give back what
+// its write carries.
 QByteArray RichiestaRilettura(const QByteArray &scrittura);
 // The answer to a read-back, and its refusal: the next read-back goes, or the list ends.
 void RispostaRilettura(const QByteArray &payload);

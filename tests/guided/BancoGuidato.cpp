@@ -1,6 +1,7 @@
 #include "BancoGuidato.h"
 
 #include "ConsegnaDimostrativa.h"
+#include "DentroModale.h"
 
 #include "TaratureSimulate.h"
 #include "Programma.h"
@@ -11,15 +12,20 @@
 #include "screens/archive/SalvaORB.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "kline/Collegamento.h"
 #include "kline/StatoLink.h"
 #include "platform/forms/Pointer.h"
+#include "screens/actuators/TestAttuatori.h"
+#include "screens/automapping/MappaLight.h"
 #include "screens/sensors/T_Giri.h"
 #include "screens/sensors/T_TPS.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Stato.h"
 #include "shell/Prove.h"
+#include "shell/SceltaMappa.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +34,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 namespace provaguidata {
 
@@ -142,6 +151,8 @@ void BancoGuidato::TimerForm()
         timer.push_back(&g->AttesaCalGiri);
     if (auto *c = dynamic_cast<screens::Grafici *>(f))
         timer.push_back(&c->CosaFaccio);
+    if (auto *a = dynamic_cast<screens::TestAttuatori *>(f))
+        timer.push_back(&a->CosaFaccio);
     std::map<platform::Timer *, int> ancora;
     for (platform::Timer *t : timer) {
         int trascorso = trascorsi_.count(t) ? trascorsi_[t] : 0;
@@ -198,6 +209,37 @@ void BancoGuidato::Commutatore(int posizione)
     ecu.light().posizioneCommutatore = posizione;
     if (ecu.light().strada.attiva)
         ecu.light().strada.carburante = posizione ? 3 : 1;
+}
+
+bool BancoGuidato::ProssimaTappa()
+{
+    ecu.light().strada.Prossima();
+    const ecusim::TappaStrada &tappa = ecu.light().strada.tappe[std::size_t(ecu.light().strada.tappa)];
+    return Avanzo(5000, [&] {
+        return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == tappa.giri
+               && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == tappa.map
+               && ecu::NumeroLight(ecu::GrandezzaLight::StatoCarburante) == ecu.light().strada.carburante;
+    });
+}
+
+bool BancoGuidato::PuntoLight(screens::MappaLight &light, int attesa, int dopo)
+{
+    const ecu::StatoLight &corsa = ecu::statoLight();
+    if (!Avanzo(60000, [&] {
+            return corsa.FaseLight == attesa && light.TastoStart.isEnabled()
+                   && (attesa < 100 || std::abs(light.DatoDC(7).Caption().toDouble()) <= 5);
+        }))
+        return false;
+    // The map question on the current map (the first button, which has the keys).
+    std::optional<DentroModale<shell::SceltaMappa>> domanda;
+    if (corsa.PrimoAvvioLight && !shell::stato().ProceduraGuidataAttiva)
+        domanda.emplace([this](shell::SceltaMappa &) { Tasto(Qt::Key_Space); });
+    Premo(light.TastoStart);
+    // The window system gives the main window back its activation, and with it the keys.
+    const auto attiva = [this] { return QApplication::activeWindow() == finestra.get(); };
+    if (domanda && (!domanda->fatto || !QTest::qWaitFor(attiva, 1000)))
+        return false;
+    return Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
 }
 
 void BancoGuidato::Premo(QWidget &tasto)

@@ -23,6 +23,10 @@
 #include <memory>
 #include <optional>
 
+namespace screens {
+class MappaLight;
+}
+
 namespace provaguidata {
 
 class BancoGuidato
@@ -52,6 +56,13 @@ public:
     // The installer moves the car's changeover switch (ecusim's "light switch"): on the road of
     // an auto-mapping run the car goes to gas (1) or petrol (0) with it.
     void Commutatore(int posizione);
+    // On the road of an auto-mapping run, on the light map in front: the car driven on to the
+    // next stop (the fuel as the switch left it), true once the screen shows it; START of the
+    // point the run waits for (attesa), once the error shown has settled on gas, true once the
+    // run has reached dopo. Outside the guided installation the first START's map question is
+    // answered with the current map.
+    bool ProssimaTappa();
+    bool PuntoLight(screens::MappaLight &light, int attesa, int dopo);
 
     // The screen in front and its registered name ("" for none).
     platform::Form *Fronte() const;

@@ -423,28 +423,11 @@ protected:
         EXPECT_EQ(light->DatoDC(0).Caption().trimmed(), QStringLiteral("800"));
         EXPECT_FALSE(light->AvantiTar.isEnabled());
         const ecu::StatoLight &corsa = ecu::statoLight();
-        // START of the point the run waits for, once the error shown is settled on gas.
-        const auto punto = [&](int attesa, int dopo) {
-            const bool fatto = b.Avanzo(60000, [&] {
-                return corsa.FaseLight == attesa && light->TastoStart.isEnabled()
-                       && (attesa < 100 || std::abs(light->DatoDC(7).Caption().toDouble()) <= 5);
-            });
-            if (!fatto)
-                return false;
-            b.Premo(light->TastoStart);
-            return b.Avanzo(60000, [&] { return corsa.FaseLight == dopo; });
-        };
-        // The car drives on to the next stop (the fuel as the switch left it); the screen shows it
+        // START of the point the run waits for, once the error shown is settled on gas; the car
+        // drives on to the next stop (the fuel as the switch left it), the screen showing it
         // before the installer acts.
-        const auto prossima = [this]() -> bool {
-            b.ecu.light().strada.Prossima();
-            const ecusim::TappaStrada &tappa = b.ecu.light().strada.tappe[std::size_t(b.ecu.light().strada.tappa)];
-            return b.Avanzo(5000, [&] {
-                return ecu::NumeroLight(ecu::GrandezzaLight::Giri) == tappa.giri
-                       && ecu::NumeroLight(ecu::GrandezzaLight::MAP) == tappa.map
-                       && ecu::NumeroLight(ecu::GrandezzaLight::StatoCarburante) == b.ecu.light().strada.carburante;
-            });
-        };
+        const auto punto = [&](int attesa, int dopo) { return b.PuntoLight(*light, attesa, dopo); };
+        const auto prossima = [this] { return b.ProssimaTappa(); };
         ASSERT_TRUE(punto(1, 5)) << corsa.FaseLight << Traccia(b);
         ASSERT_TRUE(prossima()) << Traccia(b);
         ASSERT_TRUE(punto(5, 8)) << corsa.FaseLight << Traccia(b);

@@ -1,17 +1,22 @@
 // The leaving of every tuning screen that writes on leaving, opened from the menu on the whole
-// program against the simulated ECU: one control changed, the exit write refused, never
-// answered, or refused after the ECU took the change as it was made; Esc, Yes. Each screen
-// closes, its leaving's message names the set the ECU did not take and why, and the working
-// files hold what the ECU holds. A working file that cannot be written leaves the ECU's change
-// to the save screen, which F4 opens.
+// program against the simulated ECU: one control changed (on the light map, a whole run), the
+// exit write refused, never answered, or refused after the ECU took the change as it was made;
+// Esc, Yes. Each screen closes, its leaving's message names the set the ECU did not take and
+// why, and the working files hold what the ECU holds. A working file that cannot be written
+// leaves the ECU's change to the save screen, which F4 opens.
 #include "BancoGuidato.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/Stato.h"
+#include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/StatoLight.h"
 #include "kline/ListeSeguite.h"
 #include "kline/RisposteNegative.h"
 #include "kline/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
+#include "screens/actuators/TestAttuatori.h"
 #include "screens/adaptivity/Arricchim.h"
+#include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ModiLight.h"
 #include "screens/changeover/Commutazione.h"
 #include "screens/changeover/Serbatoio.h"
@@ -29,11 +34,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <utility>
 
 namespace uscitanonpresamenu {
 
@@ -63,6 +72,15 @@ struct Caso
     // The leaving's question ([SEGNALAZIONI]): the installation screen's says that saving
     // clears the fault-code enables the working files hold.
     const char *domanda = "SEGNALAZIONE_55";
+    // In place of cambio, the change made by driving the car (the light map's run): its writes
+    // taken by the ECU as the run makes them, the row's fault set once it has ended, for the
+    // leaving's writes alone.
+    std::function<bool(BancoGuidato &)> corsa = {};
+    // The records the leaving saves into the working files for the next write-back alone,
+    // with the values they must hold there (the light run's petrol points and the minimum
+    // injection time it derived): the ECU takes them only when the saved set is written back,
+    // which the program keeps offered.
+    std::function<std::map<int, double>(BancoGuidato &)> soloNelFile = {};
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -102,8 +120,9 @@ bool AlMenu(BancoGuidato &b, int ms)
     return b.Avanzo(ms, [&b] { return shell::MenuCaricato() && b.NomeFronte().isEmpty(); });
 }
 
-// Every record of the working parameter file is what the simulated ECU's memory holds.
-void EcuUgualeAlFile(BancoGuidato &b)
+// Every record of the working parameter file is what the simulated ECU's memory holds, but
+// those of soloNelFile, which hold the values given.
+void EcuUgualeAlFile(BancoGuidato &b, const std::map<int, double> &soloNelFile = {})
 {
     ecu::FileRecord parametri(b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP"),
                               ecu::FileRecord::Apertura::Lettura);
@@ -111,6 +130,10 @@ void EcuUgualeAlFile(BancoGuidato &b)
     for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
         if (n == ecu::FileParametri::RecordLetturaDaEcu)
             continue;
+        if (const auto solo = soloNelFile.find(n); solo != soloNelFile.end()) {
+            EXPECT_EQ(parametri.Valore(n).value_or(-1e9), solo->second) << "record " << n << " of the working file";
+            continue;
+        }
         const std::uint16_t parola = b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
         const double ecu = ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n));
         if (parametri.Valore(n).value_or(-1e9) != ecu && diversi++ < 10)
@@ -119,10 +142,11 @@ void EcuUgualeAlFile(BancoGuidato &b)
     EXPECT_EQ(diversi, 0) << "parameter records differing";
 }
 
-// The option of the tuning group by its Shift key, or by its button when it has none.
-void Opzione(BancoGuidato &b, Qt::Key opzione)
+// The option of a group of the menu (the tuning group unless told) by its Shift key, or by its
+// button when it has none.
+void Opzione(BancoGuidato &b, Qt::Key opzione, Qt::Key gruppo = Qt::Key_F2)
 {
-    b.Tasto(Qt::Key_F2);
+    b.Tasto(gruppo);
     if (opzione <= Qt::Key_F12) {
         b.Tasto(opzione, Qt::ShiftModifier);
         return;
@@ -133,8 +157,8 @@ void Opzione(BancoGuidato &b, Qt::Key opzione)
 }
 
 // The ECU's image read into the working files (F2, Shift+F1), the installation screen it
-// opens left; then the screen of the tuning group opened.
-void Apro(BancoGuidato &b, Qt::Key opzione, const char *schermo)
+// opens left; then the screen of the group (the tuning group unless told) opened.
+void Apro(BancoGuidato &b, Qt::Key opzione, const char *schermo, Qt::Key gruppo = Qt::Key_F2)
 {
     b.Tasto(Qt::Key_F2);
     ASSERT_TRUE(b.Avanzo(20000, [] { return kline::stato().Collegato && kline::stato().PossoInviare; }));
@@ -146,7 +170,7 @@ void Apro(BancoGuidato &b, Qt::Key opzione, const char *schermo)
     b.Tasto(Qt::Key_Escape);
     ASSERT_TRUE(AlMenu(b, 20000)) << Traccia(b);
     ASSERT_NO_FATAL_FAILURE(EcuUgualeAlFile(b));
-    ASSERT_NO_FATAL_FAILURE(Opzione(b, opzione));
+    ASSERT_NO_FATAL_FAILURE(Opzione(b, opzione, gruppo));
     ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(schermo); })) << Traccia(b);
     ASSERT_TRUE(Fermo(b)) << Traccia(b);
 }
@@ -435,6 +459,52 @@ QString NomeRigaArricchimentoSeconda(platform::Form &)
     return NomeRigaArricchimento(3);
 }
 
+// A whole on-road auto-mapping run from the menu's light map: a START at each stop of the
+// simulated road, the car to gas after the accelerated point; true once the run has ended with
+// its line taken by the ECU.
+bool CorsaLight(BancoGuidato &b)
+{
+    auto *light = dynamic_cast<screens::MappaLight *>(b.Fronte());
+    if (!light)
+        return false;
+    b.ecu.live().statoCentralina[0] = 2;
+    b.ecu.light().strada.Avvio();
+    const ecu::StatoLight &corsa = ecu::statoLight();
+    if (!b.Avanzo(5000, [&] { return light->TastoStart.isEnabled() && !light->DatoDC(0).Caption().isEmpty(); }))
+        return false;
+    const auto punto = [&](int attesa, int dopo) { return b.PuntoLight(*light, attesa, dopo); };
+    const auto prossima = [&b] { return b.ProssimaTappa(); };
+    const bool fatta = punto(1, 5) && prossima() && punto(5, 8) && prossima() && punto(8, 90)
+                       && b.Avanzo(20000, [&] { return corsa.FaseLight == 100; }) && (b.Commutatore(1), prossima())
+                       && punto(100, 110) && prossima() && punto(110, 120) && prossima() && punto(120, 0);
+    b.ecu.light().strada.attiva = false;
+    b.ecu.live().statoCentralina[0] = 1;
+    return fatta && Fermo(b) && light->ControlloCambiamenti();
+}
+
+// The run's petrol points as the working file keeps them, records 289 to 297 (for each point
+// its pressure, petrol injection time and engine speed, as the road's stops hold them), and
+// the minimum injection time the run derived in record 373.
+std::map<int, double> PuntiCorsaLight(BancoGuidato &b)
+{
+    const ecusim::StradaLight &strada = b.ecu.light().strada;
+    std::map<int, double> punti;
+    for (int k = 0; k < 3; ++k) {
+        const ecusim::TappaStrada &tappa = strada.tappe[std::size_t(k)];
+        punti[289 + 3 * k] = tappa.map;
+        punti[290 + 3 * k] = std::round(strada.TempoBenzina(tappa.map));
+        punti[291 + 3 * k] = tappa.giri;
+    }
+    if (const auto tmin = ecu::statoLight().TOnMinCutOffLight)
+        punti[373] = std::round(*tmin);
+    return punti;
+}
+
+QString NomeLineaLight(platform::Form &)
+{
+    return kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(0xD0));
+}
+
 class UscitaNonPresaMenu : public ::testing::TestWithParam<Caso>
 {
 };
@@ -445,7 +515,10 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     BancoGuidato b;
     ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
     const auto tipo = c.modo == Modo::SenzaRisposta ? ecusim::TipoGuasto::Silenzio : ecusim::TipoGuasto::Negativa;
-    if (c.modo == Modo::RifiutataDopoConferma) {
+    if (c.corsa) {
+        ASSERT_TRUE(c.corsa(b)) << ecu::statoLight().FaseLight << " " << Traccia(b);
+        b.ecu.aggiungoRegola({0x3B, c.lid, tipo, 0x22, 0, -1});
+    } else if (c.modo == Modo::RifiutataDopoConferma) {
         // The change taken by the ECU as it is made (or by a first leaving); then only the
         // next write of the set refused.
         const qsizetype prima = b.ecu.richieste.size();
@@ -504,7 +577,12 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     ASSERT_EQ(uscite().size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(nuovi.back(), uscite().front()) << nuovi.join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(nuovi.back().contains(nome + QStringLiteral(" (") + motivo + u')')) << nuovi.back().toStdString();
-    EcuUgualeAlFile(b);
+    if (!c.soloNelFile) {
+        EcuUgualeAlFile(b);
+        return;
+    }
+    EcuUgualeAlFile(b, c.soloNelFile(b));
+    EXPECT_TRUE(shell::stato().ParametriModificati) << "the saved set offered for the write-back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -575,7 +653,14 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"SelfAdaptivity_Unanswered", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento, Modo::SenzaRisposta,
              &NomeRigaArricchimentoPrima},
         Caso{"SelfAdaptivity_RefusedAfterAnEditWasTaken", Qt::Key_F12, "Arricchim", 0xBC, &CambioRigaArricchimento,
-             Modo::RifiutataDopoConferma, &NomeRigaArricchimentoSeconda, &CambioRigaArricchimentoAltra}),
+             Modo::RifiutataDopoConferma, &NomeRigaArricchimentoSeconda, &CambioRigaArricchimentoAltra},
+        // The light map's change is its run, whose writes the ECU takes as it goes: the run
+        // ended with its line in the ECU, the leaving's write of that line refused or never
+        // answered.
+        Caso{"LightMap_Refused", Qt::Key_F11, "MappaLight", 0xD0, {}, Modo::Rifiutata, &NomeLineaLight, {}, false,
+             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight},
+        Caso{"LightMap_Unanswered", Qt::Key_F11, "MappaLight", 0xD0, {}, Modo::SenzaRisposta, &NomeLineaLight, {}, false,
+             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and
@@ -600,6 +685,137 @@ TEST(UscitaNonSalvataMenu, MapYesWithTheWorkingFileNotWritten_F4OpensTheSaveScre
     EXPECT_TRUE(shell::stato().ParametriModificati);
     b.Tasto(Qt::Key_F4);
     EXPECT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
+}
+
+// The actuator test's leaving asks nothing: it stops a driven actuator, then puts back the
+// injector switching settings read at the opening. An edit of them (injector 2 left out)
+// refused or never answered as it is made, or taken and then the leaving's restore refused,
+// with an actuator driven or not. What the ECU did not take is told at once, by name and why; a
+// restore it did not take keeps the screen open and usable, showing the settings the ECU holds
+// and no actuator driven, and leaving again puts them back. Nothing says that the ECU holds
+// what it does not: the settings are read as a count of injectors, not as the mask written, so
+// a write never answered leaves what the ECU holds unknown, and is told so.
+TEST(UscitaAttuatori, TheRestoreNotTaken_ToldAtOnceByTheSetsName_TheScreenStaysShowingWhatTheEcuHolds)
+{
+    struct CasoAttuatori
+    {
+        const char *nome;
+        Modo modo;
+        bool pilotato;              // an actuator driven when the installer leaves
+        const char *dettoModifica;  // [INTERRUZIONI] key the edit is told with; none when taken
+        const char *dettoUscita;    // [TestAttuatori] key the leaving is told with; none: it closes
+        // After the edit taken, a second one the ECU refuses (injector 3 left out too).
+        bool secondaRifiutata = false;
+    };
+    const CasoAttuatori casi[] = {
+        {"refused", Modo::Rifiutata, false, "NONPRESA", nullptr},
+        {"unanswered", Modo::SenzaRisposta, false, "NONRILETTA", "RIPRISTINONONCONFERMATO"},
+        {"unanswered, an actuator driven", Modo::SenzaRisposta, true, "NONRILETTA", "RIPRISTINONONCONFERMATO"},
+        {"refused after an edit was taken", Modo::RifiutataDopoConferma, false, nullptr, "RIPRISTINONONPRESO"},
+        {"refused after an edit was taken, an actuator driven", Modo::RifiutataDopoConferma, true, nullptr,
+         "RIPRISTINONONPRESO"},
+        {"refused after an edit was taken and a second one refused", Modo::RifiutataDopoConferma, false, nullptr,
+         "RIPRISTINONONPRESO", true},
+    };
+    using Impostazioni = std::optional<std::pair<int, int>>;
+    const Impostazioni lette = std::pair{0x0F, 7}, modificate = std::pair{0x0D, 7};
+    for (const CasoAttuatori &c : casi) {
+        SCOPED_TRACE(c.nome);
+        BancoGuidato b;
+        ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F2, "TestAttuatori", Qt::Key_F3));
+        QPointer<screens::TestAttuatori> t = dynamic_cast<screens::TestAttuatori *>(b.Fronte());
+        ASSERT_FALSE(t.isNull());
+        const ecusim::CommutazioneSimulata &ecu = b.ecu.commutazione();
+        const auto tipo = c.modo == Modo::SenzaRisposta ? ecusim::TipoGuasto::Silenzio : ecusim::TipoGuasto::Negativa;
+        const QString motivo = c.modo == Modo::SenzaRisposta
+            ? kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura)
+            : kline::TestoRispostaNegativa(0x22);
+        const auto nuovi = [&b](qsizetype da) { return b.domande.mid(da).join(QStringLiteral(" / ")).toStdString(); };
+
+        // The edit, as the installer makes it: injector 2 left out.
+        if (c.modo != Modo::RifiutataDopoConferma)
+            b.ecu.aggiungoRegola({0x3B, 0xCD, tipo, 0x22, 0, -1});
+        ASSERT_TRUE(t->Iniettore(1).isEnabled() && t->Iniettore(1).Value() == 1);
+        const QString voce = t->BoxAttuatori(0).Caption();
+        qsizetype detti = b.domande.size();
+        ASSERT_NO_FATAL_FAILURE(b.Premo(t->Iniettore(1)));
+        ASSERT_TRUE(b.Avanzo(60000, [&] { return (!c.dettoModifica || b.domande.size() > detti) && Libero(b); }))
+            << Traccia(b);
+        if (c.dettoModifica) {
+            ASSERT_EQ(b.domande.size(), detti + 1) << nuovi(detti);
+            EXPECT_EQ(b.domande.back(), kline::TestoInterruzione(c.dettoModifica, {voce, motivo}));
+        } else {
+            EXPECT_EQ(b.domande.size(), detti) << nuovi(detti);
+        }
+        // The simulated ECU carries out a write it leaves unanswered.
+        EXPECT_EQ(ecu.impostazioniScritte, c.modo == Modo::Rifiutata ? Impostazioni{} : modificate);
+        if (c.modo == Modo::RifiutataDopoConferma)
+            b.ecu.aggiungoRegola({0x3B, 0xCD, tipo, 0x22, 0, c.secondaRifiutata ? 2 : 1});
+        if (c.secondaRifiutata) {
+            detti = b.domande.size();
+            ASSERT_NO_FATAL_FAILURE(b.Premo(t->Iniettore(2)));
+            ASSERT_TRUE(b.Avanzo(60000, [&] { return b.domande.size() > detti && Libero(b); })) << Traccia(b);
+            ASSERT_EQ(b.domande.size(), detti + 1) << nuovi(detti);
+            EXPECT_EQ(b.domande.back(), kline::TestoInterruzione("NONPRESA", {voce, motivo}));
+            EXPECT_EQ(t->Iniettore(2).Value(), 0) << "the installer's value, marked";
+        }
+
+        // An output driven (the engine idling, as the bench holds it, lets outputs B start).
+        constexpr int UscitaB1 = 19;
+        if (c.pilotato) {
+            ASSERT_TRUE(t->TestAttua(UscitaB1).isVisible() && t->TestAttua(UscitaB1).isEnabled());
+            t->TestAttua(UscitaB1).setValue(true);
+            // Once the screen knows the engine's state again (a link rebuilt after a write given
+            // up reads it anew).
+            ASSERT_TRUE(b.Avanzo(5000, [] { return ecu::stato().DatiTempoReale[0].Stato[0] == 1; }))
+                << Traccia(b);
+            b.Tasto(Qt::Key_F1);
+            ASSERT_TRUE(b.Avanzo(20000, [&] { return t->TestInCorso() && Libero(b); }))
+                << Traccia(b) << " " << t->Segnalazione.Caption().toStdString();
+            ASSERT_EQ(b.ecu.attuatori().pilotato, 0x11);
+        }
+
+        // Esc: the stop first, then the restore.
+        detti = b.domande.size();
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(b.Avanzo(120000, [&] {
+            return (shell::MenuCaricato() && b.NomeFronte().isEmpty()) || (b.domande.size() > detti && Libero(b));
+        })) << Traccia(b);
+        EXPECT_FALSE(b.ecu.attuatori().pilotato.has_value()) << "stopped";
+        if (!c.dettoUscita) {
+            // The ECU holds the settings read at the opening: nothing to put back, nothing to tell.
+            EXPECT_TRUE(b.NomeFronte().isEmpty()) << Traccia(b);
+            EXPECT_EQ(b.domande.size(), detti) << nuovi(detti);
+            EXPECT_EQ(ecu.impostazioniScritte, Impostazioni{});
+            continue;
+        }
+        ASSERT_FALSE(t.isNull()) << "the screen stays";
+        ASSERT_EQ(b.NomeFronte(), QStringLiteral("TestAttuatori"));
+        ASSERT_EQ(b.domande.size(), detti + 1) << nuovi(detti);
+        const QString nome = kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(0xCD));
+        EXPECT_EQ(b.domande.back(), shell::CompongoTesto(QStringLiteral("TestAttuatori"),
+                                                         QString::fromLatin1(c.dettoUscita),
+                                                         {nome + QStringLiteral(" (") + motivo + u')'}));
+        // Usable, nothing driven, the settings shown as the ECU holds them after a refusal.
+        EXPECT_TRUE(t->isEnabled() && t->Esci.isEnabled() && t->BoxAttuatori(0).isEnabled());
+        EXPECT_FALSE(t->TestInCorso());
+        EXPECT_TRUE(t->StartStop(0).isEnabled());
+        if (c.modo == Modo::RifiutataDopoConferma) {
+            EXPECT_EQ(ecu.impostazioniScritte, modificate);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(t->Iniettore(i).Value(), modificate->first >> i & 1) << "injector " << i + 1;
+        } else {
+            EXPECT_EQ(ecu.impostazioniScritte, lette) << "carried out without an answer";
+        }
+
+        // Leaving again, the ECU answering: the settings read at the opening back, the menu.
+        b.ecu.cancelloRegole();
+        detti = b.domande.size();
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(AlMenu(b, 60000)) << Traccia(b);
+        EXPECT_EQ(b.domande.size(), detti) << nuovi(detti);
+        EXPECT_EQ(ecu.impostazioniScritte, lette);
+    }
 }
 
 } // namespace uscitanonpresamenu

@@ -594,6 +594,10 @@ void TestAttuatori::InvioStopUscita()
 
 void TestAttuatori::RipristinoImpostazioni()
 {
+    // The leaving asks nothing, so a restore the ECU does not take is told in this screen's
+    // words once its outcome is known: what the shared outcome would tell at once is held, and
+    // dropped when the restore ends.
+    scritture_.Trattengo();
     scritture_.Uscita(
         false,
         [this] {
@@ -601,11 +605,24 @@ void TestAttuatori::RipristinoImpostazioni()
             return MandoTestAttuatori(true, ecu::CodiceUscitaTest, 0) && serviziCoda().Avviate() != prima;
         },
         [this](ScrittureVideata::EsitoUscita e) {
-            // The settings never read: nothing to put back. A restore the ECU did not take keeps
-            // the screen open with its message; the confirmation closes it, and so does a
-            // refusal that leaves the ECU with the values read at the opening.
-            if (!e.inviato || e.tuttoPreso)
+            scritture_.Rilascio(false);
+            // The settings never read: nothing to put back. The ECU holding the settings read at
+            // the opening (the restore confirmed, or refused while it held them already) closes
+            // the screen.
+            const EsitoScrittura esito = scritture_.Esito(ChiaveImpostazioni);
+            const bool rifiutato = esito == EsitoScrittura::Rifiutata;
+            if (!e.inviato || (!rifiutato && esito != EsitoScrittura::SenzaRisposta)) {
                 TornoAlMenu();
+                return;
+            }
+            // Not taken back: the screen stays, showing the settings the ECU holds (an edit it
+            // refused before goes); given up without an answer, what the ECU holds is not known.
+            // Leaving again sends the restore again.
+            if (rifiutato)
+                scritture_.RimettoNonPresi();
+            kline::AvvisoInterruzione(Testo(rifiutato ? QStringLiteral("RIPRISTINONONPRESO")
+                                                      : QStringLiteral("RIPRISTINONONCONFERMATO"),
+                                            {scritture_.InsiemiNonPresi().Testo()}));
         });
 }
 

@@ -15,6 +15,7 @@
 #include "screens/CodaScritture.h"
 #include "screens/automapping/AcquisizioneLight.h"
 #include "screens/Disposizione.h"
+#include "screens/UscitaTaratura.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/automapping/ComandiLight.h"
 #include "screens/automapping/LightComune.h"
@@ -586,7 +587,7 @@ bool MappaLight::Uscita()
     }
     // The exit writes carry the line again (Yes) or put back the one of this opening (No): what
     // the ECU did not take so far is theirs to tell. Only a Yes whose writes cannot go keeps
-    // the screen (FineUscita).
+    // the screen (TermineUscita).
     if (SalvataggioScelto && !SensoreMAPDichiaratoLight())
         domanda.Consegno();
     else
@@ -623,13 +624,13 @@ bool MappaLight::InvioUscita(const std::function<void()> &invio)
                     }
                     return serviziCoda().Avviate() != prima;
                 },
-                [this](ScrittureVideata::EsitoUscita e) { FineUscita(e); });
+                [this](ScrittureVideata::EsitoUscita e) { TermineUscita(e); });
         },
         SalvataggioScelto);
     return !*fuoriCampo;
 }
 
-void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
+void MappaLight::TermineUscita(ScrittureVideata::EsitoUscita esito)
 {
     // Nothing went (a value that does not fit, told): the screen stays, and with it what the
     // ECU did not take is told.
@@ -638,27 +639,18 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     }
     auto &sh = shell::stato();
-    ElencoPerMotivo nonPresi;
-    bool salvato = true;
     if (SalvataggioScelto) {
-        // The run into the working files with the line the ECU holds.
-        nonPresi = scritture_.NonPresiConMotivo();
-        scritture_.RimettoDiversi();
-        ServiziCoda &servizi = serviziCoda();
-        const bool attivo = servizi.TimeOutAttivo();
-        servizi.AbilitoTimeOut(false);
-        salvato = SalvoRunLight();
-        servizi.AbilitoTimeOut(attivo);
+        // The run kept: saved into the working files with the line the ECU holds, and ended as
+        // every screen that writes on leaving ends it (a line refused after the run's line was
+        // taken is named all the same).
+        const auto nonSalvato = [this] {
+            kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
+        };
+        ConcludoUscita(scritture_, esito, {[] { return SalvoRunLight(); }, nonSalvato, [this] { Chiudo(false); }});
+        return;
     }
-    // The files not written are told with the file and the reason: by the leaving's message
-    // when it has one, otherwise by the screen's notice.
-    const bool guidataFinita = SalvataggioScelto && !esito.tuttoPreso && sh.ProceduraGuidataAttiva;
-    const bool daDire = !esito.tuttoPreso && UscitaNonPresaDaDire(scritture_, nonPresi, guidataFinita);
-    const std::optional<QString> nonSalvato = daDire ? MotivoNonSalvato(salvato, FileParametriLavoro()) : std::nullopt;
-    if (!salvato && !daDire)
-        kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
-    // The confirmation of the last exit write closes the screen; a restore refused while the
-    // ECU held the line of this opening already closes it here.
+    // The confirmation of the last restore write closes the screen; a restore refused while
+    // the ECU held the line of this opening already closes it here.
     if (esito.tuttoPreso) {
         if (esito.senzaConferma)
             ChiudoUscita(sh.ProceduraGuidataAttiva,
@@ -666,15 +658,8 @@ void MappaLight::FineUscita(ScrittureVideata::EsitoUscita esito)
         return;
     }
     // A restore the ECU did not take keeps the screen open, its message told.
-    if (!SalvataggioScelto) {
-        sh.PassoGuidato = PassoIniziale;
-        Abilito();
-        return;
-    }
-    // A kept line the ECU did not take ends the guided installation: back to the menu.
-    sh.ProceduraGuidataAttiva = false;
-    Chiudo(false);
-    DicoUscitaNonPresa(scritture_, nonPresi, guidataFinita, nonSalvato);
+    sh.PassoGuidato = PassoIniziale;
+    Abilito();
 }
 
 void MappaLight::EscoMappaLight()
@@ -762,7 +747,7 @@ void MappaLight::TimeOutRichiesta(int)
 void MappaLight::RinunciaNegativa(int)
 {
     // The outcome of the writes has told what the ECU refused; a refused exit write has ended
-    // the leaving already (FineUscita).
+    // the leaving already (TermineUscita).
     if (chiusa_)
         return;
     codaMessaggi().Fermo();

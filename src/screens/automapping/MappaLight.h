@@ -188,9 +188,9 @@ private:
     bool ModelloCommutatore() const;
     // The exit writes sent by invio (the line kept with Yes, or no correction and the line
     // read at this opening with No); once answered, the run saved with the line the ECU holds
-    // (FineUscita). False when a value does not fit (told, nothing sent).
+    // (TermineUscita). False when a value does not fit (told, nothing sent).
     bool InvioUscita(const std::function<void()> &invio);
-    void FineUscita(ScrittureVideata::EsitoUscita esito);
+    void TermineUscita(ScrittureVideata::EsitoUscita esito);
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     TastieraVideata tastiera_{*this};

@@ -646,6 +646,11 @@ TEST_F(StopNonPreso, ARefusedRestoreOfChangedSettings_TheScreenStaysWithItsMessa
     EXPECT_FALSE(Chiuso());
     EXPECT_TRUE(avvisi[0].startsWith(kline::TestoInterruzione("RIPRISTINONONPRESO").section(u'%', 0, 0)))
         << avvisi[0].toStdString();
+    // In this screen's words: its leaving asks no question.
+    EXPECT_EQ(avvisi[0], Testo("RIPRISTINONONPRESO")
+                             .arg(kline::NomeInsieme(B({0x3B, 0xCD})) + QStringLiteral(" (")
+                                  + kline::TestoRispostaNegativa(0x22) + u')'))
+        << avvisi[0].toStdString();
     EXPECT_EQ(impostazioni.scritture.size(), 1);
     rifiutoUscita = false;
     Esco();
