@@ -46,6 +46,44 @@ bool NonPresa(EsitoScrittura e)
     return e == EsitoScrittura::Rifiutata || e == EsitoScrittura::SenzaRisposta;
 }
 
+// The groups of a list of one kind: ECU values known or not.
+ElencoPerMotivo DelTipo(const ElencoPerMotivo &elenco, bool ignoti)
+{
+    ElencoPerMotivo scelti;
+    for (const ElencoPerMotivo::Gruppo &g : elenco.gruppi)
+        if (g.ignoto == ignoti)
+            scelti.gruppi.push_back(g);
+    return scelti;
+}
+
+// A name added to the group of its reason and kind, made when missing.
+void AggiungoAlGruppo(ElencoPerMotivo &elenco, const QString &motivo, bool ignoto, const QStringList &nomi)
+{
+    auto gruppo = std::find_if(elenco.gruppi.begin(), elenco.gruppi.end(), [&](const ElencoPerMotivo::Gruppo &g) {
+        return g.motivo == motivo && g.ignoto == ignoto;
+    });
+    if (gruppo == elenco.gruppi.end())
+        gruppo = elenco.gruppi.insert(elenco.gruppi.end(), {motivo, {}, ignoto});
+    for (const QString &n : nomi)
+        if (!gruppo->nomi.contains(n))
+            gruppo->nomi << n;
+}
+
+// A leaving's message over a list that may hold sets whose ECU values are unknown: the known
+// sets in the words noti gives them (with their list's text), the unknown ones in their own -
+// soloIgnoti when they are alone, after the others' message with ANCHENONRILETTA otherwise.
+QString TestoConIgnoti(const ElencoPerMotivo &elenco, const std::function<QString(const QString &)> &noti,
+                       const std::function<QString(const QString &)> &soloIgnoti)
+{
+    const ElencoPerMotivo conosciuti = elenco.Noti();
+    const ElencoPerMotivo ignoti = elenco.Ignoti();
+    if (ignoti.vuoto())
+        return noti(conosciuti.Testo());
+    if (conosciuti.vuoto())
+        return soloIgnoti(ignoti.Testo());
+    return noti(conosciuti.Testo()) + u' ' + Testo("ANCHENONRILETTA", {ignoti.Testo()});
+}
+
 } // namespace
 
 // The link's observer of the writes, handing each event to the screen that queued them.
@@ -155,6 +193,9 @@ void ScrittureVideata::Letto(const QByteArray &chiave)
         s.ecu = s.insieme.Copio();
         if (!s.letto)
             s.letto = s.ecu;
+        // Read after its read-back failed: the ECU's values are known again.
+        if (s.esito != EsitoScrittura::InVolo)
+            s.nonRiletta = false;
         if (s.esito != EsitoScrittura::InVolo && s.esito != EsitoScrittura::SenzaRisposta)
             s.confermato = s.ecu;
     }
@@ -274,22 +315,23 @@ QString ElencoPerMotivo::Testo() const
     return voci.join(QStringLiteral("; "));
 }
 
+ElencoPerMotivo ElencoPerMotivo::Noti() const
+{
+    return DelTipo(*this, false);
+}
+
+ElencoPerMotivo ElencoPerMotivo::Ignoti() const
+{
+    return DelTipo(*this, true);
+}
+
 ElencoPerMotivo ScrittureVideata::PerMotivo(const std::function<bool(const Stato &)> &filtro,
                                             const std::function<QString(const Stato &)> &motivoDi) const
 {
     ElencoPerMotivo elenco;
-    for (const Stato &s : stati_) {
-        if (!filtro(s))
-            continue;
-        const QString motivo = motivoDi(s);
-        auto gruppo = std::find_if(elenco.gruppi.begin(), elenco.gruppi.end(),
-                                   [&motivo](const ElencoPerMotivo::Gruppo &g) { return g.motivo == motivo; });
-        if (gruppo == elenco.gruppi.end())
-            gruppo = elenco.gruppi.insert(elenco.gruppi.end(), {motivo, {}});
-        for (const QString &n : Nomi(s))
-            if (!gruppo->nomi.contains(n))
-                gruppo->nomi << n;
-    }
+    for (const Stato &s : stati_)
+        if (filtro(s))
+            AggiungoAlGruppo(elenco, motivoDi(s), s.esito == EsitoScrittura::SenzaRisposta && s.nonRiletta, Nomi(s));
     return elenco;
 }
 
@@ -324,8 +366,8 @@ ElencoPerMotivo ScrittureVideata::TrovatiSenzaConferma() const
 ElencoPerMotivo ScrittureVideata::NonConfermatiUscita() const
 {
     ElencoPerMotivo elenco;
-    for (const auto &[motivo, nomi] : nonConfermatiUscita_)
-        elenco.gruppi.push_back({motivo, nomi});
+    for (const NonConfermata &n : nonConfermatiUscita_)
+        AggiungoAlGruppo(elenco, n.motivo, n.ignota, n.nomi);
     return elenco;
 }
 
@@ -351,27 +393,48 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo
     if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
         return;
     const bool salvato = !nonSalvato;
+    // What the ECU holds of a set not read back is unknown: told so, never as saved with the
+    // ECU's values.
+    const auto conMotivo = [&nonSalvato](const char *chiave, const QString &detti) {
+        return Testo(chiave, {detti, *nonSalvato});
+    };
     if (!nonPresi.vuoto() && guidataFinita && salvato) {
         // The guided installation ends here: every write of the leaving the ECU did not confirm
         // (refused, unanswered or never sent), whatever its values, and the sets it took.
         const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
-        const QString nonDetti = (nonConfermati.vuoto() ? nonPresi : nonConfermati).Testo();
-        const QStringList &presi = scritture.PresiUscita();
-        const QString sezione = QStringLiteral("INTERRUZIONI");
-        kline::AvvisoInterruzione(
-            presi.isEmpty() ? shell::CompongoTesto(sezione, QStringLiteral("GUIDATANONPRESA"), {nonDetti})
-                            : shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"),
-                                                   {nonDetti, presi.join(QStringLiteral(", "))}));
+        const QString presi = scritture.PresiUscita().join(QStringLiteral(", "));
+        const auto inParte = [&presi](const char *soli, const char *conPresi) {
+            return [&presi, soli, conPresi](const QString &detti) {
+                return presi.isEmpty() ? Testo(soli, {detti}) : Testo(conPresi, {detti, presi});
+            };
+        };
+        kline::AvvisoInterruzione(TestoConIgnoti(nonConfermati.vuoto() ? nonPresi : nonConfermati,
+                                                 inParte("GUIDATANONPRESA", "GUIDATAPRESAINPARTE"),
+                                                 inParte("GUIDATANONRILETTA", "GUIDATANONRILETTAINPARTE")));
         return;
     }
     if (!nonPresi.vuoto()) {
-        const QString detti = nonPresi.Testo();
-        kline::AvvisoInterruzione(salvato ? Testo("USCITANONPRESA", {detti}) : Testo("USCITANONSALVATA", {detti, *nonSalvato}));
+        kline::AvvisoInterruzione(
+            salvato ? TestoConIgnoti(nonPresi, [](const QString &d) { return Testo("USCITANONPRESA", {d}); },
+                                     [](const QString &d) { return Testo("USCITANONRILETTA", {d}); })
+                    : TestoConIgnoti(nonPresi, [&](const QString &d) { return conMotivo("USCITANONSALVATA", d); },
+                                     [&](const QString &d) { return conMotivo("USCITANONRILETTANONSALVATA", d); }));
         return;
     }
-    const QString nonConfermati = scritture.NonConfermatiUscita().Testo();
-    kline::AvvisoInterruzione(salvato ? Testo("GUIDATANONCONFERMATA", {nonConfermati})
-                                      : Testo("GUIDATANONSALVATA", {nonConfermati, *nonSalvato}));
+    const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
+    kline::AvvisoInterruzione(
+        salvato ? TestoConIgnoti(nonConfermati, [](const QString &d) { return Testo("GUIDATANONCONFERMATA", {d}); },
+                                 [](const QString &d) { return Testo("GUIDATANONRILETTA", {d}); })
+                : TestoConIgnoti(nonConfermati, [&](const QString &d) { return conMotivo("GUIDATANONSALVATA", d); },
+                                 [&](const QString &d) { return conMotivo("GUIDATANONRILETTANONSALVATA", d); }));
+}
+
+void DicoUscitaNonConfermata(const ElencoPerMotivo &nonConfermati)
+{
+    if (nonConfermati.vuoto())
+        return;
+    kline::AvvisoInterruzione(TestoConIgnoti(nonConfermati, [](const QString &d) { return Testo("USCITANONCONFERMATA", {d}); },
+                                             [](const QString &d) { return Testo("USCITANONRILETTA", {d}); }));
 }
 
 void ScrittureVideata::Trattengo()
@@ -463,6 +526,7 @@ void ScrittureVideata::Avviate(const QList<QByteArray> &scritture)
         s->ripristino = ripristino_;
         s->inVolo = ripristino_ ? nullptr : s->insieme.Copio();
         s->esito = EsitoScrittura::InVolo;
+        s->nonRiletta = false;
     }
 }
 
@@ -487,10 +551,11 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
         s->ripristino = false;
         s->esito = EsitoScrittura::Confermata;
         s->motivo.clear();
+        s->nonRiletta = false;
         // Taken by the leaving; a write found in the ECU by its read-back stays among those
         // not confirmed.
         const bool nonConfermata = std::any_of(nonConfermatiUscita_.cbegin(), nonConfermatiUscita_.cend(), [&](const auto &v) {
-            return v.second.contains(s->insieme.nome);
+            return v.nomi.contains(s->insieme.nome);
         });
         if (fine_ && conValori_ && !nonConfermata && !presiUscita_.contains(s->insieme.nome))
             presiUscita_ << s->insieme.nome;
@@ -521,7 +586,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
                 nomi << nome;
             perScrittura.emplace_back(w, QStringList{nome});
             if (fine_)
-                NonConfermataInUscita(motivoVoce, {nome});
+                NonConfermataInUscita(w, motivoVoce, {nome});
             continue;
         }
         // A restore the ECU refused while it still holds the values read at this opening
@@ -539,6 +604,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
         ripristino = ripristino || s->ripristino;
         s->esito = senzaRisposta ? EsitoScrittura::SenzaRisposta : EsitoScrittura::Rifiutata;
         s->motivo = motivoVoce;
+        s->nonRiletta = false;
         // A write without answer keeps what it carried for its read-back.
         if (!senzaRisposta) {
             s->ripristino = false;
@@ -549,7 +615,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
                 nomi << n;
         perScrittura.emplace_back(w, Nomi(*s));
         if (fine_)
-            NonConfermataInUscita(motivoVoce, Nomi(*s));
+            NonConfermataInUscita(w, motivoVoce, Nomi(*s));
     }
     if (fine_ && !nomi.isEmpty())
         esitoUscita_.tuttoPreso = false;
@@ -577,15 +643,9 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRi
     Controllo();
 }
 
-void ScrittureVideata::NonConfermataInUscita(const QString &motivo, const QStringList &nomi)
+void ScrittureVideata::NonConfermataInUscita(const QByteArray &scrittura, const QString &motivo, const QStringList &nomi)
 {
-    auto voce = std::find_if(nonConfermatiUscita_.begin(), nonConfermatiUscita_.end(),
-                             [&](const auto &v) { return v.first == motivo; });
-    if (voce == nonConfermatiUscita_.end())
-        voce = nonConfermatiUscita_.insert(nonConfermatiUscita_.end(), {motivo, {}});
-    for (const QString &n : nomi)
-        if (!voce->second.contains(n))
-            voce->second << n;
+    nonConfermatiUscita_.push_back({scrittura, motivo, nomi});
 }
 
 void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito)
@@ -617,10 +677,19 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettur
         Confermata(scrittura, std::move(senzaConferma), true);
         return;
     }
+    const bool nonRiletta = esito == kline::EsitoRilettura::NonRiletta;
     if (Stato *s = StatoDi(scrittura)) {
         s->inVolo.reset();
         s->ripristino = false;
+        // Not read back: what the ECU holds of the set is unknown, its copy what it last
+        // confirmed.
+        s->nonRiletta = nonRiletta && s->esito == EsitoScrittura::SenzaRisposta;
     }
+    // A leaving's write not read back is named as unknown by the leaving's message.
+    if (fine_ && nonRiletta)
+        for (NonConfermata &n : nonConfermatiUscita_)
+            if (n.scrittura == scrittura)
+                n.ignota = true;
     Aggiorna();
     Controllo();
 }

@@ -139,12 +139,18 @@ struct ElencoPerMotivo
     {
         QString motivo;
         QStringList nomi;
+        // Given up without an answer and not read back since: what the ECU holds of these sets
+        // is unknown, and the working files keep the values it last confirmed.
+        bool ignoto = false;
     };
     std::vector<Gruppo> gruppi;
 
     bool vuoto() const { return gruppi.empty(); }
     // "A, B (reason); C (reason)".
     QString Testo() const;
+    // The groups whose ECU values are known, and those whose values are not.
+    ElencoPerMotivo Noti() const;
+    ElencoPerMotivo Ignoti() const;
 };
 
 class ScrittureVideata
@@ -232,15 +238,18 @@ public:
     QString RigaNonPresi() const;
 
     // The settings not taken (or never sent) that differ from what the ECU holds, each with
-    // why, for the leaving's message; empty when the ECU holds every shown value.
+    // why, for the leaving's message; empty when the ECU holds every shown value. A set whose
+    // last write was given up without an answer and could not be read back is in a group of
+    // its own (ignoto): what the ECU holds of it is unknown, the copy is what it last confirmed.
     ElencoPerMotivo NonPresiConMotivo() const;
     // The writes of the last leaving the ECU did not confirm (refused, given up without an
-    // answer, or never sent after one of those, with its reason), each with why, whatever the values shown.
+    // answer, or never sent after one of those, with its reason), each with why, whatever the
+    // values shown; those whose read-back was not read, in groups of their own (ignoto).
     ElencoPerMotivo NonConfermatiUscita() const;
     // The sets whose last write the ECU did not take (refused, or given up without an answer
     // and not found in it by the read-back), each with why, whatever the values shown: a
     // leaving's write refused while the ECU holds the values shown already (an edit taken
-    // before) still names its set.
+    // before) still names its set. Those not read back, in groups of their own (ignoto).
     ElencoPerMotivo InsiemiNonPresi() const;
     // The sets whose last write, an edit given up without an answer, the read-back found in
     // the ECU: the ECU holds the values shown, but never confirmed them. Each with why.
@@ -262,6 +271,9 @@ private:
         EsitoScrittura esito = EsitoScrittura::Nessuno;
         bool ripristino = false;                      // the write in flight puts back letto
         QString motivo;                               // why the last write was not taken
+        // The last write, given up without an answer, could not be read back, and the set has
+        // not been read since: what the ECU holds of it is unknown.
+        bool nonRiletta = false;
         // The last write, an edit given up without an answer, found in the ECU by its
         // read-back: never confirmed, named with why for the leaving.
         std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
@@ -282,7 +294,7 @@ private:
                     bool riletta = false);
     void NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo);
     void Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito);
-    void NonConfermataInUscita(const QString &motivo, const QStringList &nomi);
+    void NonConfermataInUscita(const QByteArray &scrittura, const QString &motivo, const QStringList &nomi);
     void Controllo();
     void Aggiorna();
 
@@ -300,7 +312,16 @@ private:
     bool trattengo_ = false;
     QStringList trattenuti_;
     EsitoUscita esitoUscita_;
-    std::vector<std::pair<QString, QStringList>> nonConfermatiUscita_;   // by reason, in order
+    // The leaving's writes not confirmed, in order: each with why and its names; ignota once its
+    // read-back could not be read.
+    struct NonConfermata
+    {
+        QByteArray scrittura;
+        QString motivo;
+        QStringList nomi;
+        bool ignota = false;
+    };
+    std::vector<NonConfermata> nonConfermatiUscita_;
     QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
     // An edit's writes given up without an answer: told once their read-backs are known, as
@@ -368,12 +389,21 @@ void SegnoSuRiga(ScrittureVideata &scritture, const shell::ParteRiga &riga);
 // never as saved ("USCITANONSALVATA", "GUIDATANONSALVATA"). When the guided installation ends
 // on settings the ECU did not take, the message says so and names the sets it took
 // ("GUIDATANONPRESA", "GUIDATAPRESAINPARTE").
+// Sets whose ECU values are unknown (a write given up without an answer and not read back:
+// the groups marked ignoto) are never told as saved with what the ECU holds: alone, in their
+// own words ("USCITANONRILETTA", "USCITANONRILETTANONSALVATA", "GUIDATANONRILETTA",
+// "GUIDATANONRILETTAINPARTE", "GUIDATANONRILETTANONSALVATA"); beside sets the ECU did not
+// take, after that message in theirs ("ANCHENONRILETTA").
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
                         const std::optional<QString> &nonSalvato = std::nullopt);
 // Why the save of the working files failed, naming the file, as the save recorded it (the last
 // file error, used up); when none was recorded, [INTERRUZIONI] "MOTIVO.NONSALVATI" naming
 // percorso, the file the save starts with; nothing when salvato.
 std::optional<QString> MotivoNonSalvato(bool salvato, const QString &percorso);
+// The message of a leaving whose writes the ECU did not confirm while it holds the values shown
+// (read back: "USCITANONCONFERMATA"), the writes not read back in their own words, as
+// DicoUscitaNonPresa tells them; nothing for an empty list.
+void DicoUscitaNonConfermata(const ElencoPerMotivo &nonConfermati);
 // Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
 // told by the screen's own notice.
 bool UscitaNonPresaDaDire(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita);

@@ -70,9 +70,7 @@ void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUs
         sh.ProceduraGuidataAttiva = false;
     fine.Chiudo();
     DicoUscitaNonPresa(scritture, nonPresi, guidataFinita, nonSalvato);
-    if (!nonConfermati.vuoto())
-        kline::AvvisoInterruzione(
-            shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("USCITANONCONFERMATA"), {nonConfermati.Testo()}));
+    DicoUscitaNonConfermata(nonConfermati);
 }
 
 UscitaTaratura::UscitaTaratura(platform::Form &videata, Set set) : videata_(videata), set_(std::move(set)) {}
@@ -198,9 +196,9 @@ void UscitaTaratura::Si()
             const ElencoPerMotivo trovati =
                 set_.diceTrovatiSenzaConferma ? scritture.TrovatiSenzaConferma() : ElencoPerMotivo{};
             if (!nonPresi.vuoto())
-                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
-            else if (!trovati.vuoto())
-                kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {trovati.Testo()}));
+                DicoUscitaNonPresa(scritture, nonPresi, false);
+            else
+                DicoUscitaNonConfermata(trovati);
             return;
         }
         invioFallito_ = false;

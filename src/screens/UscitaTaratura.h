@@ -37,7 +37,9 @@ namespace screens {
 //   was in it, and the leaving's message names each set the ECU did not take and why - also
 //   when the ECU holds the values shown all the same (an edit it took before the leaving);
 //   a write given up without an answer that the read-back found in the ECU is told as not
-//   confirmed, the working files keeping what the ECU holds.
+//   confirmed, the working files keeping what the ECU holds; one whose read-back could not be
+//   read is told as unknown: the working files keep the values the ECU last confirmed, never
+//   called what it holds, and the change is not marked for the archive on its account.
 // - A change the ECU took stays marked for the archive when the save fails, as the save would
 //   have marked it: the main window's save screen still offers it.
 struct FineUscita
@@ -86,7 +88,8 @@ public:
         // signal no longer fitted): the question then defaults to No (optional).
         std::function<bool()> Distruttivo = {};
         // With siSalvaSoltanto: an edit given up without an answer that its read-back found in
-        // the ECU is told by the leaving as not confirmed.
+        // the ECU is told by the leaving as not confirmed (one that could not be read back is
+        // told as unknown in any case, with the sets not taken).
         bool diceTrovatiSenzaConferma = false;
     };
 

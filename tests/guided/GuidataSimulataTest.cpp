@@ -826,6 +826,41 @@ TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqu
                                              {nonConfermati, kline::NomeInsieme(limiti)}));
 }
 
+// The installation step's exit write of the installation words neither carried out nor
+// answered, its read-back unanswered too: what the ECU holds of them is unknown, while the
+// injector set after them, read back, is found as the ECU holds it. The guided installation
+// ends to the menu with the files equal to the ECU, and its one message names each group in
+// its words: the injectors not confirmed and the breakpoints taken, with the files saved with
+// the ECU's values; then the installation words as unknown, never called what the files hold.
+TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsNotReadBack_TheEndTellsThemAsUnknown)
+{
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(1));
+    senzaAvanti = true;
+    ASSERT_NO_FATAL_FAILURE(Impianto());
+    b.ecu.aggiungoServizio(0x3B, ecu::LidImpianto,
+                           [](ecusim::EcuSimulata &, const QByteArray &) { return std::optional<QByteArray>(); });
+    const qsizetype detti = b.domande.size();
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(60000, [] { return !kline::stato().Riletture.isEmpty(); })) << Traccia(b);
+    b.ecu.aggiungoRegola({0x21, ecu::LidImpianto, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+    ASSERT_TRUE(b.Avanzo(120000, [&] { return b.NomeFronte() != QStringLiteral("T_Impianto"); })) << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(5000, [] { return shell::MenuCaricato() != nullptr; })) << Traccia(b);
+    b.ecu.cancelloRegole();
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    UgualeAiFile(b, false);
+
+    const QString tentativi = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
+    const QByteArray limiti("\x3B\xB4", 2), impianto("\x3B\xC5", 2), iniettori("\x3B\xC6", 2);
+    const QString sezione = QStringLiteral("INTERRUZIONI");
+    const QString tenuti = kline::NomeInsieme(iniettori) + QStringLiteral(" (")
+                         + shell::CompongoTesto(sezione, QStringLiteral("MOTIVO.DOPORIFIUTO"), {tentativi}) + u')';
+    const QString ignoti = kline::NomeInsieme(impianto) + QStringLiteral(" (") + tentativi + u')';
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(nuovi[0], shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"), {tenuti, kline::NomeInsieme(limiti)})
+                            + u' ' + shell::CompongoTesto(sezione, QStringLiteral("ANCHENONRILETTA"), {ignoti}));
+}
+
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.
 struct Uscita

@@ -41,8 +41,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 namespace uscitanonpresamenu {
 
@@ -881,6 +883,175 @@ TEST(AbbandonoRiletto, AnEditGivenUpWithoutAnswer_ToldAsTheReadBackFoundIt)
         ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
         EXPECT_EQ(nuovi.front(), kline::TestoInterruzione(c.chiave, {nome, motivo})) << Traccia(b);
         b.ecu.cancelloRegole();
+    }
+}
+
+} // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// Every parameter record the simulated ECU's memory holds, as the working file writes it
+// (the one the reading marks left out).
+std::vector<double> RecordEcu(BancoGuidato &b)
+{
+    std::vector<double> valori;
+    for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
+        const std::uint16_t parola = b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n));
+        valori.push_back(n == ecu::FileParametri::RecordLetturaDaEcu ? 0
+                                                                    : ecu::ParolaInValore(parola, !ecu::FileParametri::SenzaSegno(n)));
+    }
+    return valori;
+}
+
+// Every parameter record of the working file but the one the reading marks.
+std::vector<double> RecordLavoro(BancoGuidato &b)
+{
+    ecu::FileRecord parametri(b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP"),
+                              ecu::FileRecord::Apertura::Lettura);
+    std::vector<double> valori;
+    for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n)
+        valori.push_back(n == ecu::FileParametri::RecordLetturaDaEcu ? 0 : parametri.Valore(n).value_or(-1e9));
+    return valori;
+}
+
+// A leaving with Yes whose write the ECU does not answer, then read back. The simulated ECU
+// carries out the write (or not) and leaves the read-back unanswered or refuses it: what it
+// holds of the set is unknown, and the leaving says so, naming the set and why, and how to
+// learn it; the working file keeps the values the ECU last confirmed, never called what the
+// ECU holds. For contrast, a write neither carried out nor answered whose read-back finds it
+// missing: not taken, the working file equal to the ECU. The MAP and throttle screens write
+// only on leaving; the tank's leaving sends its set again after the edit was taken (its read
+// answer carries one byte more). The changeover and self-adaptivity screens write each edit as
+// it is made and their leaving (Yes) only saves: they tell the edit whose write went
+// unanswered and whose read-back was refused (a refusal keeps the link up, so no read of the
+// set follows it). The installation screen ends its leaving itself.
+TEST(UscitaNonRiletta, AWriteNotAnsweredAndNotReadBack_TheLeavingTellsItAsUnknown_TheFileKeepsTheLastConfirmed)
+{
+    enum class Rilettura { Risposta, Silenzio, Rifiuto };
+    struct CasoUscita
+    {
+        const char *nome;
+        Qt::Key opzione;
+        const char *schermo;
+        std::uint8_t lid;
+        bool (*cambio)(platform::Form &);
+        QString (*nomeVoce)(platform::Form &);   // the LID's name when null
+        bool eseguita;                           // the ECU carries out the write it does not answer
+        Rilettura rilettura;
+        const char *chiave;                      // [INTERRUZIONI] key of the leaving's message
+        // The write that goes unanswered is the edit's own, as it is made; otherwise the
+        // leaving's, the change made (and taken, where the screen writes it at once) first.
+        bool scritturaDellaModifica = false;
+        // The reads of the set the screen makes, once the link is up again, before the
+        // read-back.
+        int letturePrima = 0;
+        // The working parameter file cannot be written: the message gives why, and the
+        // ECU-changed mark stays clear, the ECU having confirmed nothing.
+        bool nonSalvato = false;
+        const char *domanda = "SEGNALAZIONE_55";   // the leaving's question ([SEGNALAZIONI])
+    };
+    using R = Rilettura;
+    const CasoUscita casi[] = {
+        {"throttle, read-back unanswered", Qt::Key_F4, "T_TPS", 0xCC, &CambioTPS, nullptr, true, R::Silenzio,
+         "USCITANONRILETTA"},
+        {"MAP, read-back unanswered", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, nullptr, true, R::Silenzio,
+         "USCITANONRILETTA"},
+        {"MAP, read-back unanswered, the working file not written", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, nullptr, true,
+         R::Silenzio, "USCITANONRILETTANONSALVATA", false, 0, true},
+        {"tank, read-back unanswered", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio, nullptr, true, R::Silenzio,
+         "USCITANONRILETTA", false, 1},
+        {"changeover, the edit's write unanswered, its read-back refused", Qt::Key_F8, "Commutazione", 0xC3,
+         &CambioCommutazione, &NomeCommutazione, true, R::Rifiuto, "USCITANONRILETTA", true, 1},
+        {"installation, read-back unanswered", Qt::Key_F1, "T_Impianto", 0xC5, &CambioCilindrata, nullptr, true,
+         R::Silenzio, "USCITANONRILETTA", false, 0, false, "SEGNALAZIONE_85"},
+        // Once the link is up again the self-adaptivity reads its 49 rows (0x10 to 0x40) first:
+        // a row its write changed would be read there, so this write is not carried out.
+        {"self-adaptivity, the row's write unanswered, its read-back refused", Qt::Key_F12, "Arricchim", 0xBC,
+         &CambioRigaArricchimento, &NomeRigaArricchimentoPrima, false, R::Rifiuto, "USCITANONRILETTA", true, 49},
+        {"MAP, not held", Qt::Key_F6, "T_MAP", 0xD9, &CambioMap, nullptr, false, R::Risposta, "USCITANONPRESA"},
+    };
+    for (const CasoUscita &c : casi) {
+        SCOPED_TRACE(c.nome);
+        BancoGuidato b;
+        ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
+        const QString salvati = kline::TestoInterruzione("USCITANONPRESA").section(QStringLiteral("%1"), 0, 0);
+        const QString motivo = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
+        const auto guasto = [&] {
+            if (c.eseguita)
+                b.ecu.aggiungoRegola({0x3B, c.lid, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+            else
+                b.ecu.aggiungoServizio(0x3B, c.lid, [](ecusim::EcuSimulata &, const QByteArray &) {
+                    return std::optional<QByteArray>();
+                });
+        };
+        // The read-back, once the write is given up.
+        const auto rilettura = [&] {
+            ASSERT_TRUE(b.Avanzo(60000, [] { return !kline::stato().Riletture.isEmpty(); })) << Traccia(b);
+            const auto letture = [&] {
+                return std::count_if(b.ecu.richieste.begin(), b.ecu.richieste.end(), [&](const QByteArray &r) {
+                    return r.startsWith(QByteArray(1, char(0x21)) + char(c.lid));
+                });
+            };
+            const auto prima = letture();
+            if (c.rilettura == R::Silenzio)
+                b.ecu.aggiungoRegola({0x21, c.lid, ecusim::TipoGuasto::Silenzio, 0, c.letturePrima, 1});
+            else if (c.rilettura == R::Rifiuto)
+                b.ecu.aggiungoRegola({0x21, c.lid, ecusim::TipoGuasto::Negativa, 0x22, c.letturePrima, 1});
+            ASSERT_TRUE(b.Avanzo(60000, [&] { return letture() > prima && kline::stato().Riletture.isEmpty(); }))
+                << "read back: " << Traccia(b);
+        };
+        std::vector<double> confermati;
+        if (c.scritturaDellaModifica) {
+            confermati = RecordEcu(b);
+            guasto();
+            ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+            ASSERT_NO_FATAL_FAILURE(rilettura());
+            ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+        } else {
+            ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+            ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+            confermati = RecordEcu(b);
+            guasto();
+        }
+        const QString nome = c.nomeVoce ? c.nomeVoce(*b.Fronte()) : kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(c.lid));
+        const qsizetype detti = b.domande.size();
+        const QString file = b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP");
+        {
+            std::optional<provasalvataggio::GuastoSuFile> bloccato;
+            if (c.nonSalvato)
+                bloccato.emplace(provasalvataggio::Guasto::CartellaBloccata, file);
+            b.Tasto(Qt::Key_Escape);
+            if (!c.scritturaDellaModifica) {
+                ASSERT_NO_FATAL_FAILURE(rilettura());
+            }
+            ASSERT_TRUE(b.Avanzo(180000, [&] {
+                return shell::MenuCaricato() && b.NomeFronte().isEmpty() && b.domande.size() > detti + 1;
+            })) << Traccia(b);
+        }
+        b.ecu.cancelloRegole();
+        // The question, then the leaving's one message.
+        const QStringList nuovi = b.domande.mid(detti);
+        ASSERT_EQ(nuovi.size(), 2) << nuovi.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(nuovi.front(), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QString::fromLatin1(c.domanda)));
+        const QString detto = nome + QStringLiteral(" (") + motivo + u')';
+        if (c.nonSalvato) {
+            const QString perche = provasalvataggio::Motivo(provasalvataggio::Guasto::CartellaBloccata, file);
+            EXPECT_TRUE(nuovi.back().startsWith(kline::TestoInterruzione(c.chiave).section(QStringLiteral("%1"), 0, 0) + detto))
+                << nuovi.back().toStdString();
+            EXPECT_TRUE(nuovi.back().contains(perche)) << nuovi.back().toStdString();
+            EXPECT_FALSE(shell::stato().ParametriModificati);
+        } else {
+            EXPECT_EQ(nuovi.back(), kline::TestoInterruzione(c.chiave, {detto})) << nuovi.back().toStdString();
+        }
+        if (c.rilettura != R::Risposta) {
+            EXPECT_FALSE(nuovi.back().contains(salvati)) << nuovi.back().toStdString();
+        }
+        if (!c.eseguita)
+            EcuUgualeAlFile(b);
+        // The working file keeps the values the ECU last confirmed.
+        const std::vector<double> nelFile = RecordLavoro(b);
+        for (std::size_t n = 0; n < nelFile.size(); ++n)
+            EXPECT_EQ(nelFile[n], confermati[n]) << "record " << n + 1;
     }
 }
 

@@ -451,9 +451,9 @@ void Arricchim::Si()
     // What the ECU did not take; otherwise a row it never confirmed, found in it by the
     // read-back of a write given up without an answer.
     if (!nonPresi.vuoto())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONPRESA", {nonPresi.Testo()}));
-    else if (const ElencoPerMotivo trovati = scritture_.TrovatiSenzaConferma(); !trovati.vuoto())
-        kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {trovati.Testo()}));
+        DicoUscitaNonPresa(scritture_, nonPresi, false);
+    else
+        DicoUscitaNonConfermata(scritture_.TrovatiSenzaConferma());
 }
 
 void Arricchim::Uscita()

@@ -863,8 +863,7 @@ void T_Impianto::FineUscita(ScrittureVideata::EsitoUscita esito)
     // Outside the guided installation, a write given up without an answer that the read-back
     // found in the ECU: the ECU holds the values shown, but never confirmed them.
     if (!daDire && esito.rilettaTenuta)
-        if (const ElencoPerMotivo nonConfermati = scritture_.NonConfermatiUscita(); !nonConfermati.vuoto())
-            kline::AvvisoInterruzione(kline::TestoInterruzione("USCITANONCONFERMATA", {nonConfermati.Testo()}));
+        DicoUscitaNonConfermata(scritture_.NonConfermatiUscita());
 }
 
 bool T_Impianto::InvioScritture()

@@ -15,6 +15,7 @@
 #include "ecu/sensors/TaraturaTPS.h"
 #include "kline/Collegamento.h"
 #include "kline/ListeSeguite.h"
+#include "kline/RisposteNegative.h"
 #include "screens/GuastiSalvataggio.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/sensors/ScrittureNonPrese.h"
@@ -318,6 +319,80 @@ TEST_F(LineaTPS, TheLeavingOfASaveThatFailedWithNoReason_NamesTheFileNotSaved)
         EXPECT_TRUE(shell::UltimoErroreFile().isEmpty()) << "the reason is used up";
     }
     EXPECT_FALSE(screens::MotivoNonSalvato(true, Parametri()).has_value());
+}
+
+// A leaving's sets whose ECU values are unknown (given up without an answer, not read back)
+// are told in their own words, never as saved with what the ECU holds: alone, or after the
+// message of the sets the ECU did not take, each group in its words; saved or not, in the
+// guided installation or not. The kind, not the reason's words, sorts them: a known set and
+// an unknown one of the same reason stay apart.
+TEST_F(LineaTPS, TheLeavingTellsTheSetsNotReadBackAsUnknown_EachGroupInItsWords)
+{
+    using screens::ElencoPerMotivo;
+    const QString rifiutata = kline::TestoRispostaNegativa(0x22);
+    const QString tentativi = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
+    const QString perche = QStringLiteral("the disk is full");
+    const ElencoPerMotivo::Gruppo noto{rifiutata, {QStringLiteral("TPS")}, false};
+    const ElencoPerMotivo::Gruppo notoSilenzio{tentativi, {QStringLiteral("MAP")}, false};
+    const ElencoPerMotivo::Gruppo ignoto{tentativi, {QStringLiteral("lambda"), QStringLiteral("RPM")}, true};
+    const QString detto = QStringLiteral("TPS (") + rifiutata + u')';
+    const QString dettoIgnoto = QStringLiteral("lambda, RPM (") + tentativi + u')';
+    const auto T = [](const char *chiave, const QStringList &valori) { return kline::TestoInterruzione(chiave, valori); };
+    const QString anche = T("ANCHENONRILETTA", {dettoIgnoto});
+    struct Caso
+    {
+        const char *nome;
+        std::vector<ElencoPerMotivo::Gruppo> gruppi;
+        bool guidataFinita;
+        bool salvato;
+        QString atteso;
+    };
+    const Caso casi[] = {
+        {"not taken", {noto}, false, true, T("USCITANONPRESA", {detto})},
+        {"unknown", {ignoto}, false, true, T("USCITANONRILETTA", {dettoIgnoto})},
+        {"both", {noto, ignoto}, false, true, T("USCITANONPRESA", {detto}) + u' ' + anche},
+        {"a known and an unknown set of one reason", {notoSilenzio, ignoto}, false, true,
+         T("USCITANONPRESA", {QStringLiteral("MAP (") + tentativi + u')'}) + u' ' + anche},
+        {"unknown, not saved", {ignoto}, false, false, T("USCITANONRILETTANONSALVATA", {dettoIgnoto, perche})},
+        {"both, not saved", {noto, ignoto}, false, false, T("USCITANONSALVATA", {detto, perche}) + u' ' + anche},
+        {"guided, not taken", {noto}, true, true, T("GUIDATANONPRESA", {detto})},
+        {"guided, unknown", {ignoto}, true, true, T("GUIDATANONRILETTA", {dettoIgnoto})},
+        {"guided, both", {noto, ignoto}, true, true, T("GUIDATANONPRESA", {detto}) + u' ' + anche},
+    };
+    QWidget finestra;
+    const screens::ScrittureVideata scritture(finestra, shell::CodiceVideata::T_TPS, {});
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        shell::AzzeroErroreFile();
+        if (!c.salvato)
+            shell::RegistroErroreFile(perche);
+        avvisi.clear();
+        const ElencoPerMotivo nonPresi{c.gruppi};
+        screens::DicoUscitaNonPresa(scritture, nonPresi, c.guidataFinita, screens::MotivoNonSalvato(c.salvato, Parametri()));
+        ASSERT_EQ(avvisi.size(), 1) << avvisi.join(u'\n').toStdString();
+        EXPECT_EQ(avvisi[0], c.atteso);
+    }
+    // What the ECU holds of the writes not confirmed while it holds the values shown, alike.
+    const ElencoPerMotivo::Gruppo tenuto{tentativi, {QStringLiteral("TPS")}, false};
+    const QString dettoTenuto = QStringLiteral("TPS (") + tentativi + u')';
+    struct CasoConfermati
+    {
+        const char *nome;
+        std::vector<ElencoPerMotivo::Gruppo> gruppi;
+        QStringList attesi;
+    };
+    const CasoConfermati confermati[] = {
+        {"nothing", {}, {}},
+        {"held", {tenuto}, {T("USCITANONCONFERMATA", {dettoTenuto})}},
+        {"unknown", {ignoto}, {T("USCITANONRILETTA", {dettoIgnoto})}},
+        {"both", {tenuto, ignoto}, {T("USCITANONCONFERMATA", {dettoTenuto}) + u' ' + anche}},
+    };
+    for (const CasoConfermati &c : confermati) {
+        SCOPED_TRACE(c.nome);
+        avvisi.clear();
+        screens::DicoUscitaNonConfermata(ElencoPerMotivo{c.gruppi});
+        EXPECT_EQ(avvisi, c.attesi);
+    }
 }
 
 // Whether the leaving has something to tell is decided on the sets not taken, not on their
