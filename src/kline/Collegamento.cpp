@@ -166,6 +166,7 @@ void RegistroIdentita(const IdentitaCentralina &identita)
 {
     auto &s = stato();
     s.IdentificazioneECU = identita;
+    s.UltimaIdentificata = IdentitaMemorizzata{identita.CodiceHardware, identita.Matricola, identita.Codice77};
     s.VersioneSoftware = VersioneSoftwareDa(identita.SoftwareCentralina);
     s.LivelloCaricatore = LivelloCaricatoreDa(identita.VersioneCaricatore);
 

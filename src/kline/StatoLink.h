@@ -184,6 +184,9 @@ struct StatoLink
 
     IdentitaCentralina IdentificazioneECU;
     IdentitaMemorizzata IdentitaPrecedente;
+    // The ECU identified last: a lost link forgets the identity, not which ECU was on the
+    // line, so that what is said of that ECU while the link is rebuilt still speaks of it.
+    std::optional<IdentitaMemorizzata> UltimaIdentificata;
     int VersioneSoftware = 0;
     int LivelloCaricatore = 0;
     int TipoProdottoECU = 0;

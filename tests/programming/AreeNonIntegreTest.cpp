@@ -89,6 +89,7 @@ TEST(AreeNonIntegre, TheMarkStaysUntilEveryErasedAreaIsWrittenBack)
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
         ecu::statoProgrammazione().reset();
+        kline::stato().UltimaIdentificata.reset();
         int cambi = 0;
         bool segnata = false;
         ecu::OsservoEcuNonIntegra([&] {
@@ -135,6 +136,10 @@ void Collego(Ecu e)
     kline::StatoLink &l = kline::stato();
     l.IdentificazioneRicevuta = e != Ecu::Ignota;
     l.IdentificazioneECU = e != Ecu::Ignota ? IdentitaDi(e) : kline::IdentitaCentralina();
+    // As the identification answer leaves it: the link's loss keeps who was met last.
+    if (e != Ecu::Ignota)
+        l.UltimaIdentificata = kline::IdentitaMemorizzata{l.IdentificazioneECU.CodiceHardware,
+                                                          l.IdentificazioneECU.Matricola, l.IdentificazioneECU.Codice77};
 }
 
 ecu::IdentitaEcu Marca(Ecu e)
@@ -183,7 +188,7 @@ TEST(AreeNonIntegre, TheMarkBelongsToTheEcuErased_AWriteIntoAnotherClearsNothing
         {"two ECUs marked: the one connected as it stands, the other named",
          {{"A's parameters erased", Ecu::A, cancello(FineParametri, 804), {P, 0}, 0, {collegata}},
           {"B erased whole", Ecu::B, cancello(ecu::FineFlashTotale, 1024), {P, PCS}, 0, {collegata, nominata("SN000000001")}},
-          {"the link down", Ecu::Ignota, nulla, {P, PCS}, 0, {nominata("SN000000001"), nominata("SN000000002")}},
+          {"the link down: B was on the line last", Ecu::Ignota, nulla, {P, PCS}, 0, {collegata, nominata("SN000000001")}},
           {"B back, its erase refused", Ecu::B, rifiutato(1024), {P, 0}, 0, {nominata("SN000000001")}},
           {"A's erase refused late", Ecu::A, rifiutato(804), {P, 0}, 0, {collegata}}}},
         {"a refused erase takes off only what it marked in the ECU it was sent to",
@@ -197,18 +202,20 @@ TEST(AreeNonIntegre, TheMarkBelongsToTheEcuErased_AWriteIntoAnotherClearsNothing
          {{"erased before any identity", Ecu::Ignota, cancello(FineParametri, 164), {0, 0}, P, {collegata}},
           {"A written whole", Ecu::A, scritto(ecu::FineFlashTotale), {0, 0}, P, {nominata("-")}},
           {"A erased", Ecu::A, cancello(ecu::FineFlashTotale, 104), {PCS, 0}, P, {collegata, nominata("-")}},
-          {"a write while no identity is received", Ecu::Ignota, scritto(ecu::FineFlashTotale), {PCS, 0}, 0,
-           {nominata("SN000000001")}}}},
+          {"a write while no identity is received: A was on the line last", Ecu::Ignota, scritto(ecu::FineFlashTotale),
+           {PCS, 0}, 0, {collegata}}}},
     };
     kline::AzzeroIdentificazione();
     const auto via = qScopeGuard([] {
         ecu::OsservoEcuNonIntegra({});
         ecu::statoProgrammazione().reset();
         kline::AzzeroIdentificazione();
+        kline::stato().UltimaIdentificata.reset();
     });
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
         ecu::statoProgrammazione().reset();
+        kline::stato().UltimaIdentificata.reset();
         int cambi = 0;
         ecu::OsservoEcuNonIntegra([&] { ++cambi; });
         const auto segnate = [] {

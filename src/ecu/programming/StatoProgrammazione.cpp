@@ -168,7 +168,9 @@ void OsservoEcuNonIntegra(std::function<void()> osservatore)
 
 QString TestoEcuNonIntegra()
 {
-    const IdentitaEcu collegata = EcuCollegata();
+    // While the link is rebuilt (a run's resets, a time-out) or offline, the ECU on the line
+    // is the one identified last.
+    const IdentitaEcu collegata = EcuCollegata() ? EcuCollegata() : kline::stato().UltimaIdentificata;
     QStringList parti;
     if (AreeNonIntegreDi(collegata) != 0)
         parti << shell::TestoSegnalazioni("SEGNALAZIONE_86");

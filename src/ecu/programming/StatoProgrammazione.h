@@ -118,8 +118,9 @@ void SegnoAreaScritta(std::uint32_t inizio, std::uint32_t fine);
 // The one observer of that state (the main window's status line); an empty function lets it go.
 void OsservoEcuNonIntegra(std::function<void()> osservatore);
 // The words of that state, for every way out of a run and for the status line: the ECU
-// connected as [SEGNALAZIONI] "SEGNALAZIONE_86", every other ECU marked named by its serial
-// number with "SEGNALAZIONE_87" ("-" for one without); empty while every ECU is whole.
+// connected (while no identity is received, the one identified last) as [SEGNALAZIONI]
+// "SEGNALAZIONE_86", every other ECU marked named by its serial number with "SEGNALAZIONE_87"
+// ("-" for one without); empty while every ECU is whole.
 QString TestoEcuNonIntegra();
 // Every way out of a run (the save screen's, the programming and update screens', the switch
 // to offline, the program's end) tells it with this box while the state is set; nothing
