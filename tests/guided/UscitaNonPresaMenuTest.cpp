@@ -708,6 +708,9 @@ TEST(UscitaAttuatori, TheRestoreNotTaken_ToldAtOnceByTheSetsName_TheScreenStaysS
         const char *dettoUscita;    // [TestAttuatori] key the leaving is told with; none: it closes
         // After the edit taken, a second one the ECU refuses (injector 3 left out too).
         bool secondaRifiutata = false;
+        // The ECU refuses the restore for good: leaving again, the installer closes the screen
+        // with the settings the ECU holds (No).
+        bool rifiutoPerSempre = false;
     };
     const CasoAttuatori casi[] = {
         {"refused", Modo::Rifiutata, false, "NONPRESA", nullptr},
@@ -718,6 +721,10 @@ TEST(UscitaAttuatori, TheRestoreNotTaken_ToldAtOnceByTheSetsName_TheScreenStaysS
          "RIPRISTINONONPRESO"},
         {"refused after an edit was taken and a second one refused", Modo::RifiutataDopoConferma, false, nullptr,
          "RIPRISTINONONPRESO", true},
+        {"refused for good after an edit was taken: No leaves", Modo::RifiutataDopoConferma, false, nullptr,
+         "RIPRISTINONONPRESO", false, true},
+        {"unanswered for good: No leaves", Modo::SenzaRisposta, false, "NONRILETTA", "RIPRISTINONONCONFERMATO", false,
+         true},
     };
     using Impostazioni = std::optional<std::pair<int, int>>;
     const Impostazioni lette = std::pair{0x0F, 7}, modificate = std::pair{0x0D, 7};
@@ -752,7 +759,7 @@ TEST(UscitaAttuatori, TheRestoreNotTaken_ToldAtOnceByTheSetsName_TheScreenStaysS
         // The simulated ECU carries out a write it leaves unanswered.
         EXPECT_EQ(ecu.impostazioniScritte, c.modo == Modo::Rifiutata ? Impostazioni{} : modificate);
         if (c.modo == Modo::RifiutataDopoConferma)
-            b.ecu.aggiungoRegola({0x3B, 0xCD, tipo, 0x22, 0, c.secondaRifiutata ? 2 : 1});
+            b.ecu.aggiungoRegola({0x3B, 0xCD, tipo, 0x22, 0, c.rifiutoPerSempre ? -1 : c.secondaRifiutata ? 2 : 1});
         if (c.secondaRifiutata) {
             detti = b.domande.size();
             ASSERT_NO_FATAL_FAILURE(b.Premo(t->Iniettore(2)));
@@ -810,12 +817,45 @@ TEST(UscitaAttuatori, TheRestoreNotTaken_ToldAtOnceByTheSetsName_TheScreenStaysS
             EXPECT_EQ(ecu.impostazioniScritte, lette) << "carried out without an answer";
         }
 
-        // Leaving again, the ECU answering: the settings read at the opening back, the menu.
+        // Leaving again asks first, opening on staying (Cancel): the screen stays, nothing sent.
+        const QString domanda = shell::CompongoTesto(QStringLiteral("TestAttuatori"), QStringLiteral("DOMANDARIPRISTINO"),
+                                                     {nome + QStringLiteral(" (") + motivo + u')'});
+        const auto scritture = [&b] {
+            return std::count_if(b.ecu.richieste.begin(), b.ecu.richieste.end(),
+                                 [](const QByteArray &r) { return r.startsWith("\x3B\xCD"); });
+        };
+        qsizetype inviate = scritture();
+        b.risposta = [](const QString &) { return shell::Risposta::Annulla; };
+        detti = b.domande.size();
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(b.Avanzo(5000, [&] { return b.domande.size() > detti && Libero(b); })) << Traccia(b);
+        ASSERT_EQ(b.domande.size(), detti + 1) << nuovi(detti);
+        EXPECT_EQ(b.domande.back(), domanda);
+        EXPECT_EQ(b.predefiniti.back(), 2) << "opens on staying";
+        EXPECT_EQ(b.NomeFronte(), QStringLiteral("TestAttuatori"));
+        EXPECT_EQ(scritture(), inviate) << "Cancel sends nothing";
+        if (c.rifiutoPerSempre) {
+            // The ECU refusing or silent for good: No closes the screen, the ECU keeping what it holds.
+            const Impostazioni tenute = ecu.impostazioniScritte;
+            b.risposta = [](const QString &) { return shell::Risposta::No; };
+            detti = b.domande.size();
+            b.Tasto(Qt::Key_Escape);
+            ASSERT_TRUE(AlMenu(b, 20000)) << Traccia(b);
+            ASSERT_EQ(b.domande.size(), detti + 1) << nuovi(detti);
+            EXPECT_EQ(b.domande.back(), domanda);
+            EXPECT_EQ(scritture(), inviate) << "No sends nothing";
+            EXPECT_EQ(ecu.impostazioniScritte, tenute);
+            continue;
+        }
+        // Yes, the ECU answering: the settings read at the opening back, the menu.
         b.ecu.cancelloRegole();
+        b.risposta = {};
         detti = b.domande.size();
         b.Tasto(Qt::Key_Escape);
         ASSERT_TRUE(AlMenu(b, 60000)) << Traccia(b);
-        EXPECT_EQ(b.domande.size(), detti) << nuovi(detti);
+        ASSERT_EQ(b.domande.size(), detti + 1) << nuovi(detti);
+        EXPECT_EQ(b.domande.back(), domanda);
+        EXPECT_GT(scritture(), inviate) << "sent again";
         EXPECT_EQ(ecu.impostazioniScritte, lette);
     }
 }

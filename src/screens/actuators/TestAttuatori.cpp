@@ -577,6 +577,20 @@ void TestAttuatori::EseguoAzione()
         InvioStopUscita();
         return;
     }
+    if (ripristinoNonPreso_) {
+        // The restore was not taken last time: the installer chooses whether it goes again,
+        // the screen closes with the settings the ECU holds, or stays. The question opens on
+        // staying.
+        const int risposta =
+            shell::VisualizzoMessaggio(Testo(QStringLiteral("DOMANDARIPRISTINO"), {scritture_.InsiemiNonPresi().Testo()}),
+                                       shell::Tasti::SiNoAnnulla | shell::Tasti::IconaDomanda, titolo, 2);
+        if (risposta == shell::Risposta::No) {
+            TornoAlMenu();
+            return;
+        }
+        if (risposta != shell::Risposta::Si)
+            return;
+    }
     RipristinoImpostazioni();
 }
 
@@ -611,7 +625,8 @@ void TestAttuatori::RipristinoImpostazioni()
             // the screen.
             const EsitoScrittura esito = scritture_.Esito(ChiaveImpostazioni);
             const bool rifiutato = esito == EsitoScrittura::Rifiutata;
-            if (!e.inviato || (!rifiutato && esito != EsitoScrittura::SenzaRisposta)) {
+            ripristinoNonPreso_ = e.inviato && (rifiutato || esito == EsitoScrittura::SenzaRisposta);
+            if (!ripristinoNonPreso_) {
                 TornoAlMenu();
                 return;
             }

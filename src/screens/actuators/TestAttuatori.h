@@ -114,6 +114,9 @@ private:
     bool forseAttivo_ = false;
     // The leaving's stop is in flight.
     bool stopUscita_ = false;
+    // The last leaving's restore of the settings was not taken (refused, or never answered):
+    // the next leaving asks first, so that an ECU refusing it for good never holds the screen.
+    bool ripristinoNonPreso_ = false;
     // The pending actions the timer runs once the link can send: leaving, a stop.
     static constexpr int AzioneUscita = 99, AzioneStop = 5;
     // Answers to the stop lost in a row, and the action that sends it again once the link is up.
