@@ -83,6 +83,9 @@ struct Caso
     // injection time it derived): the ECU takes them only when the saved set is written back,
     // which the program keeps offered.
     std::function<std::map<int, double>(BancoGuidato &)> soloNelFile = {};
+    // With soloNelFile: the words the leaving's message ends with, telling the installer that
+    // those records wait in the working files for the write-back and how to make it.
+    std::function<QString()> inAttesa = {};
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -502,6 +505,16 @@ std::map<int, double> PuntiCorsaLight(BancoGuidato &b)
     return punti;
 }
 
+// The light map's leaving tells that the run's petrol points and minimum injection time wait
+// in the working files for the write-back.
+QString AttesaCorsaLight()
+{
+    const QString sezione = QStringLiteral("MappaLight");
+    return shell::CompongoTesto(sezione, QStringLiteral("ATTESARISCRITTURA"),
+                                {shell::LeggoTesto(sezione, QStringLiteral("ACQUISIZIONE.0")) + QStringLiteral(", ")
+                                 + shell::LeggoTesto(sezione, QStringLiteral("ACQUISIZIONE.1"))});
+}
+
 QString NomeLineaLight(platform::Form &)
 {
     return kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(0xD0));
@@ -585,6 +598,12 @@ TEST_P(UscitaNonPresaMenu, TheScreenClosesNamingTheSetAndWhy_TheWorkingFilesEqua
     }
     EcuUgualeAlFile(b, c.soloNelFile(b));
     EXPECT_TRUE(shell::stato().ParametriModificati) << "the saved set offered for the write-back";
+    // The leaving's message says so, and how the write-back is made: F4 opens the save screen.
+    if (c.inAttesa) {
+        EXPECT_TRUE(nuovi.back().endsWith(QStringLiteral("\n\n") + c.inAttesa())) << nuovi.back().toStdString();
+    }
+    b.Tasto(Qt::Key_F4);
+    EXPECT_TRUE(b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); })) << Traccia(b);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -660,9 +679,9 @@ INSTANTIATE_TEST_SUITE_P(
         // ended with its line in the ECU, the leaving's write of that line refused or never
         // answered.
         Caso{"LightMap_Refused", Qt::Key_F11, "MappaLight", 0xD0, {}, Modo::Rifiutata, &NomeLineaLight, {}, false,
-             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight},
+             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight, &AttesaCorsaLight},
         Caso{"LightMap_Unanswered", Qt::Key_F11, "MappaLight", 0xD0, {}, Modo::SenzaRisposta, &NomeLineaLight, {}, false,
-             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight}),
+             "SEGNALAZIONE_55", &CorsaLight, &PuntiCorsaLight, &AttesaCorsaLight}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 // The MAP screen left with Yes while the working parameter file cannot be written: told, and

@@ -10,6 +10,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -97,13 +98,18 @@ bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
     return true;
 }
 
-bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni)
+namespace {
+
+// The save of SalvoParametriLight, with what it put into the parameter file alone.
+std::optional<AcquisizioniSoloNelFile> SalvoLight(const QString &fileParametri, const QString &fileMappe,
+                                                  bool conAcquisizioni)
 {
     const bool conParametri = shell::EsisteFile(fileParametri), conMappe = shell::EsisteFile(fileMappe);
     if (!conParametri && !conMappe) {
         shell::RegistroErroreFile(shell::CausaFile::FileMancante(shell::PercorsoNativo(fileParametri)));
-        return false;
+        return std::nullopt;
     }
+    AcquisizioniSoloNelFile soloNelFile;
     std::vector<Scrittura> parametriScritti, righeScritte;
     try {
         const ValoriLight v = ValoriDaScrivere(parametri(), true);
@@ -122,7 +128,10 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
             if (const auto tmin = statoLight().TOnMinCutOffLight) {
                 const int record = RecordGiri[CampoGiri::TOnMinCutOff];
                 parametriScritti.push_back({record, InParola(record, *tmin)});
+                soloNelFile.tempoMinimo = conParametri;
             }
+            soloNelFile.puntiBenzina =
+                conParametri && std::find(b.Acquisito.begin(), b.Acquisito.end(), true) != b.Acquisito.end();
         }
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight, v.M);
         AggiungoMezze(righeScritte, FileMappe::PrimaRigaLight + 2, v.Q);
@@ -131,7 +140,7 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
         // The records checked here are all of the parameter file; a value of the line itself
         // names the file the save starts with.
         RegistroValore(conParametri ? fileParametri : fileMappe, e);
-        return false;
+        return std::nullopt;
     }
     // Each existing file is written into a copy; the copies take their files' places only
     // when all are complete.
@@ -156,10 +165,10 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
         const bool parametriSostituiti = !parametriCopia || parametriCopia->sostituisco();
         // The copy that could not take its file's place has named the file with its reason.
         if (!parametriSostituiti || (mappeCopia && !mappeCopia->sostituisco()))
-            return false;
+            return std::nullopt;
     } catch (const ErroreFile &e) {
         RegistroNonScritto(inScrittura, e);
-        return false;
+        return std::nullopt;
     }
 
     shell::StatoShell &s = shell::stato();
@@ -174,7 +183,19 @@ bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe,
         if (conMappe)
             s.MappeModificate = !s.ProceduraGuidataAttiva;
     }
-    return true;
+    return soloNelFile;
+}
+
+} // namespace
+
+bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni)
+{
+    return SalvoLight(fileParametri, fileMappe, conAcquisizioni).has_value();
+}
+
+std::optional<AcquisizioniSoloNelFile> SalvoAcquisizioniLight(const QString &fileParametri, const QString &fileMappe)
+{
+    return SalvoLight(fileParametri, fileMappe, true);
 }
 
 } // namespace ecu

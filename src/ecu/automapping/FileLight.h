@@ -5,6 +5,8 @@
 // records, high half first, in the form of DivisoInMezze.
 #include <QString>
 
+#include <optional>
+
 namespace ecu {
 
 // Reads the set from the parameter file into Valore and ValoreSalvato of ParametriLight:
@@ -26,5 +28,20 @@ bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
 // False, with neither file changed and no copy or flag touched, when neither file exists, a
 // value does not fit its records, or a write fails: the caller tells the installer.
 bool SalvoParametriLight(const QString &fileParametri, const QString &fileMappe, bool conAcquisizioni);
+
+// The run's acquisitions a save put into the parameter file and no light write carries: the
+// ECU gets them only when the saved calibration is written back into it.
+struct AcquisizioniSoloNelFile
+{
+    bool puntiBenzina = false;   // records 289..297, with at least one petrol point taken
+    bool tempoMinimo = false;    // record 373, the minimum injection time the run derived
+
+    bool Nessuna() const { return !puntiBenzina && !tempoMinimo; }
+    bool operator==(const AcquisizioniSoloNelFile &) const = default;
+};
+
+// SalvoParametriLight with the run's acquisitions, saying which of them it put into the
+// parameter file (none when that file is missing); nullopt when it fails.
+std::optional<AcquisizioniSoloNelFile> SalvoAcquisizioniLight(const QString &fileParametri, const QString &fileMappe);
 
 } // namespace ecu

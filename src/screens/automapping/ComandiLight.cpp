@@ -315,15 +315,23 @@ int PercentoDaDeltaPortata(double deltaPortata)
     return int(std::lround((deltaPortata / 1024.0 - 1.0) * 100.0));
 }
 
-bool SalvoRunLight()
+std::optional<ecu::AcquisizioniSoloNelFile> SalvoRunLight()
 {
     const QDir cartella(shell::stato().PercorsoApp);
     shell::AzzeroErroreFile();
-    const bool salvato = ecu::SalvoParametriLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
-                                                  cartella.filePath(QStringLiteral("MAPPA.TMP")), true);
+    const auto salvate = ecu::SalvoAcquisizioniLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
+                                                     cartella.filePath(QStringLiteral("MAPPA.TMP")));
     shell::stato().VideataModificata[OpzioneModiLight] = false;
     ecu::AzzeroCorrezioniLight();
-    return salvato;
+    return salvate;
+}
+
+ecu::AcquisizioniSoloNelFile AcquisizioniInAttesa(const std::optional<ecu::AcquisizioniSoloNelFile> &salvate,
+                                                  bool chiusaSenzaConferma, bool guidata)
+{
+    if (!salvate || !chiusaSenzaConferma || guidata)
+        return {};
+    return *salvate;
 }
 
 int ByteCommutatoreLight()

@@ -3,6 +3,7 @@
 // the option buttons, the second START and the changeover button do to the run state and
 // which instruction or refusal they show. The screen applies the result to its controls
 // (lamps, counters, buttons, messages); nothing here touches a widget or sends a request.
+#include "ecu/automapping/FileLight.h"
 #include "ecu/automapping/StatoLight.h"
 
 #include <QString>
@@ -125,12 +126,21 @@ double DeltaPortataDaPercento(int percento);
 int PercentoDaDeltaPortata(double deltaPortata);
 
 // The exit's save when the installer keeps the run: M, Q, TON min, the petrol points and the
-// run's minimum injection time into "ORBMAPPA.TMP" and "MAPPA.TMP" of the program folder;
-// false when the files were not written, the reason naming the file recorded (the caller
-// tells it, and the line is still written).
+// run's minimum injection time into "ORBMAPPA.TMP" and "MAPPA.TMP" of the program folder,
+// saying which of the run's acquisitions went into the parameter file alone; nullopt when the
+// files were not written, the reason naming the file recorded (the caller tells it, and the
+// line is still written).
 // Either way the mapping-mode editor's unsaved-changes element (tuning option 9) and both
 // slider positions are cleared: the line they refer to is replaced in the ECU.
-bool SalvoRunLight();
+std::optional<ecu::AcquisizioniSoloNelFile> SalvoRunLight();
+
+// What a leaving that kept the run leaves in the working files for the installer to write
+// back, once it has ended: what its save put there alone (salvate; nullopt when the save
+// failed), when the leaving closed the screen itself, the ECU not having confirmed its line,
+// outside the guided installation. Nothing otherwise: the confirmation of the line opens the
+// save screen, and the end of the guided installation has the installer start it again.
+ecu::AcquisizioniSoloNelFile AcquisizioniInAttesa(const std::optional<ecu::AcquisizioniSoloNelFile> &salvate,
+                                                  bool chiusaSenzaConferma, bool guidata);
 
 // The first step of a point (1, 5, 8 on petrol; 100, 110, 120 on gas).
 int PrimaFasePuntoLight(PuntoRunLight punto);

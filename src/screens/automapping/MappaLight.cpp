@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace screens {
@@ -95,6 +96,22 @@ int Chiedo(const char *chiave, int stile, const char *titolo)
 {
     DomandaAperta domanda;
     return shell::VisualizzoMessaggio(TestoSegnalazioni(chiave), stile, TestoSegnalazioni(titolo), 0);
+}
+
+// The run's acquisitions the leaving left in the working files alone, and the way to the
+// write-back that takes them into the ECU: told after the leaving's message, in its box.
+void DicoAcquisizioniInAttesa(const ecu::AcquisizioniSoloNelFile &inAttesa)
+{
+    if (inAttesa.Nessuna())
+        return;
+    const QString sezione = QStringLiteral("MappaLight");
+    QStringList quali;
+    if (inAttesa.puntiBenzina)
+        quali << shell::LeggoTesto(sezione, QStringLiteral("ACQUISIZIONE.0"));
+    if (inAttesa.tempoMinimo)
+        quali << shell::LeggoTesto(sezione, QStringLiteral("ACQUISIZIONE.1"));
+    kline::AvvisoInterruzione(
+        shell::CompongoTesto(sezione, QStringLiteral("ATTESARISCRITTURA"), {quali.join(QStringLiteral(", "))}));
 }
 
 } // namespace
@@ -646,7 +663,22 @@ void MappaLight::TermineUscita(ScrittureVideata::EsitoUscita esito)
         const auto nonSalvato = [this] {
             kline::AvvisoInterruzione(shell::ConMotivoFile(Testo(QStringLiteral("NONSALVATO"))));
         };
-        ConcludoUscita(scritture_, esito, {[] { return SalvoRunLight(); }, nonSalvato, [this] { Chiudo(false); }});
+        // What the save put into the working files alone, and whether the leaving closed the
+        // screen itself (the line not confirmed) rather than leaving it to the confirmation.
+        const bool guidata = sh.ProceduraGuidataAttiva;
+        std::optional<ecu::AcquisizioniSoloNelFile> salvate;
+        bool chiusaSenzaConferma = false;
+        ConcludoUscita(scritture_, esito,
+                       {[&salvate] {
+                            salvate = SalvoRunLight();
+                            return salvate.has_value();
+                        },
+                        nonSalvato,
+                        [this, &chiusaSenzaConferma] {
+                            chiusaSenzaConferma = true;
+                            Chiudo(false);
+                        }});
+        DicoAcquisizioniInAttesa(AcquisizioniInAttesa(salvate, chiusaSenzaConferma, guidata));
         return;
     }
     // The confirmation of the last restore write closes the screen; a restore refused while

@@ -5,6 +5,7 @@
 
 #include "ecu/FileLavoro.h"
 #include "ecu/automapping/DatiLight.h"
+#include "ecu/automapping/FileLight.h"
 #include "support/TempFolder.h"
 #include "shell/Stato.h"
 
@@ -446,7 +447,11 @@ TEST_F(ComandiLight, ExitSave_Record373Written_EditorElementAndSlidersClearedEve
         s.CorrezioniLight = {5, -3};
         shell::stato().VideataModificata[9] = true;
         shell::stato().VideataModificata[10] = true;
-        EXPECT_EQ(SalvoRunLight(), c.esito);
+        const std::optional<ecu::AcquisizioniSoloNelFile> salvate = SalvoRunLight();
+        EXPECT_EQ(salvate.has_value(), c.esito);
+        if (salvate) {
+            EXPECT_EQ(*salvate, (ecu::AcquisizioniSoloNelFile{false, true})) << "record 373, no petrol point taken";
+        }
         EXPECT_FALSE(shell::stato().VideataModificata[9]);
         EXPECT_TRUE(shell::stato().VideataModificata[10]);
         EXPECT_EQ(s.CorrezioniLight, (std::array<int, 2>{0, 0}));
@@ -456,6 +461,73 @@ TEST_F(ComandiLight, ExitSave_Record373Written_EditorElementAndSlidersClearedEve
                       QByteArray("000768"));
         }
     }
+}
+
+// The exit's save says which of the run's acquisitions it put into the parameter file, where
+// only a write-back takes them to the ECU: the petrol points once one is taken, the minimum
+// injection time once the run derived one; nothing without the parameter file (the map file
+// alone written), nothing at all when the save fails.
+TEST_F(ComandiLight, ExitSave_SaysWhichAcquisitionsWentIntoTheParameterFileAlone)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::array<bool, 3> presi;                      // petrol points taken
+        std::optional<double> tmin;
+        const char *tolgo;                              // working file removed first
+        std::optional<ecu::AcquisizioniSoloNelFile> attese;
+    };
+    using A = ecu::AcquisizioniSoloNelFile;
+    const Caso casi[] = {
+        {"three points and the minimum", {true, true, true}, 480.0, nullptr, A{true, true}},
+        {"three points, no minimum", {true, true, true}, std::nullopt, nullptr, A{true, false}},
+        {"one point taken", {true, false, false}, std::nullopt, nullptr, A{true, false}},
+        {"no point, the minimum", {false, false, false}, 480.0, nullptr, A{false, true}},
+        {"nothing of the run", {false, false, false}, std::nullopt, nullptr, A{}},
+        {"the map file alone", {true, true, true}, 480.0, "ORBMAPPA.TMP", A{}},
+        {"the parameter file alone", {true, true, true}, 480.0, "MAPPA.TMP", A{true, true}},
+        {"a minimum that does not fit", {true, true, true}, 70000.0, nullptr, std::nullopt},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        testsupport::TempFolder cartella;
+        shell::stato().PercorsoApp = cartella.path();
+        provaimpianto::CreoFileLavoro(cartella);
+        if (c.tolgo)
+            QFile::remove(cartella.file(QString::fromLatin1(c.tolgo)));
+        for (const auto &[slot, v] : {std::pair{ecu::SlotLight::M, 1000.0}, {ecu::SlotLight::Q, 0.0},
+                                     {ecu::SlotLight::TonMin, 100.0}})
+            p.ParametriLight[std::size_t(slot)].Valore = v;
+        s.AcquisizioniBenzina.Acquisito = c.presi;
+        s.TOnMinCutOffLight = c.tmin;
+        EXPECT_EQ(SalvoRunLight(), c.attese);
+    }
+}
+
+// What the leaving that kept the run leaves for the installer's write-back: what its save put
+// into the working files alone, only when the leaving closed the screen itself outside the
+// guided installation.
+TEST_F(ComandiLight, Leaving_WhatWaitsForTheWriteBack_OnlyWhenClosedWithoutTheConfirmationOutsideTheGuidedInstallation)
+{
+    const ecu::AcquisizioniSoloNelFile tutte{true, true}, punti{true, false}, nessuna{};
+    struct Caso
+    {
+        const char *nome;
+        std::optional<ecu::AcquisizioniSoloNelFile> salvate;
+        bool chiusaSenzaConferma;
+        bool guidata;
+        ecu::AcquisizioniSoloNelFile attese;
+    };
+    const Caso casi[] = {
+        {"the line not taken", tutte, true, false, tutte},
+        {"the line not taken, the points alone", punti, true, false, punti},
+        {"the line confirmed: the save screen follows", tutte, false, false, nessuna},
+        {"the save failed", std::nullopt, true, false, nessuna},
+        {"the guided installation ended", tutte, true, true, nessuna},
+        {"nothing of the run in the files", nessuna, true, false, nessuna},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(AcquisizioniInAttesa(c.salvate, c.chiusaSenzaConferma, c.guidata), c.attese) << c.nome;
 }
 
 // The map question closed without a choice (Esc) cancels the START: the state waits at idle

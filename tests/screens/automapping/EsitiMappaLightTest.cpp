@@ -188,6 +188,57 @@ TEST_F(EsitiMappaLight, AnExitWriteRefusedOrUnanswered_YesSavesTheEcusLine_NoSta
     }
 }
 
+// A whole run kept with Yes: its petrol points and minimum injection time go into the working
+// files alone. When the leaving's write of the line is refused or never answered, the screen
+// closes with the leaving's message and then the notice that those acquisitions wait there
+// for the write-back; when the ECU takes the line, nothing is told and the save screen opens.
+TEST_F(EsitiMappaLight, AWholeRunKept_TheLineNotTaken_ThePointsAndTheMinimumToldWaitingForTheWriteBack)
+{
+    RegistroMenuESalvataggio();
+    struct Caso
+    {
+        const char *nome;
+        std::optional<bool> senzaRisposta;   // the exit write refused or unanswered; taken: none
+    };
+    // The save screen of the last case stays open.
+    const Caso casi[] = {{"refused", false}, {"unanswered", true}, {"taken", std::nullopt}};
+    const QString inAttesa =
+        shell::CompongoTesto(QStringLiteral("MappaLight"), QStringLiteral("ATTESARISCRITTURA"),
+                             {TestoLight("ACQUISIZIONE.0") + QStringLiteral(", ") + TestoLight("ACQUISIZIONE.1")});
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Riparo();
+        light.ImpostoLinea(2048, -1000, 350);
+        light.strada.Avvio();
+        light.fattoreCorrezione = 1024;
+        FileComeEcu();
+        Apro();
+        ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Ultime();
+        ASSERT_TRUE(s.TOnMinCutOffLight) << "the run derived a minimum injection time";
+        const std::uint32_t lineaCorsa = light.M();
+        avvisi.clear();
+        if (c.senzaRisposta)
+            Guasto("3bd0", *c.senzaRisposta);
+        risposta = shell::Risposta::Si;
+        schermo->Esci.Click();
+        ASSERT_TRUE(Avanzo([this] { return Chiusa(); }, 8000)) << Ultime();
+        EXPECT_EQ(light.M(), lineaCorsa) << "the ECU holds the run's line either way";
+        EXPECT_EQ(RecordFile(373), std::round(*s.TOnMinCutOffLight));
+        if (!c.senzaRisposta) {
+            EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
+            EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+        } else {
+            ASSERT_EQ(avvisi.size(), 2) << avvisi.join(u'\n').toStdString();
+            EXPECT_TRUE(avvisi[0].contains(Linea())) << avvisi[0].toStdString();
+            EXPECT_EQ(avvisi[1], inAttesa);
+            EXPECT_NE(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+        }
+        EXPECT_TRUE(shell::stato().ParametriModificati) << "the save screen offered for the write-back";
+        shell::stato().ParametriModificati = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -202,6 +253,9 @@ struct CasoDomande
     const char *avviso;     // [INTERRUZIONI] key of the one notice; nullptr: none
     bool chiusa;
     std::uint32_t lineaEcu; // the M the ECU holds at the end
+    // After the leaving's message, the notice that the run's petrol points wait in the working
+    // files for the write-back.
+    bool puntiInAttesa = false;
 };
 
 // The third petrol point ends and its line goes to the ECU; Esc (or the guided ESCI) at once,
@@ -216,7 +270,7 @@ TEST_F(EsitiMappaLight, LineRefusedDuringTheExitQuestions_ToldOnceWhereTrue)
     namespace R = shell::Risposta;
     const CasoDomande casi[] = {
         {"Yes", false, {R::Si, R::Si}, false, nullptr, true, 3000},
-        {"Yes, the line refused again", false, {R::Si, R::Si}, true, "USCITANONPRESA", true, 2048},
+        {"Yes, the line refused again", false, {R::Si, R::Si}, true, "USCITANONPRESA", true, 2048, true},
         {"No", false, {R::Si, R::No}, false, nullptr, true, 2048},
         {"Cancel", false, {R::Si, R::Annulla}, false, "NONPRESA", false, 2048},
         {"the run kept", false, {R::No}, false, "NONPRESA", false, 2048},
@@ -274,6 +328,16 @@ TEST_F(EsitiMappaLight, LineRefusedDuringTheExitQuestions_ToldOnceWhereTrue)
         if (!c.avviso) {
             EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join(u'\n').toStdString();
         } else {
+            if (c.puntiInAttesa) {
+                ASSERT_EQ(avvisi.size(), 2) << avvisi.join(u'\n').toStdString();
+                EXPECT_EQ(avvisi[1], shell::CompongoTesto(QStringLiteral("MappaLight"),
+                                                          QStringLiteral("ATTESARISCRITTURA"),
+                                                          {TestoLight("ACQUISIZIONE.0")}));
+                ASSERT_EQ(quando.size(), 2u);
+                EXPECT_EQ(quando[1], std::make_pair(false, false)) << "told after the leaving's message";
+                avvisi.removeLast();
+                quando.pop_back();
+            }
             Detto(c.avviso, {Linea()}, false);
             ASSERT_EQ(quando.size(), 1u);
             EXPECT_FALSE(quando[0].first) << "told while a question was open";

@@ -11,6 +11,7 @@
 #include "ecu/live/CollegamentoLive.h"
 #include "ecu/live/DatiLive.h"
 #include "screens/automapping/MappaLight.h"
+#include "screens/shell/SeqFasato.h"
 #include "shell/GestioneVideate.h"
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
@@ -118,6 +119,18 @@ protected:
         return w;
     }
     bool Chiusa() const { return shell::stato().VideataAttiva != shell::CodiceVideata::MappaLight; }
+    // The main menu and a save screen that shows its menu label, as the program has them.
+    static void RegistroMenuESalvataggio()
+    {
+        shell::RegistroVideata(QStringLiteral("SeqFasato"),
+                               [](QWidget *parent) { return std::make_unique<screens::SeqFasato>(parent); });
+        shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
+            auto v = std::make_unique<platform::Form>(parent);
+            for (const char *etichetta : {"LabMenu", "OpzMenu"})
+                (new platform::Label(v.get()))->setObjectName(QLatin1String(etichetta));
+            return v;
+        });
+    }
     static QString TestoLight(const char *chiave)
     {
         return shell::LeggoTesto(QStringLiteral("MappaLight"), QString::fromLatin1(chiave));

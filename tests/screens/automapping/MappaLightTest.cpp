@@ -383,14 +383,7 @@ std::pair<QStringList, std::vector<PuntoRicetta>> RicettaStrada()
 // the run ends with the message the guide quotes, and Yes keeps the line.
 TEST_F(MappaLightVideata, TheSimulatorGuidesLightRoadRun_PlayedAsWritten_EndsWithTheNewMap)
 {
-    // The main menu and a save screen, as the program has them.
-    shell::RegistroVideata(QStringLiteral("SeqFasato"), [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
-    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
-        auto v = std::make_unique<platform::Form>(parent);
-        for (const char *etichetta : {"LabMenu", "OpzMenu"})
-            (new platform::Label(v.get()))->setObjectName(QLatin1String(etichetta));
-        return v;
-    });
+    RegistroMenuESalvataggio();
     const auto [blocco, punti] = RicettaStrada();
     ASSERT_EQ(blocco, QStringList{QStringLiteral("light road on")});
     ASSERT_EQ(punti.size(), 6u);

@@ -37,14 +37,7 @@ protected:
 
 TEST_F(UscitaMappaLight, ARunThroughTheSixPoints_Ends_YesKeepsItInTheFilesAndTheEcu_ThenTheSaveScreen)
 {
-    // The main menu and a save screen that shows its menu label, as the program has them.
-    shell::RegistroVideata(QStringLiteral("SeqFasato"), [](QWidget *parent) { return std::make_unique<SeqFasato>(parent); });
-    shell::RegistroVideata(QStringLiteral("SalvaORB"), [](QWidget *parent) {
-        auto v = std::make_unique<platform::Form>(parent);
-        for (const char *etichetta : {"LabMenu", "OpzMenu"})
-            (new platform::Label(v.get()))->setObjectName(QLatin1String(etichetta));
-        return v;
-    });
+    RegistroMenuESalvataggio();
     Apro();
     ASSERT_TRUE(Corsa()) << "stopped in state " << s.FaseLight << ": " << Ultime();
     EXPECT_EQ(schermo->Segnalazione1.Caption(), TestoLight("SEGNALAZIONE.6"));
