@@ -487,9 +487,67 @@ bool CorsaLight(BancoGuidato &b)
     return fatta && Fermo(b) && light->ControlloCambiamenti();
 }
 
+// The 32-bit value of a light line write at byte da (M at 2, Q at 6), least significant byte
+// first.
+std::int32_t ValoreLinea(const QByteArray &scrittura, int da)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | std::uint8_t(scrittura.at(da + i));
+    return std::int32_t(v);
+}
+
+// The minimum injection time (ticks) the run must derive, worked out from the road and the
+// line the run started on: the current map, which the run's first line write (the initial
+// correction's) carries as the simulated ECU held it. On gas the loop settles on the road's
+// true factor, so a gas point's flow is the flow of the line the ECU holds meanwhile at the
+// petrol time of its stop, times FattoreVero / 1024; after the accelerated point the line runs
+// through it and the zero-flow point, then through the complete points. The time lies an
+// eighth of the way from the last line's zero-flow time to the time of the smallest flow, at
+// most 4 ms. The last line is the one the simulated ECU holds after the run.
+double TempoMinimoDallaStrada(BancoGuidato &b)
+{
+    const ecusim::LightSimulata &light = b.ecu.light();
+    const ecusim::StradaLight &strada = light.strada;
+    QList<QByteArray> linee;
+    for (const QByteArray &w : light.scritture)
+        if (std::uint8_t(w.at(1)) == 0xD0)
+            linee << w;
+    EXPECT_GE(linee.size(), 4) << "the initial write and one line after each gas point";
+    if (linee.isEmpty())
+        return 0;
+    const double e = std::pow(2.0, shell::edizione().EsponenteLight), tick = shell::edizione().TickCentralina;
+    const double k = strada.fattoreVero / 1024;
+    double m = ValoreLinea(linee.front(), 2), q = ValoreLinea(linee.front(), 6);
+    const auto flusso = [&](double t) { return k * (t * m / e + q); };
+    const auto retta = [&](const std::vector<std::pair<double, double>> &punti) {
+        double n = 0, sx = 0, sy = 0, sxy = 0, sxx = 0;
+        for (const auto &[x, y] : punti) {
+            n += 1, sx += x, sy += y, sxy += x * y, sxx += x * x;
+        }
+        const double d = sx * sx - n * sxx;
+        m = e * (sx * sy - n * sxy) / d;
+        q = (sxy * sx - sy * sxx) / d;
+    };
+    // The gas stops: accelerated, with loads, idle.
+    const auto tempo = [&](int tappa) { return strada.TempoBenzina(strada.tappe[std::size_t(tappa)].map); };
+    const double t2 = tempo(3), t1 = tempo(4), t0 = tempo(5);
+    const double y2 = flusso(t2);
+    retta({{t2, y2}, {std::max(500 / tick, std::min(e * -q / m, t2 / 2)), 0}});
+    const double y1 = flusso(t1);
+    retta({{t2, y2}, {t1, y1}});
+    const double y0 = flusso(t0);
+    retta({{t2, y2}, {t1, y1}, {t0, y0}});
+    EXPECT_EQ(light.M(), std::uint32_t(std::nearbyint(m))) << m;
+    EXPECT_EQ(light.Q(), std::int32_t(std::nearbyint(q))) << q;
+    const double zero = e * -q / m;
+    EXPECT_GT(zero, 0) << "a line that derives a minimum";
+    return std::min(zero + (e * std::min({y0, y1, y2}) / m) / 8, 4000 / tick);
+}
+
 // The run's petrol points as the working file keeps them, records 289 to 297 (for each point
 // its pressure, petrol injection time and engine speed, as the road's stops hold them), and
-// the minimum injection time the run derived in record 373.
+// the minimum injection time in record 373, as the road gives it.
 std::map<int, double> PuntiCorsaLight(BancoGuidato &b)
 {
     const ecusim::StradaLight &strada = b.ecu.light().strada;
@@ -500,8 +558,7 @@ std::map<int, double> PuntiCorsaLight(BancoGuidato &b)
         punti[290 + 3 * k] = std::round(strada.TempoBenzina(tappa.map));
         punti[291 + 3 * k] = tappa.giri;
     }
-    if (const auto tmin = ecu::statoLight().TOnMinCutOffLight)
-        punti[373] = std::round(*tmin);
+    punti[373] = std::round(TempoMinimoDallaStrada(b));
     return punti;
 }
 
