@@ -100,12 +100,12 @@ struct OsservatoreVideate
             if (ScrittureVideata *v = Di(videata))
                 v->Confermata(scrittura);
         };
-        o.NonPrese = [](int videata, const QList<QByteArray> &scritture, kline::MotivoAbbandono motivo,
+        o.NonPrese = [](int videata, const QList<QByteArray> &scritture, int partite, kline::MotivoAbbandono motivo,
                         const QString &testo) {
             ScrittureVideata *v = Di(videata);
             if (!v)
                 return false;
-            v->NonPrese(scritture, motivo == kline::MotivoAbbandono::SenzaRisposta, testo);
+            v->NonPrese(scritture, partite, motivo == kline::MotivoAbbandono::SenzaRisposta, testo);
             return true;
         };
         o.Riletta = [](int videata, const QByteArray &scrittura, kline::EsitoRilettura esito) {
@@ -325,13 +325,18 @@ ElencoPerMotivo ElencoPerMotivo::Ignoti() const
     return DelTipo(*this, true);
 }
 
+bool ScrittureVideata::Ignoto(const Stato &s)
+{
+    return s.esito == EsitoScrittura::SenzaRisposta && s.nonRiletta;
+}
+
 ElencoPerMotivo ScrittureVideata::PerMotivo(const std::function<bool(const Stato &)> &filtro,
                                             const std::function<QString(const Stato &)> &motivoDi) const
 {
     ElencoPerMotivo elenco;
     for (const Stato &s : stati_)
         if (filtro(s))
-            AggiungoAlGruppo(elenco, motivoDi(s), s.esito == EsitoScrittura::SenzaRisposta && s.nonRiletta, Nomi(s));
+            AggiungoAlGruppo(elenco, motivoDi(s), Ignoto(s), Nomi(s));
     return elenco;
 }
 
@@ -366,8 +371,10 @@ ElencoPerMotivo ScrittureVideata::TrovatiSenzaConferma() const
 ElencoPerMotivo ScrittureVideata::NonConfermatiUscita() const
 {
     ElencoPerMotivo elenco;
-    for (const NonConfermata &n : nonConfermatiUscita_)
-        AggiungoAlGruppo(elenco, n.motivo, n.ignota, n.nomi);
+    for (const NonConfermata &n : nonConfermatiUscita_) {
+        const Stato *s = StatoDi(n.scrittura);
+        AggiungoAlGruppo(elenco, n.motivo, s ? Ignoto(*s) : n.comandoIgnoto, n.nomi);
+    }
     return elenco;
 }
 
@@ -566,19 +573,33 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
     Controllo();
 }
 
-void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo)
+void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite, bool senzaRisposta, const QString &motivo)
 {
     QStringList nomi;
     std::vector<std::pair<QByteArray, QStringList>> perScrittura;
     bool ripristino = false;
-    // The link gives up its queue from the write in flight: the writes after it never went,
-    // for the reason of that one.
+    // The link gives up its queue from the write in flight: the writes after it did not go,
+    // for the reason of that one. Given up without an answer, those that went in an earlier
+    // attempt may have reached the ECU as that one may have, for the same reason.
     const QString nonInviata =
         shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"), {motivo});
+    if (senzaRisposta)
+        nonPartite_.clear();
     for (qsizetype i = 0; i < scritture.size(); ++i) {
         const QByteArray &w = scritture[i];
-        const QString &motivoVoce = i == 0 ? motivo : nonInviata;
+        const bool partita = i < partite;
+        const bool primo = senzaRisposta ? partita || partite == 0 : i == 0;
+        const QString &motivoVoce = primo ? motivo : nonInviata;
         Stato *s = StatoDi(w);
+        // A write that went in no attempt of its queue given up without an answer: the ECU
+        // holds what it last confirmed of its set, whatever the read-back finds - the write's
+        // values when they are those, else not the write's.
+        if (senzaRisposta && !partita) {
+            const bool tenuta = s && s->ecu
+                                && (s->ripristino ? s->ecu == s->letto
+                                                  : s->inVolo && s->ecu->Diverse().empty() && s->inVolo->Diverse().empty());
+            nonPartite_.emplace_back(w, tenuta ? kline::EsitoRilettura::Tenuta : kline::EsitoRilettura::NonTenuta);
+        }
         if (!s) {
             // A write of no set of the screen's (a command): named as the link names it.
             const QString nome = kline::NomeInsieme(w);
@@ -650,6 +671,13 @@ void ScrittureVideata::NonConfermataInUscita(const QByteArray &scrittura, const 
 
 void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito)
 {
+    // A write that went in no attempt of its queue: what the ECU holds is known without it.
+    const auto nonPartita = std::find_if(nonPartite_.begin(), nonPartite_.end(),
+                                         [&](const auto &n) { return n.first == scrittura; });
+    if (nonPartita != nonPartite_.end()) {
+        esito = nonPartita->second;
+        nonPartite_.erase(nonPartita);
+    }
     const bool tenuta = esito == kline::EsitoRilettura::Tenuta;
     if (abbandono_) {
         auto &attese = abbandono_->attese;
@@ -685,11 +713,12 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettur
         // confirmed.
         s->nonRiletta = nonRiletta && s->esito == EsitoScrittura::SenzaRisposta;
     }
-    // A leaving's write not read back is named as unknown by the leaving's message.
-    if (fine_ && nonRiletta)
+    // A leaving's command (no set of the screen's keeps it) not read back is named as unknown
+    // by the leaving's message.
+    if (fine_ && nonRiletta && !StatoDi(scrittura))
         for (NonConfermata &n : nonConfermatiUscita_)
             if (n.scrittura == scrittura)
-                n.ignota = true;
+                n.comandoIgnoto = true;
     Aggiorna();
     Controllo();
 }
