@@ -69,19 +69,20 @@ void AggiungoAlGruppo(ElencoPerMotivo &elenco, const QString &motivo, bool ignot
             gruppo->nomi << n;
 }
 
-// A leaving's message over a list that may hold sets whose ECU values are unknown: the known
-// sets in the words noti gives them (with their list's text), the unknown ones in their own -
-// soloIgnoti when they are alone, after the others' message with ANCHENONRILETTA otherwise.
-QString TestoConIgnoti(const ElencoPerMotivo &elenco, const std::function<QString(const QString &)> &noti,
-                       const std::function<QString(const QString &)> &soloIgnoti)
+// A leaving's message over a list that may hold sets whose ECU values are unknown, filled with
+// the lists and the values after them: the known sets in the words of noti, the unknown ones
+// in those of soloIgnoti when they are alone, both in those of misti (known, unknown), whose
+// words for the known sets claim nothing of the unknown ones.
+QString TestoUscita(const ElencoPerMotivo &elenco, const char *noti, const char *soloIgnoti, const char *misti,
+                    const QStringList &altri = {})
 {
     const ElencoPerMotivo conosciuti = elenco.Noti();
     const ElencoPerMotivo ignoti = elenco.Ignoti();
     if (ignoti.vuoto())
-        return noti(conosciuti.Testo());
+        return Testo(noti, QStringList{conosciuti.Testo()} + altri);
     if (conosciuti.vuoto())
-        return soloIgnoti(ignoti.Testo());
-    return noti(conosciuti.Testo()) + u' ' + Testo("ANCHENONRILETTA", {ignoti.Testo()});
+        return Testo(soloIgnoti, QStringList{ignoti.Testo()} + altri);
+    return Testo(misti, QStringList{conosciuti.Testo(), ignoti.Testo()} + altri);
 }
 
 } // namespace
@@ -399,49 +400,39 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo
 {
     if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
         return;
-    const bool salvato = !nonSalvato;
     // What the ECU holds of a set not read back is unknown: told so, never as saved with the
-    // ECU's values.
-    const auto conMotivo = [&nonSalvato](const char *chiave, const QString &detti) {
-        return Testo(chiave, {detti, *nonSalvato});
-    };
-    if (!nonPresi.vuoto() && guidataFinita && salvato) {
+    // ECU's values, nor claimed by the words of the sets known beside it.
+    const QStringList motivo = nonSalvato ? QStringList{*nonSalvato} : QStringList{};
+    if (!nonPresi.vuoto() && guidataFinita && !nonSalvato) {
         // The guided installation ends here: every write of the leaving the ECU did not confirm
         // (refused, unanswered or never sent), whatever its values, and the sets it took.
         const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
-        const QString presi = scritture.PresiUscita().join(QStringLiteral(", "));
-        const auto inParte = [&presi](const char *soli, const char *conPresi) {
-            return [&presi, soli, conPresi](const QString &detti) {
-                return presi.isEmpty() ? Testo(soli, {detti}) : Testo(conPresi, {detti, presi});
-            };
-        };
-        kline::AvvisoInterruzione(TestoConIgnoti(nonConfermati.vuoto() ? nonPresi : nonConfermati,
-                                                 inParte("GUIDATANONPRESA", "GUIDATAPRESAINPARTE"),
-                                                 inParte("GUIDATANONRILETTA", "GUIDATANONRILETTAINPARTE")));
+        const ElencoPerMotivo &detti = nonConfermati.vuoto() ? nonPresi : nonConfermati;
+        const QStringList &presi = scritture.PresiUscita();
+        kline::AvvisoInterruzione(
+            presi.isEmpty() ? TestoUscita(detti, "GUIDATANONPRESA", "GUIDATANONRILETTA", "GUIDATAMISTA")
+                            : TestoUscita(detti, "GUIDATAPRESAINPARTE", "GUIDATANONRILETTAINPARTE", "GUIDATAMISTAINPARTE",
+                                          {presi.join(QStringLiteral(", "))}));
         return;
     }
     if (!nonPresi.vuoto()) {
         kline::AvvisoInterruzione(
-            salvato ? TestoConIgnoti(nonPresi, [](const QString &d) { return Testo("USCITANONPRESA", {d}); },
-                                     [](const QString &d) { return Testo("USCITANONRILETTA", {d}); })
-                    : TestoConIgnoti(nonPresi, [&](const QString &d) { return conMotivo("USCITANONSALVATA", d); },
-                                     [&](const QString &d) { return conMotivo("USCITANONRILETTANONSALVATA", d); }));
+            nonSalvato ? TestoUscita(nonPresi, "USCITANONSALVATA", "USCITANONRILETTANONSALVATA", "USCITAMISTANONSALVATA", motivo)
+                       : TestoUscita(nonPresi, "USCITANONPRESA", "USCITANONRILETTA", "USCITAMISTA"));
         return;
     }
     const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
     kline::AvvisoInterruzione(
-        salvato ? TestoConIgnoti(nonConfermati, [](const QString &d) { return Testo("GUIDATANONCONFERMATA", {d}); },
-                                 [](const QString &d) { return Testo("GUIDATANONRILETTA", {d}); })
-                : TestoConIgnoti(nonConfermati, [&](const QString &d) { return conMotivo("GUIDATANONSALVATA", d); },
-                                 [&](const QString &d) { return conMotivo("GUIDATANONRILETTANONSALVATA", d); }));
+        nonSalvato
+            ? TestoUscita(nonConfermati, "GUIDATANONSALVATA", "GUIDATANONRILETTANONSALVATA", "GUIDATAMISTANONSALVATA", motivo)
+            : TestoUscita(nonConfermati, "GUIDATANONCONFERMATA", "GUIDATANONRILETTA", "GUIDATAMISTACONFERMATA"));
 }
 
 void DicoUscitaNonConfermata(const ElencoPerMotivo &nonConfermati)
 {
     if (nonConfermati.vuoto())
         return;
-    kline::AvvisoInterruzione(TestoConIgnoti(nonConfermati, [](const QString &d) { return Testo("USCITANONCONFERMATA", {d}); },
-                                             [](const QString &d) { return Testo("USCITANONRILETTA", {d}); }));
+    kline::AvvisoInterruzione(TestoUscita(nonConfermati, "USCITANONCONFERMATA", "USCITANONRILETTA", "USCITAMISTACONFERMATA"));
 }
 
 void ScrittureVideata::Trattengo()

@@ -403,8 +403,10 @@ void SegnoSuRiga(ScrittureVideata &scritture, const shell::ParteRiga &riga);
 // Sets whose ECU values are unknown (a write given up without an answer and not read back:
 // the groups marked ignoto) are never told as saved with what the ECU holds: alone, in their
 // own words ("USCITANONRILETTA", "USCITANONRILETTANONSALVATA", "GUIDATANONRILETTA",
-// "GUIDATANONRILETTAINPARTE", "GUIDATANONRILETTANONSALVATA"); beside sets the ECU did not
-// take, after that message in theirs ("ANCHENONRILETTA").
+// "GUIDATANONRILETTAINPARTE", "GUIDATANONRILETTANONSALVATA"); beside known sets, in one message
+// of both whose words for the known ones claim nothing of the others ("USCITAMISTA",
+// "USCITAMISTANONSALVATA", "GUIDATAMISTA", "GUIDATAMISTAINPARTE", "GUIDATAMISTACONFERMATA",
+// "GUIDATAMISTANONSALVATA").
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
                         const std::optional<QString> &nonSalvato = std::nullopt);
 // Why the save of the working files failed, naming the file, as the save recorded it (the last
@@ -413,7 +415,8 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo
 std::optional<QString> MotivoNonSalvato(bool salvato, const QString &percorso);
 // The message of a leaving whose writes the ECU did not confirm while it holds the values shown
 // (read back: "USCITANONCONFERMATA"), the writes not read back in their own words, as
-// DicoUscitaNonPresa tells them; nothing for an empty list.
+// DicoUscitaNonPresa tells them ("USCITANONRILETTA", both: "USCITAMISTACONFERMATA"); nothing
+// for an empty list.
 void DicoUscitaNonConfermata(const ElencoPerMotivo &nonConfermati);
 // Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
 // told by the screen's own notice.

@@ -879,8 +879,8 @@ TEST_P(FineGuidataNonRiletta, InstallationStep_TheInstallationWordsNotReadBack_T
     const QString ignoti = kline::NomeInsieme(impianto) + QStringLiteral(" (") + tentativi + u')';
     const QStringList nuovi = b.domande.mid(detti);
     ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(nuovi[0], shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"), {nonPresi, kline::NomeInsieme(limiti)})
-                            + u' ' + shell::CompongoTesto(sezione, QStringLiteral("ANCHENONRILETTA"), {ignoti}));
+    EXPECT_EQ(nuovi[0], shell::CompongoTesto(sezione, QStringLiteral("GUIDATAMISTAINPARTE"),
+                                             {nonPresi, ignoti, kline::NomeInsieme(limiti)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
