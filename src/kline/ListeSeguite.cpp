@@ -27,6 +27,17 @@ constexpr int TimeOutRilettura = 2000;
 
 OsservatoreScritture osservatore;
 
+// What of the write queue went out to the ECU over all its attempts (each sends it again whole
+// from entry 0): entries 0..fino-1 went in one attempt or another; the writes of a queue it
+// took the place of that went out without an answer (service and LID) may have reached the ECU
+// for an entry of their set.
+struct InviiCoda
+{
+    int fino = 0;
+    QList<QByteArray> sostituite;
+};
+InviiCoda invii;
+
 } // namespace
 
 bool Scrittura(const QByteArray &payload)
@@ -131,12 +142,54 @@ void ComunicoScrittureMancanti(const QStringList &nomi, const QString &motivo)
         AvvisoInterruzione(TestoInterruzione("SCRITTURE", {nomi.join(QStringLiteral(", ")), motivo}));
 }
 
-// Writes given up: their screen tells the installer, or else the link names their sets.
-void ComunicoNonPrese(int videata, const QList<QByteArray> &scritture, MotivoAbbandono tipo, const QString &motivo)
+// Whether entry i of the write queue may have reached the ECU: sent in one of its attempts, or
+// of a set whose write went out unanswered in the queue it took the place of.
+bool Partita(const ListaSeguita &coda, int i)
 {
+    return i < invii.fino || invii.sostituite.contains(coda.Copia.MessaggioLista[std::size_t(i)].left(2));
+}
+
+// The writes of the write queue given up from entry da on (those prese takes), in order, and
+// how many of them, from the first, may have reached the ECU: up to the last one that may
+// have; the rest never went in any attempt.
+struct Abbandonate
+{
+    QList<QByteArray> scritture;
+    int partite = 0;
+};
+Abbandonate AbbandonateDa(const ListaSeguita &coda, int da, const std::function<bool(const QByteArray &)> &prese = {})
+{
+    Abbandonate a;
+    for (int i = std::max(0, da); i < coda.Voci; ++i) {
+        const QByteArray &payload = coda.Copia.MessaggioLista[std::size_t(i)];
+        if (!Scrittura(payload) || (prese && !prese(payload)))
+            continue;
+        a.scritture << payload;
+        if (Partita(coda, i))
+            a.partite = int(a.scritture.size());
+    }
+    return a;
+}
+
+// The entry of the write queue in flight went out: over every attempt, the furthest one sent.
+void SegnoInviata(const ListaSeguita &coda)
+{
+    const auto &s = stato();
+    const ListaRichieste &c = s.CodaMessaggi;
+    const int i = c.PosizioneLista;
+    if (!coda.Attiva || s.RichiestaCiclica || i < 0 || i >= coda.Voci)
+        return;
+    if (s.UltimaRichiesta.Messaggio == c.MessaggioLista[std::size_t(i)] && s.CodiceRichiesta == c.CodiceLista[std::size_t(i)])
+        invii.fino = std::max(invii.fino, i + 1);
+}
+
+// Writes given up: their screen tells the installer, or else the link names their sets.
+void ComunicoNonPrese(int videata, const Abbandonate &abbandonate, MotivoAbbandono tipo, const QString &motivo)
+{
+    const QList<QByteArray> &scritture = abbandonate.scritture;
     if (scritture.isEmpty())
         return;
-    if (osservatore.NonPrese && osservatore.NonPrese(videata, scritture, tipo, motivo))
+    if (osservatore.NonPrese && osservatore.NonPrese(videata, scritture, abbandonate.partite, tipo, motivo))
         return;
     QStringList nomi;
     for (const QByteArray &payload : scritture) {
@@ -154,7 +207,7 @@ void AbbandonoCoda(ListaSeguita &coda, MotivoAbbandono tipo, const QString &moti
     if (!coda.Attiva)
         return;
     const bool inCorso = coda.DaRipetere || stato().CodaMessaggi.PosizioneLista >= 0;
-    const QList<QByteArray> scritture = ScrittureDa(coda, coda.Confermate);
+    const Abbandonate scritture = AbbandonateDa(coda, coda.Confermate);
     const int videata = coda.Videata;
     coda.reset();
     if (inCorso)
@@ -238,18 +291,22 @@ void ProssimaRilettura()
         osservatore.Conclusa(s.VideataRiletture);
 }
 
-// The read-backs left are given up: none of them is read back.
+// The read-backs left are given up: none of them is read back. Told one by one, those after it
+// still waiting, so that the screen learns the last before it takes its writes as over.
 void AbbandonoRiletture()
 {
     auto &s = stato();
-    const QList<QByteArray> rimaste = std::exchange(s.Riletture, {});
-    if (!rimaste.isEmpty())
-        TraccioEvento(QStringLiteral("read-back of %1 writes given up").arg(rimaste.size()));
-    if (osservatore.Riletta)
-        for (const QByteArray &scrittura : rimaste)
-            osservatore.Riletta(s.VideataRiletture, scrittura, EsitoRilettura::NonRiletta);
-    if (!rimaste.isEmpty() && osservatore.Conclusa)
-        osservatore.Conclusa(s.VideataRiletture);
+    if (s.Riletture.isEmpty())
+        return;
+    TraccioEvento(QStringLiteral("read-back of %1 writes given up").arg(s.Riletture.size()));
+    const int videata = s.VideataRiletture;
+    while (!s.Riletture.isEmpty()) {
+        const QByteArray scrittura = s.Riletture.takeFirst();
+        if (osservatore.Riletta)
+            osservatore.Riletta(videata, scrittura, EsitoRilettura::NonRiletta);
+    }
+    if (osservatore.Conclusa)
+        osservatore.Conclusa(videata);
 }
 
 void RipetoCoda();
@@ -325,14 +382,20 @@ void SeguoAvvioLista(const QByteArray &payload, int codice)
             continue;
         ListaSeguita &coda = s.CodaSeguita;
         // A new queue in place of one not confirmed: the sets it leaves out are told.
+        // The writes of the old one that went out without an answer may have reached the ECU:
+        // an entry of their set in the new one is read back, should it be given up unanswered.
+        InviiCoda nuoviInvii;
         if (coda.Attiva) {
             const QList<QByteArray> nuovi = Insiemi(*lista, 0, voci);
-            QList<QByteArray> mancanti;
-            for (const QByteArray &vecchio : ScrittureDa(coda, coda.Confermate))
-                if (!nuovi.contains(vecchio.left(2)))
-                    mancanti << vecchio;
+            const Abbandonate mancanti = AbbandonateDa(coda, coda.Confermate, [&nuovi](const QByteArray &vecchio) {
+                return !nuovi.contains(vecchio.left(2));
+            });
+            const Abbandonate vecchie = AbbandonateDa(coda, coda.Confermate);
+            for (const QByteArray &vecchia : vecchie.scritture.first(vecchie.partite))
+                nuoviInvii.sostituite << vecchia.left(2);
             ComunicoNonPrese(coda.Videata, mancanti, MotivoAbbandono::Sostituita, TestoMotivo(MotivoAbbandono::Sostituita));
         }
+        invii = nuoviInvii;
         Copio(coda, *lista, voci);
         if (osservatore.Avviate)
             osservatore.Avviate(coda.Videata, ScrittureDa(coda, 0));
@@ -360,8 +423,10 @@ void SeguoConferma(const ListaRichieste &lista)
         return;
     const int prima = seguita->Confermate;
     seguita->Confermate = std::max(seguita->Confermate, lista.PosizioneLista + 1);
-    if (seguita == &stato().CodaSeguita)
+    if (seguita == &stato().CodaSeguita) {
+        invii.fino = std::max(invii.fino, seguita->Confermate);
         ComunicoConfermate(*seguita, prima, seguita->Confermate);
+    }
 }
 
 void SeguoFineLista(const ListaRichieste &lista)
@@ -381,8 +446,10 @@ void SeguoFineLista(const ListaRichieste &lista)
         const bool inVolo = posizione < NumeroVociLista && lista.CodiceLista[std::size_t(posizione)] != -1;
         const int prima = seguita->Confermate;
         seguita->Confermate = std::max(seguita->Confermate, posizione + (inVolo ? 1 : 0));
-        if (seguita == &stato().CodaSeguita)
+        if (seguita == &stato().CodaSeguita) {
+            invii.fino = std::max(invii.fino, seguita->Confermate);
             ComunicoConfermate(*seguita, prima, seguita->Confermate);
+        }
     }
     if (seguita->Confermate >= seguita->Voci)
         Concludo(*seguita);
@@ -403,6 +470,7 @@ bool SeguoTimeOut()
     ListaSeguita &coda = s.CodaSeguita;
     if (!coda.Attiva)
         return false;
+    SegnoInviata(coda);
     // A lost periodic answer is the link's, not the writes': it does not count towards the
     // queue's give-up.
     if (!s.RichiestaCiclica)

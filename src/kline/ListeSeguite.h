@@ -18,7 +18,8 @@
 //   attempts;
 // - a queue whose writes go unanswered TentativiScrittura times is given up: once the link is
 //   up again each write not confirmed is read back (0x21 with its LID and sub-identifier), and
-//   its screen learns whether the ECU holds what the write carried;
+//   its screen learns whether the ECU holds what the write carried, and which of them never
+//   went in any attempt (the ECU holds what it held before those, whatever their read-back);
 // - given up by a negative answer, by going unanswered, by its screen closing, by a new queue
 //   that leaves some of its sets out, or by the link being closed: the screen that queued it
 //   learns which writes did not reach the ECU and tells the installer itself, or else the link
@@ -63,8 +64,12 @@ struct OsservatoreScritture
     // One write the ECU confirmed.
     std::function<void(int videata, const QByteArray &scrittura)> Confermata;
     // Writes given up: the first refused or not answered, the rest not sent; why, in the
-    // installer's words. True when the screen told the installer itself.
-    std::function<bool(int videata, const QList<QByteArray> &scritture, MotivoAbbandono motivo, const QString &testo)>
+    // installer's words. The first partite of them may have reached the ECU (sent in one of
+    // the queue's attempts, or of a set whose write went out unanswered in the queue it took
+    // the place of); the rest never went in any attempt. True when the screen told the
+    // installer itself.
+    std::function<bool(int videata, const QList<QByteArray> &scritture, int partite, MotivoAbbandono motivo,
+                       const QString &testo)>
         NonPrese;
     // A write given up without answer, read back: what the read-back found.
     std::function<void(int videata, const QByteArray &scrittura, EsitoRilettura esito)> Riletta;

@@ -69,19 +69,20 @@ void AggiungoAlGruppo(ElencoPerMotivo &elenco, const QString &motivo, bool ignot
             gruppo->nomi << n;
 }
 
-// A leaving's message over a list that may hold sets whose ECU values are unknown: the known
-// sets in the words noti gives them (with their list's text), the unknown ones in their own -
-// soloIgnoti when they are alone, after the others' message with ANCHENONRILETTA otherwise.
-QString TestoConIgnoti(const ElencoPerMotivo &elenco, const std::function<QString(const QString &)> &noti,
-                       const std::function<QString(const QString &)> &soloIgnoti)
+// A leaving's message over a list that may hold sets whose ECU values are unknown, filled with
+// the lists and the values after them: the known sets in the words of noti, the unknown ones
+// in those of soloIgnoti when they are alone, both in those of misti (known, unknown), whose
+// words for the known sets claim nothing of the unknown ones.
+QString TestoUscita(const ElencoPerMotivo &elenco, const char *noti, const char *soloIgnoti, const char *misti,
+                    const QStringList &altri = {})
 {
     const ElencoPerMotivo conosciuti = elenco.Noti();
     const ElencoPerMotivo ignoti = elenco.Ignoti();
     if (ignoti.vuoto())
-        return noti(conosciuti.Testo());
+        return Testo(noti, QStringList{conosciuti.Testo()} + altri);
     if (conosciuti.vuoto())
-        return soloIgnoti(ignoti.Testo());
-    return noti(conosciuti.Testo()) + u' ' + Testo("ANCHENONRILETTA", {ignoti.Testo()});
+        return Testo(soloIgnoti, QStringList{ignoti.Testo()} + altri);
+    return Testo(misti, QStringList{conosciuti.Testo(), ignoti.Testo()} + altri);
 }
 
 } // namespace
@@ -100,12 +101,12 @@ struct OsservatoreVideate
             if (ScrittureVideata *v = Di(videata))
                 v->Confermata(scrittura);
         };
-        o.NonPrese = [](int videata, const QList<QByteArray> &scritture, kline::MotivoAbbandono motivo,
+        o.NonPrese = [](int videata, const QList<QByteArray> &scritture, int partite, kline::MotivoAbbandono motivo,
                         const QString &testo) {
             ScrittureVideata *v = Di(videata);
             if (!v)
                 return false;
-            v->NonPrese(scritture, motivo == kline::MotivoAbbandono::SenzaRisposta, testo);
+            v->NonPrese(scritture, partite, motivo == kline::MotivoAbbandono::SenzaRisposta, testo);
             return true;
         };
         o.Riletta = [](int videata, const QByteArray &scrittura, kline::EsitoRilettura esito) {
@@ -325,13 +326,18 @@ ElencoPerMotivo ElencoPerMotivo::Ignoti() const
     return DelTipo(*this, true);
 }
 
+bool ScrittureVideata::Ignoto(const Stato &s)
+{
+    return s.esito == EsitoScrittura::SenzaRisposta && s.nonRiletta;
+}
+
 ElencoPerMotivo ScrittureVideata::PerMotivo(const std::function<bool(const Stato &)> &filtro,
                                             const std::function<QString(const Stato &)> &motivoDi) const
 {
     ElencoPerMotivo elenco;
     for (const Stato &s : stati_)
         if (filtro(s))
-            AggiungoAlGruppo(elenco, motivoDi(s), s.esito == EsitoScrittura::SenzaRisposta && s.nonRiletta, Nomi(s));
+            AggiungoAlGruppo(elenco, motivoDi(s), Ignoto(s), Nomi(s));
     return elenco;
 }
 
@@ -366,8 +372,10 @@ ElencoPerMotivo ScrittureVideata::TrovatiSenzaConferma() const
 ElencoPerMotivo ScrittureVideata::NonConfermatiUscita() const
 {
     ElencoPerMotivo elenco;
-    for (const NonConfermata &n : nonConfermatiUscita_)
-        AggiungoAlGruppo(elenco, n.motivo, n.ignota, n.nomi);
+    for (const NonConfermata &n : nonConfermatiUscita_) {
+        const Stato *s = StatoDi(n.scrittura);
+        AggiungoAlGruppo(elenco, n.motivo, s ? Ignoto(*s) : n.comandoIgnoto, n.nomi);
+    }
     return elenco;
 }
 
@@ -392,49 +400,39 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo
 {
     if (!UscitaNonPresaDaDire(scritture, nonPresi, guidataFinita))
         return;
-    const bool salvato = !nonSalvato;
     // What the ECU holds of a set not read back is unknown: told so, never as saved with the
-    // ECU's values.
-    const auto conMotivo = [&nonSalvato](const char *chiave, const QString &detti) {
-        return Testo(chiave, {detti, *nonSalvato});
-    };
-    if (!nonPresi.vuoto() && guidataFinita && salvato) {
+    // ECU's values, nor claimed by the words of the sets known beside it.
+    const QStringList motivo = nonSalvato ? QStringList{*nonSalvato} : QStringList{};
+    if (!nonPresi.vuoto() && guidataFinita && !nonSalvato) {
         // The guided installation ends here: every write of the leaving the ECU did not confirm
         // (refused, unanswered or never sent), whatever its values, and the sets it took.
         const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
-        const QString presi = scritture.PresiUscita().join(QStringLiteral(", "));
-        const auto inParte = [&presi](const char *soli, const char *conPresi) {
-            return [&presi, soli, conPresi](const QString &detti) {
-                return presi.isEmpty() ? Testo(soli, {detti}) : Testo(conPresi, {detti, presi});
-            };
-        };
-        kline::AvvisoInterruzione(TestoConIgnoti(nonConfermati.vuoto() ? nonPresi : nonConfermati,
-                                                 inParte("GUIDATANONPRESA", "GUIDATAPRESAINPARTE"),
-                                                 inParte("GUIDATANONRILETTA", "GUIDATANONRILETTAINPARTE")));
+        const ElencoPerMotivo &detti = nonConfermati.vuoto() ? nonPresi : nonConfermati;
+        const QStringList &presi = scritture.PresiUscita();
+        kline::AvvisoInterruzione(
+            presi.isEmpty() ? TestoUscita(detti, "GUIDATANONPRESA", "GUIDATANONRILETTA", "GUIDATAMISTA")
+                            : TestoUscita(detti, "GUIDATAPRESAINPARTE", "GUIDATANONRILETTAINPARTE", "GUIDATAMISTAINPARTE",
+                                          {presi.join(QStringLiteral(", "))}));
         return;
     }
     if (!nonPresi.vuoto()) {
         kline::AvvisoInterruzione(
-            salvato ? TestoConIgnoti(nonPresi, [](const QString &d) { return Testo("USCITANONPRESA", {d}); },
-                                     [](const QString &d) { return Testo("USCITANONRILETTA", {d}); })
-                    : TestoConIgnoti(nonPresi, [&](const QString &d) { return conMotivo("USCITANONSALVATA", d); },
-                                     [&](const QString &d) { return conMotivo("USCITANONRILETTANONSALVATA", d); }));
+            nonSalvato ? TestoUscita(nonPresi, "USCITANONSALVATA", "USCITANONRILETTANONSALVATA", "USCITAMISTANONSALVATA", motivo)
+                       : TestoUscita(nonPresi, "USCITANONPRESA", "USCITANONRILETTA", "USCITAMISTA"));
         return;
     }
     const ElencoPerMotivo nonConfermati = scritture.NonConfermatiUscita();
     kline::AvvisoInterruzione(
-        salvato ? TestoConIgnoti(nonConfermati, [](const QString &d) { return Testo("GUIDATANONCONFERMATA", {d}); },
-                                 [](const QString &d) { return Testo("GUIDATANONRILETTA", {d}); })
-                : TestoConIgnoti(nonConfermati, [&](const QString &d) { return conMotivo("GUIDATANONSALVATA", d); },
-                                 [&](const QString &d) { return conMotivo("GUIDATANONRILETTANONSALVATA", d); }));
+        nonSalvato
+            ? TestoUscita(nonConfermati, "GUIDATANONSALVATA", "GUIDATANONRILETTANONSALVATA", "GUIDATAMISTANONSALVATA", motivo)
+            : TestoUscita(nonConfermati, "GUIDATANONCONFERMATA", "GUIDATANONRILETTA", "GUIDATAMISTACONFERMATA"));
 }
 
 void DicoUscitaNonConfermata(const ElencoPerMotivo &nonConfermati)
 {
     if (nonConfermati.vuoto())
         return;
-    kline::AvvisoInterruzione(TestoConIgnoti(nonConfermati, [](const QString &d) { return Testo("USCITANONCONFERMATA", {d}); },
-                                             [](const QString &d) { return Testo("USCITANONRILETTA", {d}); }));
+    kline::AvvisoInterruzione(TestoUscita(nonConfermati, "USCITANONCONFERMATA", "USCITANONRILETTA", "USCITAMISTACONFERMATA"));
 }
 
 void ScrittureVideata::Trattengo()
@@ -566,19 +564,33 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
     Controllo();
 }
 
-void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo)
+void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite, bool senzaRisposta, const QString &motivo)
 {
     QStringList nomi;
     std::vector<std::pair<QByteArray, QStringList>> perScrittura;
     bool ripristino = false;
-    // The link gives up its queue from the write in flight: the writes after it never went,
-    // for the reason of that one.
+    // The link gives up its queue from the write in flight: the writes after it did not go,
+    // for the reason of that one. Given up without an answer, those that went in an earlier
+    // attempt may have reached the ECU as that one may have, for the same reason.
     const QString nonInviata =
         shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"), {motivo});
+    if (senzaRisposta)
+        nonPartite_.clear();
     for (qsizetype i = 0; i < scritture.size(); ++i) {
         const QByteArray &w = scritture[i];
-        const QString &motivoVoce = i == 0 ? motivo : nonInviata;
+        const bool partita = i < partite;
+        const bool primo = senzaRisposta ? partita || partite == 0 : i == 0;
+        const QString &motivoVoce = primo ? motivo : nonInviata;
         Stato *s = StatoDi(w);
+        // A write that went in no attempt of its queue given up without an answer: the ECU
+        // holds what it last confirmed of its set, whatever the read-back finds - the write's
+        // values when they are those, else not the write's.
+        if (senzaRisposta && !partita) {
+            const bool tenuta = s && s->ecu
+                                && (s->ripristino ? s->ecu == s->letto
+                                                  : s->inVolo && s->ecu->Diverse().empty() && s->inVolo->Diverse().empty());
+            nonPartite_.emplace_back(w, tenuta ? kline::EsitoRilettura::Tenuta : kline::EsitoRilettura::NonTenuta);
+        }
         if (!s) {
             // A write of no set of the screen's (a command): named as the link names it.
             const QString nome = kline::NomeInsieme(w);
@@ -650,6 +662,13 @@ void ScrittureVideata::NonConfermataInUscita(const QByteArray &scrittura, const 
 
 void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito)
 {
+    // A write that went in no attempt of its queue: what the ECU holds is known without it.
+    const auto nonPartita = std::find_if(nonPartite_.begin(), nonPartite_.end(),
+                                         [&](const auto &n) { return n.first == scrittura; });
+    if (nonPartita != nonPartite_.end()) {
+        esito = nonPartita->second;
+        nonPartite_.erase(nonPartita);
+    }
     const bool tenuta = esito == kline::EsitoRilettura::Tenuta;
     if (abbandono_) {
         auto &attese = abbandono_->attese;
@@ -685,11 +704,12 @@ void ScrittureVideata::Riletta(const QByteArray &scrittura, kline::EsitoRilettur
         // confirmed.
         s->nonRiletta = nonRiletta && s->esito == EsitoScrittura::SenzaRisposta;
     }
-    // A leaving's write not read back is named as unknown by the leaving's message.
-    if (fine_ && nonRiletta)
+    // A leaving's command (no set of the screen's keeps it) not read back is named as unknown
+    // by the leaving's message.
+    if (fine_ && nonRiletta && !StatoDi(scrittura))
         for (NonConfermata &n : nonConfermatiUscita_)
             if (n.scrittura == scrittura)
-                n.ignota = true;
+                n.comandoIgnoto = true;
     Aggiorna();
     Controllo();
 }

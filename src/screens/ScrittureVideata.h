@@ -45,7 +45,9 @@ enum class EsitoScrittura {
     InVolo,         // sent, its outcome not known yet
     Confermata,
     Rifiutata,      // a negative answer, or not sent after an earlier write of its queue failed
-    SenzaRisposta,  // given up without answer, and not found in the ECU by its read-back
+    SenzaRisposta,  // given up without answer, and not found in the ECU by its read-back (one
+                    // sent in none of its queue's attempts: not held unless the ECU's values
+                    // were those it carried)
 };
 
 // The values of one set as they stood when the copy was taken.
@@ -279,6 +281,9 @@ private:
         std::optional<ElencoPerMotivo::Gruppo> senzaConferma;
     };
 
+    // What the ECU holds of the set is unknown: its last write, given up without an answer,
+    // could not be read back, and the set has not been read since.
+    static bool Ignoto(const Stato &s);
     Stato *StatoDi(const QByteArray &scrittura);
     const Stato *StatoDi(const QByteArray &scrittura) const;
     // The sets that pass the filter, their names gathered by reason in the order of the sets.
@@ -292,7 +297,8 @@ private:
     // riletta: found in the ECU by a read-back, not confirmed by it.
     void Confermata(const QByteArray &scrittura, std::optional<ElencoPerMotivo::Gruppo> senzaConferma = std::nullopt,
                     bool riletta = false);
-    void NonPrese(const QList<QByteArray> &scritture, bool senzaRisposta, const QString &motivo);
+    // partite: how many of the writes, from the first, may have reached the ECU.
+    void NonPrese(const QList<QByteArray> &scritture, int partite, bool senzaRisposta, const QString &motivo);
     void Riletta(const QByteArray &scrittura, kline::EsitoRilettura esito);
     void NonConfermataInUscita(const QByteArray &scrittura, const QString &motivo, const QStringList &nomi);
     void Controllo();
@@ -312,16 +318,21 @@ private:
     bool trattengo_ = false;
     QStringList trattenuti_;
     EsitoUscita esitoUscita_;
-    // The leaving's writes not confirmed, in order: each with why and its names; ignota once its
-    // read-back could not be read.
+    // The leaving's writes not confirmed, in order: each with why and its names. Whether what
+    // the ECU holds of it is unknown follows its set's state; a command (a write of no set of
+    // the screen's) keeps it here, once its read-back could not be read.
     struct NonConfermata
     {
         QByteArray scrittura;
         QString motivo;
         QStringList nomi;
-        bool ignota = false;
+        bool comandoIgnoto = false;
     };
     std::vector<NonConfermata> nonConfermatiUscita_;
+    // The writes of the last queue given up without an answer that went in none of its
+    // attempts, each with what the ECU holds by what it last confirmed of the set: the
+    // write's values (Tenuta) or not (NonTenuta), whatever their read-back finds.
+    std::vector<std::pair<QByteArray, kline::EsitoRilettura>> nonPartite_;
     QStringList presiUscita_;
     bool cambiatiInEcu_ = false;
     // An edit's writes given up without an answer: told once their read-backs are known, as
@@ -392,8 +403,10 @@ void SegnoSuRiga(ScrittureVideata &scritture, const shell::ParteRiga &riga);
 // Sets whose ECU values are unknown (a write given up without an answer and not read back:
 // the groups marked ignoto) are never told as saved with what the ECU holds: alone, in their
 // own words ("USCITANONRILETTA", "USCITANONRILETTANONSALVATA", "GUIDATANONRILETTA",
-// "GUIDATANONRILETTAINPARTE", "GUIDATANONRILETTANONSALVATA"); beside sets the ECU did not
-// take, after that message in theirs ("ANCHENONRILETTA").
+// "GUIDATANONRILETTAINPARTE", "GUIDATANONRILETTANONSALVATA"); beside known sets, in one message
+// of both whose words for the known ones claim nothing of the others ("USCITAMISTA",
+// "USCITAMISTANONSALVATA", "GUIDATAMISTA", "GUIDATAMISTAINPARTE", "GUIDATAMISTACONFERMATA",
+// "GUIDATAMISTANONSALVATA").
 void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo &nonPresi, bool guidataFinita,
                         const std::optional<QString> &nonSalvato = std::nullopt);
 // Why the save of the working files failed, naming the file, as the save recorded it (the last
@@ -402,7 +415,8 @@ void DicoUscitaNonPresa(const ScrittureVideata &scritture, const ElencoPerMotivo
 std::optional<QString> MotivoNonSalvato(bool salvato, const QString &percorso);
 // The message of a leaving whose writes the ECU did not confirm while it holds the values shown
 // (read back: "USCITANONCONFERMATA"), the writes not read back in their own words, as
-// DicoUscitaNonPresa tells them; nothing for an empty list.
+// DicoUscitaNonPresa tells them ("USCITANONRILETTA", both: "USCITAMISTACONFERMATA"); nothing
+// for an empty list.
 void DicoUscitaNonConfermata(const ElencoPerMotivo &nonConfermati);
 // Whether DicoUscitaNonPresa has something to tell: where it has not, a save that failed is
 // told by the screen's own notice.

@@ -827,39 +827,67 @@ TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsRefused_TheFilesEqu
 }
 
 // The installation step's exit write of the installation words neither carried out nor
-// answered, its read-back unanswered too: what the ECU holds of them is unknown, while the
-// injector set after them, read back, is found as the ECU holds it. The guided installation
-// ends to the menu with the files equal to the ECU, and its one message names each group in
-// its words: the injectors not confirmed and the breakpoints taken, with the files saved with
-// the ECU's values; then the installation words as unknown, never called what the files hold.
-TEST_F(PercorsoGuidato, InstallationStep_TheInstallationWordsNotReadBack_TheEndTellsThemAsUnknown)
+// answered, its read-back not read: what the ECU holds of them is unknown. The injector set
+// after them went in none of the queue's attempts: not taken, the ECU holding what it held,
+// whatever its own read-back finds - given up with the first when that one goes unanswered,
+// answered when that one is refused. The guided installation ends to the menu with the files
+// equal to the ECU, and its one message names each group in its words: the breakpoints taken,
+// the injectors not confirmed with the files saved with what the ECU holds of them, the
+// installation words as unknown, never called what the files hold.
+struct RiletturaImpianto
 {
+    const char *nome;
+    ecusim::RegolaGuasto regola;      // on the read-back of the installation words
+    bool iniettoriRiletti;            // the injector set's read-back answered
+};
+
+class FineGuidataNonRiletta : public PercorsoGuidato, public ::testing::WithParamInterface<RiletturaImpianto>
+{
+};
+
+TEST_P(FineGuidataNonRiletta, InstallationStep_TheInstallationWordsNotReadBack_TheEndTellsThemAsUnknown)
+{
+    const RiletturaImpianto &r = GetParam();
     ASSERT_NO_FATAL_FAILURE(FinoAlPasso(1));
     senzaAvanti = true;
     ASSERT_NO_FATAL_FAILURE(Impianto());
     b.ecu.aggiungoServizio(0x3B, ecu::LidImpianto,
                            [](ecusim::EcuSimulata &, const QByteArray &) { return std::optional<QByteArray>(); });
     const qsizetype detti = b.domande.size();
+    const qsizetype primaUscita = b.ecu.richieste.size();
     b.Tasto(Qt::Key_PageUp);
     ASSERT_TRUE(b.Avanzo(60000, [] { return !kline::stato().Riletture.isEmpty(); })) << Traccia(b);
-    b.ecu.aggiungoRegola({0x21, ecu::LidImpianto, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+    const qsizetype richieste = b.ecu.richieste.size();
+    b.ecu.aggiungoRegola(r.regola);
     ASSERT_TRUE(b.Avanzo(120000, [&] { return b.NomeFronte() != QStringLiteral("T_Impianto"); })) << Traccia(b);
     ASSERT_TRUE(b.Avanzo(5000, [] { return shell::MenuCaricato() != nullptr; })) << Traccia(b);
     b.ecu.cancelloRegole();
     EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
     UgualeAiFile(b, false);
 
-    const QString tentativi = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
     const QByteArray limiti("\x3B\xB4", 2), impianto("\x3B\xC5", 2), iniettori("\x3B\xC6", 2);
+    // The injector set never went, in any attempt; its read-back went as the case has it.
+    const QList<QByteArray> uscita = b.ecu.richieste.mid(primaUscita);
+    EXPECT_TRUE(std::none_of(uscita.cbegin(), uscita.cend(), [&](const QByteArray &q) { return q.startsWith(iniettori); }));
+    const QList<QByteArray> riletture = b.ecu.richieste.mid(richieste);
+    EXPECT_EQ(std::count(riletture.cbegin(), riletture.cend(), QByteArray("\x21\xC6", 2)), r.iniettoriRiletti ? 1 : 0);
+
+    const QString tentativi = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
     const QString sezione = QStringLiteral("INTERRUZIONI");
-    const QString tenuti = kline::NomeInsieme(iniettori) + QStringLiteral(" (")
-                         + shell::CompongoTesto(sezione, QStringLiteral("MOTIVO.DOPORIFIUTO"), {tentativi}) + u')';
+    const QString nonPresi = kline::NomeInsieme(iniettori) + QStringLiteral(" (")
+                           + shell::CompongoTesto(sezione, QStringLiteral("MOTIVO.DOPORIFIUTO"), {tentativi}) + u')';
     const QString ignoti = kline::NomeInsieme(impianto) + QStringLiteral(" (") + tentativi + u')';
     const QStringList nuovi = b.domande.mid(detti);
     ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(nuovi[0], shell::CompongoTesto(sezione, QStringLiteral("GUIDATAPRESAINPARTE"), {tenuti, kline::NomeInsieme(limiti)})
-                            + u' ' + shell::CompongoTesto(sezione, QStringLiteral("ANCHENONRILETTA"), {ignoti}));
+    EXPECT_EQ(nuovi[0], shell::CompongoTesto(sezione, QStringLiteral("GUIDATAMISTAINPARTE"),
+                                             {nonPresi, ignoti, kline::NomeInsieme(limiti)}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Riletture, FineGuidataNonRiletta,
+    ::testing::Values(RiletturaImpianto{"unanswered", {0x21, ecu::LidImpianto, ecusim::TipoGuasto::Silenzio, 0, 0, 1}, false},
+                      RiletturaImpianto{"refused", {0x21, ecu::LidImpianto, ecusim::TipoGuasto::Negativa, 0x12, 0, 1}, true}),
+    [](const ::testing::TestParamInfo<RiletturaImpianto> &i) { return std::string(i.param.nome); });
 
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.

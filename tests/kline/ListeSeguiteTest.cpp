@@ -53,8 +53,10 @@ protected:
         OsservatoreScritture o;
         o.Avviate = [this, lids](int v, const QList<QByteArray> &ps) { eventi << QStringLiteral("%1 started %2").arg(v).arg(lids(ps)); };
         o.Confermata = [this, lid](int v, const QByteArray &p) { eventi << QStringLiteral("%1 confirmed %2").arg(v).arg(lid(p)); };
-        o.NonPrese = [this, lids, dopoNonPrese](int v, const QList<QByteArray> &ps, MotivoAbbandono, const QString &testo) {
+        o.NonPrese = [this, lids, dopoNonPrese](int v, const QList<QByteArray> &ps, int n, MotivoAbbandono,
+                                                const QString &testo) {
             eventi << QStringLiteral("%1 not taken %2: %3").arg(v).arg(lids(ps), testo);
+            partite << n;
             if (dopoNonPrese)
                 dopoNonPrese();
             return true;
@@ -64,6 +66,7 @@ protected:
                                 : esito == EsitoRilettura::NonTenuta ? "not held"
                                                                       : "not read";
             eventi << QStringLiteral("%1 read back %2 %3").arg(v).arg(lid(p), detto);
+            rilettureInAttesa << int(stato().Riletture.size());
         };
         o.Conclusa = [this](int v) { eventi << QStringLiteral("%1 over").arg(v); };
         ImpostoOsservatoreScritture(o);
@@ -100,6 +103,8 @@ protected:
     provalink::VideataProva videata;
     QStringList detti;
     QStringList eventi;
+    QList<int> partite;            // each give-up's writes that may have reached the ECU
+    QList<int> rilettureInAttesa;  // the read-backs still to come at each one told
     QMetaObject::Connection connessione;
 };
 
@@ -368,6 +373,88 @@ TEST_F(ListeSeguite, ASetReadWithMoreThanItsWrite_ReadBackWithItsReadOnlyBytes_H
                                               "10 over"}))
             << eventi.join(u'|').toStdString();
     }
+}
+
+// Each attempt sends the queue again whole from its first entry: a write after the one whose
+// answer was lost may have gone in an earlier attempt, or in none. The screen learns how many
+// of the writes given up, from the first, may have reached the ECU; every one is read back.
+TEST_F(ListeSeguite, AQueueGivenUpUnanswered_TellsWhichWritesWentInNoAttempt)
+{
+    const QByteArray c5("\x3B\xC5\x01\x01\x01\x01", 6), b4("\x3B\xB4\x02", 3), c6("\x3B\xC6\x01\x01\x01\x01", 6);
+    struct Caso
+    {
+        const char *nome;
+        std::vector<ecusim::RegolaGuasto> regole;
+        QString nonPrese;   // the writes given up
+        int partite;
+    };
+    const Caso casi[] = {
+        {"the first never answered: the rest never went", {{0x3B, 0xC5, ecusim::TipoGuasto::Silenzio, 0, 0, -1}},
+         "C5,B4,C6", 1},
+        {"the second never answered after the first was taken", {{0x3B, 0xB4, ecusim::TipoGuasto::Silenzio, 0, 0, -1}},
+         "B4,C6", 1},
+        // Attempt 1 loses the second's answer, attempts 2 and 3 the first's: the second went once.
+        {"the second lost once, then the first", {{0x3B, 0xB4, ecusim::TipoGuasto::Silenzio, 0, 0, 1},
+                                                 {0x3B, 0xC5, ecusim::TipoGuasto::Silenzio, 0, 1, -1}},
+         "C5,B4,C6", 2},
+        {"the last lost once, then the first", {{0x3B, 0xC6, ecusim::TipoGuasto::Silenzio, 0, 0, 1},
+                                               {0x3B, 0xC5, ecusim::TipoGuasto::Silenzio, 0, 1, -1}},
+         "C5,B4,C6", 3},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        eventi.clear();
+        partite.clear();
+        Osservo();
+        ecu.cancelloRegole();
+        for (const ecusim::RegolaGuasto &r : c.regole)
+            ecu.aggiungoRegola(r);
+        AvvioScritture({c5, b4, c6});
+        ponte.avanzo(30000);
+        ecu.cancelloRegole();
+        const QStringList nonPrese = eventi.filter(QStringLiteral("not taken"));
+        ASSERT_EQ(nonPrese.size(), 1) << eventi.join(u'|').toStdString();
+        EXPECT_TRUE(nonPrese[0].startsWith(QStringLiteral("10 not taken ") + c.nonPrese + u':')) << nonPrese[0].toStdString();
+        EXPECT_EQ(partite, QList<int>{c.partite});
+        EXPECT_EQ(eventi.filter(QStringLiteral("read back")).size(), c.nonPrese.count(u',') + 1);
+        EXPECT_TRUE(eventi.last().endsWith(QStringLiteral("over"))) << eventi.join(u'|').toStdString();
+    }
+}
+
+// A queue in place of one whose write went out unanswered: an entry of that set may have
+// reached the ECU through the old write, though the new queue never sent it.
+TEST_F(ListeSeguite, AQueueInPlaceOfOneUnanswered_CountsTheOldWritesSetAsGone)
+{
+    Osservo();
+    ecu.aggiungoRegola({0x3B, -1, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    AvvioScritture({QByteArray("\x3B\xC6\x01\x01\x01\x01", 6)});
+    for (int ms = 0; ms < 20000 && !CodaDaRipetere(); ms += 10)
+        ponte.avanzo(10);
+    ASSERT_TRUE(CodaDaRipetere());
+    AvvioScritture({QByteArray("\x3B\xC5\x01\x01\x01\x01", 6), QByteArray("\x3B\xB4\x02", 3),
+                    QByteArray("\x3B\xC6\x02\x02\x02\x02", 6), QByteArray("\x3B\xB5\x01", 3)});
+    ponte.avanzo(30000);
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xC6\x02\x02\x02\x02", 6)), 0);
+    ASSERT_EQ(eventi.filter(QStringLiteral("not taken")).size(), 1) << eventi.join(u'|').toStdString();
+    EXPECT_TRUE(eventi.filter(QStringLiteral("not taken"))[0].startsWith(QStringLiteral("10 not taken C5,B4,C6,B5:")))
+        << eventi.join(u'|').toStdString();
+    EXPECT_EQ(partite, QList<int>{3});
+}
+
+// A read-back without answer gives the rest up: each is told as not read, those after it
+// still waiting, so that its screen learns them all before it takes its writes as over.
+TEST_F(ListeSeguite, AReadBackUnanswered_TellsTheRestOneByOne_BeforeTheyAreOver)
+{
+    Osservo();
+    ecu.aggiungoRegola({0x3B, -1, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+    ecu.aggiungoRegola({0x21, 0xC5, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+    AvvioScritture({QByteArray("\x3B\xC5\x01\x01\x01\x01", 6), QByteArray("\x3B\xC6\x01\x01\x01\x01", 6),
+                    QByteArray("\x3B\xB4\x02", 3)});
+    ponte.avanzo(30000);
+    EXPECT_EQ(eventi.mid(2), QStringList({"10 read back C5 not read", "10 read back C6 not read", "10 read back B4 not read",
+                                          "10 over"}))
+        << eventi.join(u'|').toStdString();
+    EXPECT_EQ(rilettureInAttesa, QList<int>({2, 1, 0}));
 }
 
 TEST_F(ListeSeguite, AReadBackRefusedOrUnanswered_IsToldAsNotRead_AndTheOthersGoOn)

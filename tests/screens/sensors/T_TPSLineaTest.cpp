@@ -322,9 +322,9 @@ TEST_F(LineaTPS, TheLeavingOfASaveThatFailedWithNoReason_NamesTheFileNotSaved)
 }
 
 // A leaving's sets whose ECU values are unknown (given up without an answer, not read back)
-// are told in their own words, never as saved with what the ECU holds: alone, or after the
-// message of the sets the ECU did not take, each group in its words; saved or not, in the
-// guided installation or not. The kind, not the reason's words, sorts them: a known set and
+// are told in their own words, never as saved with what the ECU holds: alone, or in one message
+// with the sets the ECU did not take whose words for those claim nothing of the unknown ones;
+// saved or not, in the guided installation or not. The kind, not the reason's words, sorts them: a known set and
 // an unknown one of the same reason stay apart.
 TEST_F(LineaTPS, TheLeavingTellsTheSetsNotReadBackAsUnknown_EachGroupInItsWords)
 {
@@ -338,7 +338,6 @@ TEST_F(LineaTPS, TheLeavingTellsTheSetsNotReadBackAsUnknown_EachGroupInItsWords)
     const QString detto = QStringLiteral("TPS (") + rifiutata + u')';
     const QString dettoIgnoto = QStringLiteral("lambda, RPM (") + tentativi + u')';
     const auto T = [](const char *chiave, const QStringList &valori) { return kline::TestoInterruzione(chiave, valori); };
-    const QString anche = T("ANCHENONRILETTA", {dettoIgnoto});
     struct Caso
     {
         const char *nome;
@@ -350,14 +349,14 @@ TEST_F(LineaTPS, TheLeavingTellsTheSetsNotReadBackAsUnknown_EachGroupInItsWords)
     const Caso casi[] = {
         {"not taken", {noto}, false, true, T("USCITANONPRESA", {detto})},
         {"unknown", {ignoto}, false, true, T("USCITANONRILETTA", {dettoIgnoto})},
-        {"both", {noto, ignoto}, false, true, T("USCITANONPRESA", {detto}) + u' ' + anche},
+        {"both", {noto, ignoto}, false, true, T("USCITAMISTA", {detto, dettoIgnoto})},
         {"a known and an unknown set of one reason", {notoSilenzio, ignoto}, false, true,
-         T("USCITANONPRESA", {QStringLiteral("MAP (") + tentativi + u')'}) + u' ' + anche},
+         T("USCITAMISTA", {QStringLiteral("MAP (") + tentativi + u')', dettoIgnoto})},
         {"unknown, not saved", {ignoto}, false, false, T("USCITANONRILETTANONSALVATA", {dettoIgnoto, perche})},
-        {"both, not saved", {noto, ignoto}, false, false, T("USCITANONSALVATA", {detto, perche}) + u' ' + anche},
+        {"both, not saved", {noto, ignoto}, false, false, T("USCITAMISTANONSALVATA", {detto, dettoIgnoto, perche})},
         {"guided, not taken", {noto}, true, true, T("GUIDATANONPRESA", {detto})},
         {"guided, unknown", {ignoto}, true, true, T("GUIDATANONRILETTA", {dettoIgnoto})},
-        {"guided, both", {noto, ignoto}, true, true, T("GUIDATANONPRESA", {detto}) + u' ' + anche},
+        {"guided, both", {noto, ignoto}, true, true, T("GUIDATAMISTA", {detto, dettoIgnoto})},
     };
     QWidget finestra;
     const screens::ScrittureVideata scritture(finestra, shell::CodiceVideata::T_TPS, {});
@@ -385,7 +384,7 @@ TEST_F(LineaTPS, TheLeavingTellsTheSetsNotReadBackAsUnknown_EachGroupInItsWords)
         {"nothing", {}, {}},
         {"held", {tenuto}, {T("USCITANONCONFERMATA", {dettoTenuto})}},
         {"unknown", {ignoto}, {T("USCITANONRILETTA", {dettoIgnoto})}},
-        {"both", {tenuto, ignoto}, {T("USCITANONCONFERMATA", {dettoTenuto}) + u' ' + anche}},
+        {"both", {tenuto, ignoto}, {T("USCITAMISTACONFERMATA", {dettoTenuto, dettoIgnoto})}},
     };
     for (const CasoConfermati &c : confermati) {
         SCOPED_TRACE(c.nome);
