@@ -552,9 +552,8 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
         s->nonRiletta = false;
         // Taken by the leaving; a write found in the ECU by its read-back stays among those
         // not confirmed.
-        const bool nonConfermata = std::any_of(nonConfermatiUscita_.cbegin(), nonConfermatiUscita_.cend(), [&](const auto &v) {
-            return v.nomi.contains(s->insieme.nome);
-        });
+        const bool nonConfermata = std::any_of(nonConfermatiUscita_.cbegin(), nonConfermatiUscita_.cend(),
+                                               [this, s](const NonConfermata &v) { return StatoDi(v.scrittura) == s; });
         if (fine_ && conValori_ && !nonConfermata && !presiUscita_.contains(s->insieme.nome))
             presiUscita_ << s->insieme.nome;
     }
