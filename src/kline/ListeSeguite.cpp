@@ -230,20 +230,6 @@ void AbbandonoSequenza(ListaSeguita &sequenza, const QString &motivo)
         AvvisoInterruzione(TestoInterruzione("LETTURE", {nomi.join(QStringLiteral(", ")), motivo}));
 }
 
-QString TestoMotivo(MotivoAbbandono motivo)
-{
-    switch (motivo) {
-    case MotivoAbbandono::RispostaNegativa: return TestoRispostaNegativa(stato().UltimoCodiceNegativo);
-    case MotivoAbbandono::VideataChiusa: return TestoInterruzione("MOTIVO.CHIUSA");
-    case MotivoAbbandono::CollegamentoChiuso: return TestoInterruzione("MOTIVO.SCOLLEGATO");
-    case MotivoAbbandono::SenzaRisposta:
-        return TestoInterruzione("MOTIVO.TENTATIVI", {QString::number(TentativiScrittura)});
-    case MotivoAbbandono::Sostituita: return TestoInterruzione("MOTIVO.NUOVA");
-    case MotivoAbbandono::RispostaInutilizzabile: return stato().MotivoRinuncia;
-    }
-    return {};
-}
-
 ListaSeguita *SeguitaDi(const ListaRichieste &lista)
 {
     auto &s = stato();
@@ -652,6 +638,20 @@ void AvvisoInterruzione(const QString &testo)
     TraccioEvento(testo);
     qCWarning(logLink).noquote() << testo;
     emit avvisi().operazioneInterrotta(testo);
+}
+
+QString TestoMotivo(MotivoAbbandono motivo)
+{
+    switch (motivo) {
+    case MotivoAbbandono::RispostaNegativa: return TestoRispostaNegativa(stato().UltimoCodiceNegativo);
+    case MotivoAbbandono::VideataChiusa: return TestoInterruzione("MOTIVO.CHIUSA");
+    case MotivoAbbandono::CollegamentoChiuso: return TestoInterruzione("MOTIVO.SCOLLEGATO");
+    case MotivoAbbandono::SenzaRisposta:
+        return TestoInterruzione("MOTIVO.TENTATIVI", {QString::number(TentativiScrittura)});
+    case MotivoAbbandono::Sostituita: return TestoInterruzione("MOTIVO.NUOVA");
+    case MotivoAbbandono::RispostaInutilizzabile: return stato().MotivoRinuncia;
+    }
+    return {};
 }
 
 } // namespace kline

@@ -47,6 +47,10 @@ enum class MotivoAbbandono { RispostaNegativa, VideataChiusa, CollegamentoChiuso
 // A write queue whose answers are lost this many times (its first sending and two repeats) is
 // given up: the link parameters name no repeat count of their own.
 constexpr int TentativiScrittura = 3;
+
+// Why a followed list was given up, in the installer's words.
+QString TestoMotivo(MotivoAbbandono motivo);
+
 // The request code of the read-backs of writes given up without answer.
 constexpr int CodiceRilettura = 9980;
 

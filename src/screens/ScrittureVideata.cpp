@@ -573,6 +573,12 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite,
     // attempt may have reached the ECU as that one may have, for the same reason.
     const QString nonInviata =
         shell::CompongoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("MOTIVO.DOPORIFIUTO"), {motivo});
+    // Given up for another reason than no answer (refused, replaced), a write after the first
+    // that went in an earlier attempt was sent all the same: confirmed then (its set confirmed
+    // since the queue started, with what it carried), the ECU holds it; else it went
+    // unanswered, and what the ECU holds of its set is unknown.
+    const QString senzaRispostaTesto = kline::TestoMotivo(kline::MotivoAbbandono::SenzaRisposta);
+    QStringList ignoti;
     if (senzaRisposta)
         nonPartite_.clear();
     for (qsizetype i = 0; i < scritture.size(); ++i) {
@@ -581,6 +587,23 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite,
         const bool primo = senzaRisposta ? partita || partite == 0 : i == 0;
         const QString &motivoVoce = primo ? motivo : nonInviata;
         Stato *s = StatoDi(w);
+        if (!senzaRisposta && i > 0 && partita && s) {
+            if (s->esito == EsitoScrittura::Confermata)
+                continue;
+            s->esito = EsitoScrittura::SenzaRisposta;
+            s->motivo = senzaRispostaTesto;
+            s->nonRiletta = true;
+            s->ripristino = false;
+            s->inVolo.reset();
+            for (const QString &n : Nomi(*s))
+                if (!ignoti.contains(n))
+                    ignoti << n;
+            if (fine_) {
+                esitoUscita_.tuttoPreso = false;
+                NonConfermataInUscita(w, senzaRispostaTesto, Nomi(*s));
+            }
+            continue;
+        }
         // A write that went in no attempt of its queue given up without an answer: the ECU
         // holds what it last confirmed of its set, whatever the read-back finds - the write's
         // values when they are those, else not the write's.
@@ -649,6 +672,13 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite,
             else
                 kline::AvvisoInterruzione(testo);
         }
+    }
+    if (!ignoti.isEmpty() && (trattengo_ || !raccolgo_) && !(fine_ && conValori_)) {
+        const QString testo = Testo("NONRILETTA", {ignoti.join(QStringLiteral(", ")), senzaRispostaTesto});
+        if (trattengo_)
+            trattenuti_ << testo;
+        else
+            kline::AvvisoInterruzione(testo);
     }
     Aggiorna();
     Controllo();

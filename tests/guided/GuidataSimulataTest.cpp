@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -888,6 +889,89 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RiletturaImpianto{"unanswered", {0x21, ecu::LidImpianto, ecusim::TipoGuasto::Silenzio, 0, 0, 1}, false},
                       RiletturaImpianto{"refused", {0x21, ecu::LidImpianto, ecusim::TipoGuasto::Negativa, 0x12, 0, 1}, true}),
     [](const ::testing::TestParamInfo<RiletturaImpianto> &i) { return std::string(i.param.nome); });
+
+// The installation step's exit writes (the breakpoints, the installation words, the injector
+// set, in that order): attempt 1 loses the injector set's answer (the ECU stores it all the
+// same), attempt 2 has one of the others refused. The one refused is told so; the other,
+// confirmed in one attempt or the other, is taken; the injector set went in attempt 1
+// unanswered: what the ECU holds of it is unknown, never "not sent", and the files keep what
+// the ECU last confirmed of it, whatever it holds now.
+struct RifiutoDopoSilenzio
+{
+    const char *nome;
+    int lidRifiutato;
+};
+
+class FineGuidataRifiutoDopoSilenzio : public PercorsoGuidato, public ::testing::WithParamInterface<RifiutoDopoSilenzio>
+{
+};
+
+TEST_P(FineGuidataRifiutoDopoSilenzio, InstallationStep_AnAnswerLostThenAWriteRefused_TheLostOneIsUnknown)
+{
+    const RifiutoDopoSilenzio &r = GetParam();
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(1));
+    senzaAvanti = true;
+    ASSERT_NO_FATAL_FAILURE(Impianto());
+    const QByteArray limiti("\x3B\xB4", 2), impianto("\x3B\xC5", 2), iniettori("\x3B\xC6", 2);
+    const QByteArray rifiutato = QByteArray(1, '\x3B') + char(r.lidRifiutato);
+    const QByteArray preso = rifiutato == limiti ? impianto : limiti;
+    constexpr int PrimoIniettori = 230, UltimoIniettori = 250;   // the records the injector set writes
+    const auto valoreEcu = [&](int n) {
+        return ecu::ParolaInValore(b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n)),
+                                   !ecu::FileParametri::SenzaSegno(n));
+    };
+    std::map<int, double> iniettoriPrima;
+    for (int n = PrimoIniettori; n <= UltimoIniettori; ++n)
+        iniettoriPrima[n] = valoreEcu(n);
+    b.ecu.aggiungoRegola({0x3B, 0xC6, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+    b.ecu.aggiungoRegola({0x3B, r.lidRifiutato, ecusim::TipoGuasto::Negativa, 0x22, 1, 1});
+    const qsizetype detti = b.domande.size();
+    const qsizetype richieste = b.ecu.richieste.size();
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(120000, [&] { return b.NomeFronte() != QStringLiteral("T_Impianto"); })) << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(5000, [] { return shell::MenuCaricato() != nullptr; })) << Traccia(b);
+    b.ecu.cancelloRegole();
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    // The injector set went once, in attempt 1; the refused set in both attempts.
+    const QList<QByteArray> uscita = b.ecu.richieste.mid(richieste);
+    const auto scritte = [&](const QByteArray &chiave) {
+        return std::count_if(uscita.cbegin(), uscita.cend(), [&](const QByteArray &q) { return q.startsWith(chiave); });
+    };
+    EXPECT_EQ(scritte(iniettori), 1);
+    EXPECT_EQ(scritte(rifiutato), 2);
+
+    // The parameter file: the ECU's values, but for the injector set, what it last confirmed.
+    ecu::FileRecord parametri(b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP"), ecu::FileRecord::Apertura::Lettura);
+    for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n) {
+        if (n == ecu::FileParametri::RecordLetturaDaEcu)
+            continue;
+        const bool delGruppo = n >= PrimoIniettori && n <= UltimoIniettori;
+        EXPECT_EQ(parametri.Valore(n).value_or(-1e9), delGruppo ? iniettoriPrima[n] : valoreEcu(n)) << "record " << n;
+    }
+
+    const QString sezione = QStringLiteral("INTERRUZIONI");
+    const QString tentativi = kline::TestoInterruzione("MOTIVO.TENTATIVI").arg(kline::TentativiScrittura);
+    const QString rifiutati = kline::NomeInsieme(rifiutato) + QStringLiteral(" (") + kline::TestoRispostaNegativa(0x22) + u')';
+    const QString ignoti = kline::NomeInsieme(iniettori) + QStringLiteral(" (") + tentativi + u')';
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    // The sets taken: the other one, and the refused one as well when counted by its
+    // confirmation in attempt 1 (the ECU holds those values: attempt 2 refused the same), in
+    // the order of the queue.
+    const QString entrambi = kline::NomeInsieme(limiti) + QStringLiteral(", ") + kline::NomeInsieme(impianto);
+    const QStringList attesi = {
+        shell::CompongoTesto(sezione, QStringLiteral("GUIDATAMISTAINPARTE"), {rifiutati, ignoti, kline::NomeInsieme(preso)}),
+        shell::CompongoTesto(sezione, QStringLiteral("GUIDATAMISTAINPARTE"), {rifiutati, ignoti, entrambi})};
+    EXPECT_TRUE(attesi.contains(nuovi[0])) << nuovi[0].toStdString() << "\n expected\n" << attesi.join(u'\n').toStdString();
+}
+
+// The installation words refused at attempt 2 come after the breakpoints, taken again there;
+// the breakpoints refused come first, the installation words confirmed in attempt 1 only.
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, FineGuidataRifiutoDopoSilenzio,
+    ::testing::Values(RifiutoDopoSilenzio{"InstallationWordsRefused", ecu::LidImpianto},
+                      RifiutoDopoSilenzio{"BreakpointsRefused", 0xB4}),
+    [](const ::testing::TestParamInfo<RifiutoDopoSilenzio> &i) { return std::string(i.param.nome); });
 
 // Quitting the guided installation at a step (Esc, or the Exit button, then Yes) brings the
 // menu back working: its options open their screens again.
