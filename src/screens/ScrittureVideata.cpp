@@ -576,7 +576,8 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite,
     // Given up for another reason than no answer (refused, replaced), a write after the first
     // that went in an earlier attempt was sent all the same: confirmed then (its set confirmed
     // since the queue started, with what it carried), the ECU holds it; else it went
-    // unanswered, and what the ECU holds of its set is unknown.
+    // unanswered, and what the ECU holds of its set is unknown. A restore keeps the restore's
+    // own way below (the ECU holding the values read at this opening already takes it).
     const QString senzaRispostaTesto = kline::TestoMotivo(kline::MotivoAbbandono::SenzaRisposta);
     QStringList ignoti;
     if (senzaRisposta)
@@ -587,7 +588,7 @@ void ScrittureVideata::NonPrese(const QList<QByteArray> &scritture, int partite,
         const bool primo = senzaRisposta ? partita || partite == 0 : i == 0;
         const QString &motivoVoce = primo ? motivo : nonInviata;
         Stato *s = StatoDi(w);
-        if (!senzaRisposta && i > 0 && partita && s) {
+        if (!senzaRisposta && i > 0 && partita && s && !s->ripristino) {
             if (s->esito == EsitoScrittura::Confermata)
                 continue;
             s->esito = EsitoScrittura::SenzaRisposta;
