@@ -6,6 +6,7 @@
 #include "../EcuSuFilo.h"
 
 #include "ecu/CollegamentoLink.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/images/FileULP.h"
 #include "ecu/images/RecordS19.h"
@@ -75,7 +76,11 @@ int main(int argc, char **argv)
     kline::CollegoPorta(&porta);
     ecu::CollegoAlLink();
     programming::RegistroTrasferimento();
-    ecu::statoProgrammazione().PercorsoSoftwareStandard = standard;
+    // The files as the update's checks read them: what the transfer sends.
+    ecu::StatoProgrammazione &corsa = ecu::statoProgrammazione();
+    corsa.PercorsoSoftwareStandard = standard;
+    corsa.DatiFileULP = ecu::images::LeggoFileDownload(ulp, ecu::images::TipoFileDownload::Parametri).file;
+    corsa.DatiSoftwareStandard = ecu::images::LeggoFileDownload(standard, ecu::images::TipoFileDownload::Software).file;
     kline::AvvioMotoreTimer();
 
     QElapsedTimer orologio;

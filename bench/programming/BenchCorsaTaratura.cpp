@@ -13,6 +13,7 @@
 
 #include "ecu/CollegamentoLink.h"
 #include "ecu/Interprete.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/FileULP.h"
 #include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
@@ -106,12 +107,14 @@ int Misuro(QCoreApplication &app, const Corsa &c, int baud)
         p.PercorsoSoftware = cartella.filePath("LOADER.S19");
         Scrivo(p.PercorsoSoftware, FileEsadecimale("KER-V930014", c.inizio, c.fine, c.inizio, "KER-V930014"));
     }
+    // The files as the run's checks read them: what the transfer sends.
+    if (!p.PercorsoParametri.isEmpty())
+        p.DatiParametri = ecu::images::LeggoFileDownload(p.PercorsoParametri, ecu::images::TipoFileDownload::Parametri).file;
+    p.DatiSoftware = ecu::images::LeggoFileDownload(p.PercorsoSoftware, ecu::images::TipoFileDownload::Software).file;
     ecu::StatoLettura &l = ecu::statoLettura();
     l.InizioArea = std::int32_t(c.inizio);
     l.FineArea = std::int32_t(c.fine);
-    for (const QString *f : {&p.PercorsoParametri, &p.PercorsoSoftware})
-        if (!f->isEmpty())
-            l.TotaleDownload += std::int32_t(QFileInfo(*f).size());
+    l.TotaleDownload = p.DatiParametri.lunghezza + p.DatiSoftware.lunghezza;
 
     ecusim::EcuSimulata ecu;
     ecu.chiaveAccesso = 0x12345678;

@@ -8,6 +8,7 @@
 // ECU holds the set afterwards.
 #include "../EcuSuFilo.h"
 #include "../SetDiProva.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/images/MappaImmagine.h"
 
 #include "ConfrontoSet.h"
@@ -136,11 +137,14 @@ int main(int argc, char **argv)
             return;
         }
         s.PercorsoParametri = immagine;
+        // The image as the write-back's check reads it: what the transfer sends.
+        s.DatiParametri = ecu::images::LeggoImmagineControllata(immagine, ecu::images::InizioImmagineParametri,
+                                                                ecu::images::FineImmagineParametri).invio;
         s.InvioSoftware = false;
         ecu::StatoLettura &l = ecu::statoLettura();
         l.InizioArea = 0xE0000;
         l.FineArea = 0xE3FF0;
-        l.TotaleDownload = std::int32_t(QFile(immagine).size());
+        l.TotaleDownload = s.DatiParametri.lunghezza;
         l.ContatoreAvanzamento = 0;
         inizio = ecu.richieste.size();
         orologio.start();

@@ -141,15 +141,22 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     return r;
 }
 
-std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe)
+std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe, ecu::images::FileInvio *inviata)
 {
     const shell::Edizione &e = shell::edizione();
     const QString immagine = base + e.EstImmagine;
-    if (const ecu::images::EsitoControllo intera = ecu::images::ControlloImmagineParametri(immagine);
-        !intera.valido())
+    if (inviata)
+        *inviata = {};
+    ecu::images::ImmagineControllata immagineControllata = ecu::images::LeggoImmagineControllata(
+        immagine, ecu::images::InizioImmagineParametri, ecu::images::FineImmagineParametri);
+    if (const ecu::images::EsitoControllo intera = immagineControllata.esito; !intera.valido())
         return ScartoInvio{immagine, intera, std::nullopt};
-    if (!conMappe)
+    ecu::images::FileInvio immagineLetta = std::move(immagineControllata.invio);
+    if (!conMappe) {
+        if (inviata)
+            *inviata = std::move(immagineLetta);
         return std::nullopt;
+    }
     const QString mappe = base + e.EstMappe;
     const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(mappe);
     if (const ecu::images::EsitoControllo intera = ecu::images::ControlloMappaIntera(letta); !intera.valido())
@@ -157,6 +164,8 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
     // A value no write request carries: the queue would not be built.
     if (const std::optional<ecu::images::RecordFuoriParola> fuori = ecu::images::PrimoFuoriParola(letta))
         return ScartoInvio{mappe, {}, fuori};
+    if (inviata)
+        *inviata = std::move(immagineLetta);
     return std::nullopt;
 }
 

@@ -75,7 +75,10 @@ struct ScartoInvio
 // the image at base + EstImmagine whole for the range of the write-back (ControlloImmagine)
 // and, with conMappe, the map member whole with its own checksum and every record a word the
 // map writes carry. nullopt when both may go; otherwise the first member refused and why.
-std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe);
+// immagine (when given) takes the image as this check read it, what the write-back sends
+// (empty when it is refused).
+std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe,
+                                                 ecu::images::FileInvio *immagine = nullptr);
 // A refusal of the check above in the installer's words, naming the member and the reason with
 // its line ([SEGNALAZIONI] "FILE_NON_INVIATO", "RIGA_NON_PAROLA").
 QString TestoScartoInvio(const ScartoInvio &scarto);

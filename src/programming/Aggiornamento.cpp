@@ -170,6 +170,7 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
     }
     // Each file as the run sends it: both loaders into the loader area, the standard software
     // into the whole flash.
+    // Each read once: the run sends what its check read.
     const auto scarto = [&r](const QString &percorso, const ecu::images::EsitoControllo &esito) {
         if (Accettato(esito, percorso))
             return false;
@@ -177,17 +178,25 @@ PreparazioneAggiornamento PreparoFileAggiornamento(int livelloCaricatore, const 
         r.Esito = esito;
         return true;
     };
-    if (serve12 && scarto(caricatori.Caricatore12, ecu::images::ControlloFileDownload(caricatori.Caricatore12, ecu::images::TipoFileDownload::Caricatore12,
-                                                                         ecu::InizioCaricatore, ecu::FineCaricatore)))
+    FileAggiornamento f;
+    if (serve12) {
+        ecu::images::DownloadControllato c12 = ecu::images::LeggoFileDownload(
+            caricatori.Caricatore12, ecu::images::TipoFileDownload::Caricatore12, ecu::InizioCaricatore, ecu::FineCaricatore);
+        if (scarto(caricatori.Caricatore12, c12.esito))
+            return r;
+        f.DatiCaricatore12 = std::move(c12.file);
+    }
+    ecu::images::DownloadControllato c14 = ecu::images::LeggoFileDownload(
+        caricatori.Caricatore14, ecu::images::TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    if (scarto(caricatori.Caricatore14, c14.esito))
         return r;
-    if (scarto(caricatori.Caricatore14, ecu::images::ControlloFileDownload(caricatori.Caricatore14, ecu::images::TipoFileDownload::Software,
-                                                              ecu::InizioCaricatore, ecu::FineCaricatore)))
-        return r;
-    const ecu::images::EsitoControllo misura =
-        ecu::images::ControlloFileDownload(standard.Percorso, ecu::images::TipoFileDownload::Software, ecu::InizioFlashTotale, ecu::FineFlashTotale);
+    f.DatiCaricatore14 = std::move(c14.file);
+    ecu::images::DownloadControllato letto = ecu::images::LeggoFileDownload(
+        standard.Percorso, ecu::images::TipoFileDownload::Software, ecu::InizioFlashTotale, ecu::FineFlashTotale);
+    const ecu::images::EsitoControllo misura = letto.esito;
     if (scarto(standard.Percorso, misura))
         return r;
-    FileAggiornamento f;
+    f.DatiSoftwareStandard = std::move(letto.file);
     f.Caricatore12 = serve12 ? caricatori.Caricatore12 : QString();
     f.Caricatore14 = caricatori.Caricatore14;
     f.SoftwareStandard = standard.Percorso;
@@ -210,15 +219,23 @@ bool BackupParametriValido(const QString &base)
     return QFileInfo::exists(percorso) && ecu::images::ControlloImmagineParametri(percorso).valido();
 }
 
-std::optional<BackupDanneggiato> ControlloBackup(const QString &base)
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *letta)
 {
+    if (letta)
+        *letta = {{0, ecu::images::MotivoScarto::FileIllegibile}, {}, {}};
     if (base.isEmpty())
         return std::nullopt;
     const shell::Edizione &e = shell::edizione();
     const QString parametri = base + e.EstImmagine, mappe = base + e.EstMappe;
-    if (QFileInfo::exists(parametri))
-        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloImmagineParametri(parametri); !esito.valido())
+    if (QFileInfo::exists(parametri)) {
+        ecu::images::ImmagineControllata immagine = ecu::images::LeggoImmagineControllata(
+            parametri, ecu::images::InizioImmagineParametri, ecu::images::FineImmagineParametri);
+        const ecu::images::EsitoControllo esito = immagine.esito;
+        if (letta)
+            *letta = std::move(immagine);
+        if (!esito.valido())
             return BackupDanneggiato{parametri, esito};
+    }
     if (QFileInfo::exists(mappe))
         if (const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappe); !esito.valido())
             return BackupDanneggiato{mappe, esito};

@@ -47,6 +47,10 @@ struct FileAggiornamento
     // The standard software's check over the whole flash: corto when its bytes end before the
     // flash does (the run asks before it erases anything).
     ecu::images::EsitoControllo MisuraStandard;
+    // The files as their checks read them: what the run sends.
+    ecu::images::FileInvio DatiCaricatore12;
+    ecu::images::FileInvio DatiCaricatore14;
+    ecu::images::FileInvio DatiSoftwareStandard;
 };
 // The files a run on an ECU of this loader level and hardware code sends, all present and
 // passing the download check (the loaders within the loader area, the standard software
@@ -83,8 +87,10 @@ struct BackupDanneggiato
 // The backups of the working folder base that are there, checked whole before any erase of the
 // run: the parameter image (BackupParametriValido's check) and the map file (its 848 records
 // and its own checksum, ControlloMappaIntera). The first that is not whole; nothing when every
-// backup there is (none there is no damage).
-std::optional<BackupDanneggiato> ControlloBackup(const QString &base);
+// backup there is (none there is no damage). parametri (when given) takes the parameter backup
+// as this check read it, for the run to make FILEULP.ULP from (no records when it is not there,
+// the esito FileIllegibile, or not whole).
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *parametri = nullptr);
 
 // Whether the ECU read back at the end of a run holds the calibration the run sent: the
 // parameter file read back holds the words of the parameter backup base + EstImmagine, with

@@ -85,6 +85,8 @@ public:
     {
         p_.PercorsoSoftware.clear();
         p_.PercorsoParametri.clear();
+        p_.DatiSoftware = {};
+        p_.DatiParametri = {};
         p_.MappeDaScrivere = false;
         esito_.CodiceCentralina = ecu::images::CodiceCentralinaDa(kline::stato().IdentificazioneECU.CodiceHardware);
         // The first check that fails ends the run of them.
@@ -221,7 +223,14 @@ private:
             const QString file = std::exchange(p_.PercorsoSoftware, QString());
             return Rifiuto("SEGNALAZIONE_17", FuocoAvvio::Avanzate, shell::MotivoNonLetto(file, QString()));
         }
-        const std::optional<QString> nome = ecu::images::LeggoIntestazioneS19(p_.PercorsoSoftware);
+        // Read once: the name line checked here and the lines sent are those of one read, whose
+        // check is told with the other files' before the run (ControlloPrimaDellInvio).
+        {
+            const kline::SospendoTimeOut sospeso;
+            software_ = ecu::images::LeggoFileDownload(p_.PercorsoSoftware, ecu::images::TipoFileDownload::Software,
+                                                       ecu::InizioFlashTotale, ecu::FineFlashTotale);
+        }
+        const std::optional<QString> nome = ecu::images::IntestazioneS19(software_.primaRiga);
         const std::optional<QString> adatto = nome ? ecu::images::VerificoCompatibilita(*nome, esito_.CodiceCentralina) : std::nullopt;
         if (!adatto) {
             p_.PercorsoSoftware.clear();
@@ -314,7 +323,7 @@ private:
             abilito_(false);
         QString errore;
         // From the records the check took: the parameter file is not read again.
-        const bool scritto = ecu::images::PreparoFileULP(record_, p_.PercorsoSoftware, ulp, target_, nullptr, &errore);
+        const bool scritto = ecu::images::PreparoFileULP(record_, p_.PercorsoSoftware, ulp, target_, nullptr, &errore, &righeULP_);
         if (abilito_)
             abilito_(true);
         if (!scritto) {
@@ -346,12 +355,15 @@ private:
     }
 
     // Every file the run sends, whole and sound, before the ECU is touched: the download file
-    // made from the parameters, and the software within the area it goes into (one ending
-    // before it is the screen's question).
+    // made from the parameters (its lines as written), and the software within the area it goes
+    // into (one ending before it is the screen's question). What each check read is what the
+    // run sends.
     bool ControlloPrimaDellInvio()
     {
         if (!p_.PercorsoParametri.isEmpty()) {
-            const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(p_.PercorsoParametri, ecu::images::TipoFileDownload::Parametri);
+            ecu::images::DownloadControllato ulp = ecu::images::ControlloRigheDownload(righeULP_, ecu::images::TipoFileDownload::Parametri);
+            const ecu::images::EsitoControllo &e = ulp.esito;
+            p_.DatiParametri = std::move(ulp.file);
             if (!e.valido()) {
                 const QString file = p_.PercorsoParametri;
                 AnnulloCorsa();
@@ -359,8 +371,8 @@ private:
             }
         }
         if (!p_.PercorsoSoftware.isEmpty()) {
-            const ecu::images::EsitoControllo e = ecu::images::ControlloFileDownload(p_.PercorsoSoftware, ecu::images::TipoFileDownload::Software,
-                                                           ecu::InizioFlashTotale, ecu::FineFlashTotale);
+            const ecu::images::EsitoControllo e = software_.esito;
+            p_.DatiSoftware = std::move(software_.file);
             if (!e.valido()) {
                 esito_.abilitoAvanzate = true;
                 const QString file = p_.PercorsoSoftware;
@@ -379,6 +391,8 @@ private:
     EsitoAvvio esito_;
     QString sw_, target_, mappa_, sorgenteMappa_, nomeMappa_;
     std::vector<ecu::images::RecordDelFile> record_;   // the parameter image as its check read it
+    QStringList righeULP_;                              // FILEULP.ULP as written from them
+    ecu::images::DownloadControllato software_;         // the software file as its check read it
     std::unique_ptr<QTemporaryDir> temporanea_;
 };
 
@@ -401,10 +415,12 @@ void AvvioCorsa(int codice)
 {
     const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     ecu::StatoLettura &l = ecu::statoLettura();
+    // Over what the run sends: the files as their checks read them.
     qint64 totale = 0;
-    for (const QString *file : {&p.PercorsoParametri, &p.PercorsoSoftware})
-        if (!file->isEmpty())
-            totale += QFileInfo(*file).size();
+    if (!p.PercorsoParametri.isEmpty())
+        totale += p.DatiParametri.lunghezza;
+    if (!p.PercorsoSoftware.isEmpty())
+        totale += p.DatiSoftware.lunghezza;
     l.TotaleDownload = std::int32_t(totale);
     l.ContatoreAvanzamento = 0;
     kline::stato().ContaRitentativi = 0;
@@ -416,6 +432,8 @@ void AnnulloCorsa()
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();
+    p.DatiParametri = {};
+    p.DatiSoftware = {};
     p.MappeDaScrivere = false;
     kline::stato().CodaMessaggi.Fermo();
 }
@@ -427,6 +445,8 @@ PreparazioneCaricatore PreparoCaricatore(const QString &base)
     p.InvioSoftware = false;
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();
+    p.DatiParametri = {};
+    p.DatiSoftware = {};
     PreparazioneCaricatore esito;
     if (base.isEmpty()) {
         esito.rifiuto = RifiutoCaricatore::NessunoScelto;
@@ -438,13 +458,17 @@ PreparazioneCaricatore PreparoCaricatore(const QString &base)
         esito.rifiuto = RifiutoCaricatore::FileMancante;
         return esito;
     }
-    esito.controllo = ecu::images::ControlloFileDownload(esito.file, ecu::images::TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    // Read once: the run sends what this check read.
+    ecu::images::DownloadControllato letto =
+        ecu::images::LeggoFileDownload(esito.file, ecu::images::TipoFileDownload::Software, ecu::InizioCaricatore, ecu::FineCaricatore);
+    esito.controllo = letto.esito;
     if (!esito.controllo.valido()) {
         qCWarning(logProgrammazione).noquote() << "loader programming refused:" << esito.file << ecu::images::DescrivoEsito(esito.controllo);
         esito.rifiuto = RifiutoCaricatore::FileScartato;
         return esito;
     }
     p.PercorsoSoftware = esito.file;
+    p.DatiSoftware = std::move(letto.file);
     shell::StatoShell &s = shell::stato();
     s.MappeLette = false;
     s.DatiLetti = false;

@@ -227,8 +227,15 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
     const std::optional<QString> softwareAvvio = ecu::images::LeggoSoftwareS19(immagine.record, avvio, &motivo);
     if (!softwareAvvio)
         return Rifiuto(SezioneComune, "IDENTIFICATIVO_MANCANTE", motivo);
-    // A software file without a name line names nothing: the version check refuses it.
-    const QString nomeSoftware = ecu::images::LeggoIntestazioneS19(percorsoSoftware).value_or(QString());
+    // A software file without a name line names nothing: the version check refuses it. Read
+    // once: its name line here, its lines checked and sent at step 13.
+    ecu::images::DownloadControllato software;
+    {
+        const kline::SospendoTimeOut sospeso;
+        software = ecu::images::LeggoFileDownload(percorsoSoftware, ecu::images::TipoFileDownload::Software, InizioAreaAvvio,
+                                                  FineAreaConSoftware);
+    }
+    const QString nomeSoftware = ecu::images::IntestazioneS19(software.primaRiga).value_or(QString());
     // Told in capitals, as the programming screen tells its refusals.
     if (const RifiutoVersioni r = ControlloVersioni(MaterialeVersioni::Parametri, *softwareAvvio, nomeSoftware); r.rifiutato())
         return Rifiuto(SezioneComune, r.chiave.toLatin1().constData(), RifiutoMaiuscolo(r.testo));
@@ -262,23 +269,26 @@ EsitoTunnel ControlloTunnel(const SceltaTunnel &scelta)
                                                        + SottocartellaSoftwareDi(scelta.carburante)
                                                        + QLatin1String(ecu::images::NomeFileULP));
     // From the records the check took: the start image is not read again.
+    QStringList righeULP;
     if (QString motivo;
-        !ecu::images::PreparoFileULP(immagine.record, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo))
+        !ecu::images::PreparoFileULP(immagine.record, corsa.percorsoSoftware, corsa.percorsoParametri, destinazione, &motivo,
+                                     nullptr, &righeULP))
         return Rifiuto("SEGNALAZIONE.9", motivo);
-    if (const ecu::images::EsitoControllo ulp = ecu::images::ControlloFileDownload(corsa.percorsoParametri, ecu::images::TipoFileDownload::Parametri); !ulp.valido())
+    // The lines written, checked as they are sent: the file is not read back.
+    ecu::images::DownloadControllato ulp = ecu::images::ControlloRigheDownload(righeULP, ecu::images::TipoFileDownload::Parametri);
+    if (!ulp.esito.valido())
         return Rifiuto(
             "SEGNALAZIONE.9",
             shell::TestoSegnalazioni("IMMAGINE_DANNEGGIATA",
-                                     {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)), ecu::images::TestoMotivo(ulp)}));
+                                     {shell::PercorsoMostrato(platform::nativePath(corsa.percorsoParametri)), ecu::images::TestoMotivo(ulp.esito)}));
+    corsa.datiParametri = std::move(ulp.file);
     if (corsa.invioSoftware) {
-        const ecu::images::EsitoControllo intero =
-            ecu::images::ControlloFileDownload(corsa.percorsoSoftware, ecu::images::TipoFileDownload::Software, corsa.inizio, corsa.fine);
-        if (!intero.valido())
-            return Scarto(corsa.percorsoSoftware, intero);
-        corsa.misuraSoftware = intero;
+        if (!software.esito.valido())
+            return Scarto(corsa.percorsoSoftware, software.esito);
+        corsa.misuraSoftware = software.esito;
+        corsa.datiSoftware = std::move(software.file);
     }
-    corsa.totaleDownload = QFileInfo(corsa.percorsoParametri).size()
-                           + (corsa.invioSoftware ? QFileInfo(corsa.percorsoSoftware).size() : 0);
+    corsa.totaleDownload = corsa.datiParametri.lunghezza + (corsa.invioSoftware ? corsa.datiSoftware.lunghezza : 0);
 
     EsitoTunnel esito;
     esito.corsa = corsa;

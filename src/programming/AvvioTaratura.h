@@ -96,6 +96,10 @@ struct CorsaTunnel
     // The software's check over its area: corto when its bytes end before the area does, and
     // the run starts only once the installer confirms it.
     ecu::images::EsitoControllo misuraSoftware;
+    // What the run sends: FILEULP.ULP as it was written and checked, the software as its check
+    // read it (empty when it does not go).
+    ecu::images::FileInvio datiParametri;
+    ecu::images::FileInvio datiSoftware;
 };
 
 struct EsitoTunnel

@@ -124,6 +124,8 @@ void InvioSalvataggio::AvvioInvio()
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     p.PercorsoParametri.clear();
     p.PercorsoSoftware.clear();
+    p.DatiParametri = {};
+    p.DatiSoftware = {};
     p.MappeDaScrivere = false;
     l.CodaMessaggi.Fermo();
 
@@ -137,8 +139,10 @@ void InvioSalvataggio::AvvioInvio()
     }
     // Nothing goes to the ECU unless the whole set can: the image's data covering the parameter
     // area inside the run's flash range up to the end record, and the maps' records sound with
-    // their own checksum; a damaged member is named with its reason.
-    if (const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_)) {
+    // their own checksum; a damaged member is named with its reason. The image goes as this
+    // check read it.
+    ecu::images::FileInvio letta;
+    if (const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_, &letta)) {
         fase_ = FaseInvio::Scelta;
         AvvisoInvio a;
         a.tipo = T::SetScartato;
@@ -156,9 +160,10 @@ void InvioSalvataggio::AvvioInvio()
         }
     }
     p.PercorsoParametri = immagine;
+    p.DatiParametri = std::move(letta);
     p.InvioSoftware = false;
     ecu::StatoLettura &letture = ecu::statoLettura();
-    letture.TotaleDownload = std::int32_t(std::min<qint64>(QFileInfo(immagine).size(), INT32_MAX));
+    letture.TotaleDownload = p.DatiParametri.lunghezza;
     letture.ContatoreAvanzamento = 0;
     letture.InizioArea = std::int32_t(files::InizioAreaInvio);
     letture.FineArea = std::int32_t(files::FineAreaInvio);
@@ -264,9 +269,11 @@ void InvioSalvataggio::RipresaInvio(int codice)
             return;
         }
         // The run starts over from the set on the disk, which is checked whole again (it may
-        // have changed since), then the map writes queued again and the access sent again.
+        // have changed since), then the map writes queued again and the access sent again; the
+        // image goes as this check read it.
         const QString base = files::stato().PercorsoFileSalvato;
-        const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_);
+        ecu::images::FileInvio letta;
+        const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_, &letta);
         const bool mappe = !scarto && mappaSalvata_;
         if (mappe)
             ecu::statoProgrammazione().MappeDaScrivere = ecu::images::PreparoInvioMappa(
@@ -285,6 +292,8 @@ void InvioSalvataggio::RipresaInvio(int codice)
         }
         fase_ = FaseInvio::Corsa;
         Avviso(T::Ripartenza);
+        ecu::statoProgrammazione().DatiParametri = std::move(letta);
+        ecu::statoLettura().TotaleDownload = ecu::statoProgrammazione().DatiParametri.lunghezza;
         ecu::statoLettura().ContatoreAvanzamento = 0;
         kline::ImpostoMessaggioDifferito(kline::RichiestaSeme(), CodiceAccesso, TimeOutAccesso, IntervalloAccesso);
         return;

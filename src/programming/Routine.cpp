@@ -272,33 +272,42 @@ void AvvioDownload(std::uint32_t inizio, std::uint8_t formato, std::uint32_t fin
 }
 
 // Why FILEULP.ULP could not be built from the backed-up image, naming the file: no serial
-// number to find the backup by, the backup missing, else what PreparoFileULP told (the
-// backup unreadable or the line of its damaged record, or the file not written with the
+// number to find the backup by, the backup not there or not whole at the last check of the
+// backups (BackupParametri), else what PreparoFileULP told (the file not written with the
 // system's reason).
 QString MotivoFileULP(const QString &backup, const QString &motivo)
 {
     if (backup.isEmpty())
         return Testo("SEGNALAZIONI", "BACKUP_SENZA_MATRICOLA");
-    if (!shell::EsisteFile(backup, shell::AttributoNormale))
-        return shell::MotivoNonLetto(backup, QString());
+    const ecu::images::ImmagineControllata &letta = ecu::statoProgrammazione().BackupParametri;
+    if (letta.record.empty())
+        return letta.esito.valido() || letta.esito.motivo == ecu::images::MotivoScarto::FileIllegibile
+                   ? shell::MotivoNonLetto(backup, QString())
+                   : ecu::images::TestoScarto(backup, letta.esito);
     return motivo;
 }
 
-// Step 1085: FILEULP.ULP built from the backed-up parameter image for the standard software,
-// then its download over the whole flash. Without the backup, or when the file cannot be
-// built, the update ends with the link kept: the run's failure, the file named with the
-// reason, told to the screen as its failure (which words it with where the calibration is
-// kept).
+// Step 1085: FILEULP.ULP built for the standard software from the backed-up parameter image as
+// the last check of the backups read it (the backup is not read again after the erase), then
+// its download over the whole flash; the run sends the lines written, checked as they are
+// sent. Without the backup, or when the file cannot be built, the update ends with the link
+// kept: the run's failure, the file named with the reason, told to the screen as its failure
+// (which words it with where the calibration is kept).
 void ParametriAggiornamento()
 {
     PausaTraRichieste();
     Link().TimeOutReq.setInterval(TimeOutDownload);
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     const QString backup = ImmagineBackupAggiornamento();
-    const bool esiste = !backup.isEmpty() && shell::EsisteFile(backup, shell::AttributoNormale);
+    const std::vector<ecu::images::RecordDelFile> &record = p.BackupParametri.record;
     const QString destinazione = shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(ecu::images::NomeFileULP));
     QString motivo;
-    if (esiste && ecu::images::PreparoFileULP(backup, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &motivo)) {
+    QStringList righe;
+    p.DatiFileULP = {};
+    if (!backup.isEmpty() && !record.empty()
+        && ecu::images::PreparoFileULP(record, p.PercorsoSoftwareStandard, destinazione, p.SoftwareULP, &motivo, nullptr, &righe)) {
+        ecu::images::DownloadControllato ulp = ecu::images::ControlloRigheDownload(righe, ecu::images::TipoFileDownload::Parametri);
+        p.DatiFileULP = std::move(ulp.file);
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.16"));
         AvvioDownload(ecu::InizioFlashTotale, FormatoS19, ecu::FineFlashTotale, 1086);
         return;

@@ -40,8 +40,7 @@ constexpr std::uint8_t RispostaDownload = 0x74;
 constexpr std::uint8_t RispostaDati = 0x76;
 constexpr std::uint8_t DownloadAccettato = 0xFF;
 
-// The file a RequestDownload answer opens.
-enum class FileDaAprire { Parametri, Software, Caricatore12, Caricatore14, FileULP, SoftwareStandard };
+using ecu::FileDellaCorsa;
 
 // The status text shown when the file opens.
 enum class TestoAvvio {
@@ -54,24 +53,22 @@ enum class TestoAvvio {
 struct RigaAvvio
 {
     int codice;
-    FileDaAprire file;
-    bool intestazione;      // the first line is a name line, read and not sent
-    ecu::images::FormaRiga forma;
+    FileDellaCorsa file;
     TestoAvvio testo;
     int prossimo;           // the code of the data lines
 };
 
 constexpr RigaAvvio TabellaAvvio[] = {
-    {110, FileDaAprire::Parametri, false, ecu::images::FormaRiga::S19, TestoAvvio::CalibrazioneSoftware, 120},
-    {610, FileDaAprire::Parametri, false, ecu::images::FormaRiga::S19, TestoAvvio::Calibrazione, 620},
-    {810, FileDaAprire::Parametri, false, ecu::images::FormaRiga::S19, TestoAvvio::CalibrazioneSoftware, 820},
-    {140, FileDaAprire::Software, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::CalibrazioneSoftware, 150},
-    {170, FileDaAprire::Software, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::Caricatore, 180},
-    {840, FileDaAprire::Software, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::CalibrazioneSoftware, 850},
-    {1046, FileDaAprire::Caricatore12, true, ecu::images::FormaRiga::Caricatore12, TestoAvvio::Nessuno, 1047},
-    {1066, FileDaAprire::Caricatore14, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::Nessuno, 1067},
-    {1086, FileDaAprire::FileULP, false, ecu::images::FormaRiga::S19, TestoAvvio::Nessuno, 1087},
-    {1090, FileDaAprire::SoftwareStandard, true, ecu::images::FormaRiga::Esadecimale, TestoAvvio::Nessuno, 1091},
+    {110, FileDellaCorsa::Parametri, TestoAvvio::CalibrazioneSoftware, 120},
+    {610, FileDellaCorsa::Parametri, TestoAvvio::Calibrazione, 620},
+    {810, FileDellaCorsa::Parametri, TestoAvvio::CalibrazioneSoftware, 820},
+    {140, FileDellaCorsa::Software, TestoAvvio::CalibrazioneSoftware, 150},
+    {170, FileDellaCorsa::Software, TestoAvvio::Caricatore, 180},
+    {840, FileDellaCorsa::Software, TestoAvvio::CalibrazioneSoftware, 850},
+    {1046, FileDellaCorsa::Caricatore12, TestoAvvio::Nessuno, 1047},
+    {1066, FileDellaCorsa::Caricatore14, TestoAvvio::Nessuno, 1067},
+    {1086, FileDellaCorsa::FileULP, TestoAvvio::Nessuno, 1087},
+    {1090, FileDellaCorsa::SoftwareStandard, TestoAvvio::Nessuno, 1091},
 };
 
 // What follows the end of a file.
@@ -84,22 +81,21 @@ enum class FineFile {
 struct RigaProseguo
 {
     int codice;
-    ecu::images::FormaRiga forma;
     FineFile fine;
     int codiceDownload;     // the code of the next RequestDownload
 };
 
 constexpr RigaProseguo TabellaProseguo[] = {
-    {120, ecu::images::FormaRiga::S19, FineFile::SoftwareDellaCorsa, 140},
-    {150, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {180, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {620, ecu::images::FormaRiga::S19, FineFile::Uscita, 0},
-    {820, ecu::images::FormaRiga::S19, FineFile::SoftwareDellaCorsa, 840},
-    {850, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {1047, ecu::images::FormaRiga::Caricatore12, FineFile::Uscita, 0},
-    {1067, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
-    {1087, ecu::images::FormaRiga::S19, FineFile::SoftwareStandard, 1090},
-    {1091, ecu::images::FormaRiga::Esadecimale, FineFile::Uscita, 0},
+    {120, FineFile::SoftwareDellaCorsa, 140},
+    {150, FineFile::Uscita, 0},
+    {180, FineFile::Uscita, 0},
+    {620, FineFile::Uscita, 0},
+    {820, FineFile::SoftwareDellaCorsa, 840},
+    {850, FineFile::Uscita, 0},
+    {1047, FineFile::Uscita, 0},
+    {1067, FineFile::Uscita, 0},
+    {1087, FineFile::SoftwareStandard, 1090},
+    {1091, FineFile::Uscita, 0},
 };
 
 template <typename Riga, std::size_t N>
@@ -119,37 +115,14 @@ QString ConEstensione(const QString &testo)
     return shell::SostituiscoMarcatore(testo, QStringLiteral("Fxx"), shell::edizione().EstImmagine);
 }
 
-QString PercorsoFileULP()
-{
-    return shell::stato().PercorsoApp + QStringLiteral("\\TEMP\\") + QLatin1String(ecu::images::NomeFileULP);
-}
-
-QString Percorso(FileDaAprire file)
-{
-    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    switch (file) {
-    case FileDaAprire::Parametri: return p.PercorsoParametri;
-    case FileDaAprire::Software: return p.PercorsoSoftware;
-    case FileDaAprire::Caricatore12: return p.PercorsoCaricatore12;
-    case FileDaAprire::Caricatore14: return p.PercorsoCaricatore14;
-    case FileDaAprire::FileULP: return PercorsoFileULP();
-    case FileDaAprire::SoftwareStandard: return p.PercorsoSoftwareStandard;
-    }
-    return QString();
-}
-
-qint64 Lunghezza(const QString &percorso)
-{
-    return QFileInfo(platform::nativePath(percorso)).size();
-}
-
 // The whole of a software-update file for its progress bar: the loaders alone; FILEULP.ULP
 // and the standard software together, their progress running on from one to the other.
-std::int32_t TotaleAggiornamento(FileDaAprire file)
+std::int32_t TotaleAggiornamento(FileDellaCorsa file)
 {
-    if (file == FileDaAprire::FileULP || file == FileDaAprire::SoftwareStandard)
-        return std::int32_t(Lunghezza(PercorsoFileULP()) + Lunghezza(ecu::statoProgrammazione().PercorsoSoftwareStandard));
-    return std::int32_t(Lunghezza(Percorso(file)));
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    if (file == FileDellaCorsa::FileULP || file == FileDellaCorsa::SoftwareStandard)
+        return p.DatiFileULP.lunghezza + p.DatiSoftwareStandard.lunghezza;
+    return p.Dati(file).lunghezza;
 }
 
 void TestoDiStato(SchermoProgrammazione schermo, const QString &testo)
@@ -167,15 +140,6 @@ QString TestoFallimento(SchermoProgrammazione schermo)
 {
     return schermo == SchermoProgrammazione::ProgUPG ? TestoSezione("ProgUPG", "SEGNALAZIONE1.2")
                                                      : TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_20");
-}
-
-// A file of the run that is not there: the text, then the file and why (a path the run never
-// got names no file, and the text stands alone).
-QString ConFileMancante(const QString &testo, const QString &percorso)
-{
-    if (percorso.trimmed().isEmpty())
-        return testo;
-    return testo + u' ' + shell::MotivoNonLetto(percorso, QString());
 }
 
 // The run ends on its screen with nothing sent, told testo (or, as a failure, its failure,
@@ -198,53 +162,6 @@ void FineSenzaInvio(SchermoProgrammazione schermo, const QString &testo, bool fa
     s.CodiceRichiesta = -1;
 }
 
-QFile &Apro(const QString &percorso)
-{
-    auto file = std::make_unique<QFile>(platform::nativePath(percorso));
-    if (!file->open(QIODevice::ReadOnly))
-        throw ecu::ErroreFile("cannot open the download file " + percorso.toStdString());
-    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    p.FileProgrammazione = std::move(file);
-    return *p.FileProgrammazione;
-}
-
-// The next line, its end removed; every line read counts its length and 2 in the progress.
-QString LeggoRiga(QFile &file)
-{
-    const QString riga = ecu::images::TestoRiga(file.readLine());
-    if (file.error() != QFileDevice::NoError)
-        throw ecu::ErroreFile("cannot read the download file: " + file.errorString().toStdString());
-    ecu::statoLettura().ContatoreAvanzamento += std::int32_t(riga.size() + 2);
-    return riga;
-}
-
-// The next data line. An S-record file's lines go through the step of the record walk
-// (PassoScorrimento): a line that stands for no record is read (and counted in the progress)
-// and passed over. Nothing at the end of the file.
-std::optional<QString> ProssimaRiga(QFile &file, ecu::images::FormaRiga forma)
-{
-    while (!file.atEnd()) {
-        QString riga = LeggoRiga(file);
-        if (forma != ecu::images::FormaRiga::S19 || ecu::images::PassoScorrimento(riga))
-            return riga;
-    }
-    return std::nullopt;
-}
-
-// The data bytes of a line, or nothing (logged) when it may not be sent.
-std::optional<QByteArray> Preparo(const QString &riga, ecu::images::FormaRiga forma, int codice)
-{
-    std::optional<ecu::images::SchemaCaricatore> schema;
-    if (forma == ecu::images::FormaRiga::Caricatore12)
-        schema = ecu::images::LeggoSchemaCaricatore();
-    ecu::images::RigaPreparata r = PreparoRigaDownload(riga, forma, schema ? &*schema : nullptr);
-    if (r.valida())
-        return std::move(r.byte);
-    qCWarning(logProgrammazione).noquote() << "download stopped at step" << codice << "- a line of the file is"
-                                           << ecu::images::DescrivoMotivo(r.motivo);
-    return std::nullopt;
-}
-
 int TimeOutInCorso()
 {
     return kline::stato().TimeOutReq.interval();
@@ -255,35 +172,31 @@ void InvioDati(const QByteArray &byte, int codice)
     kline::InvioRichiesta(kline::RichiestaTrasferimentoDati(byte), codice, TimeOutInCorso());
 }
 
+// The next line of the open file goes out under codice: it counts in the progress, the bar
+// shows it, and the request follows the pause.
+void InvioRiga(SchermoProgrammazione schermo, int codice)
+{
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    ecu::FileInInvio &aperto = *p.FileProgrammazione;
+    const ecu::images::RigaInvio &riga = p.Dati(aperto.file).righe.at(aperto.prossima++);
+    ecu::statoLettura().ContatoreAvanzamento += riga.avanzamento;
+    MostroAvanzamento(schermo);
+    PausaTraRichieste();
+    InvioDati(riga.byte, codice);
+}
+
 void Avvio(const RigaAvvio &riga)
 {
     const SchermoProgrammazione schermo = *ecu::SchermoDi(riga.codice);
-    const QString percorso = Percorso(riga.file);
-    if (schermo == SchermoProgrammazione::ProgUPG) {
-        if (!shell::EsisteFile(percorso, shell::AttributoNormale)) {
-            FineSenzaInvio(schermo, ConFileMancante(TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_17"), percorso));
-            return;
-        }
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    if (schermo == SchermoProgrammazione::ProgUPG)
         ecu::statoLettura().TotaleDownload = TotaleAggiornamento(riga.file);
-    } else if (riga.file == FileDaAprire::Parametri && QFileInfo(platform::nativePath(percorso)).isFile()
-               && Lunghezza(percorso) == 0) {
+    // The file as its check read it: nothing checked, nothing to send.
+    if (p.Dati(riga.file).vuoto()) {
         FineSenzaInvio(schermo, TestoFallimento(schermo), true);
         return;
     }
-
-    QFile &file = Apro(percorso);
-    if (riga.intestazione && !file.atEnd())
-        LeggoRiga(file);
-    const std::optional<QString> prima = ProssimaRiga(file, riga.forma);
-    if (!prima) {
-        FineSenzaInvio(schermo, TestoFallimento(schermo), true);
-        return;
-    }
-    const std::optional<QByteArray> dati = Preparo(*prima, riga.forma, riga.codice);
-    if (!dati) {
-        FineSenzaInvio(schermo, TestoFallimento(schermo), true);
-        return;
-    }
+    p.FileProgrammazione = ecu::FileInInvio{riga.file, 0, false};
 
     switch (riga.testo) {
     case TestoAvvio::Nessuno:
@@ -292,38 +205,29 @@ void Avvio(const RigaAvvio &riga)
         TestoDiStato(schermo, ConEstensione(TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_5")));
         break;
     case TestoAvvio::CalibrazioneSoftware:
-        TestoDiStato(schermo, ConEstensione(TestoSezione("SEGNALAZIONI", ecu::statoProgrammazione().InvioSoftware
-                                                                        ? "SEGNALAZIONE_78"
-                                                                        : "SEGNALAZIONE_5")));
+        TestoDiStato(schermo, ConEstensione(TestoSezione("SEGNALAZIONI", p.InvioSoftware ? "SEGNALAZIONE_78" : "SEGNALAZIONE_5")));
         break;
     case TestoAvvio::Caricatore:
         TestoDiStato(schermo, TestoSezione("SEGNALAZIONI", "SEGNALAZIONE_75"));
         break;
     }
-    MostroAvanzamento(schermo);
-    PausaTraRichieste();
-    InvioDati(*dati, riga.prossimo);
+    InvioRiga(schermo, riga.prossimo);
 }
 
 void Proseguo(const RigaProseguo &riga)
 {
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    if (!p.FileAperto() || !p.FileProgrammazione->isOpen())
+    if (!p.FileAperto() || p.FileProgrammazione->chiuso)
         throw ecu::ErroreFile("TransferData answer with no download file open");
     const SchermoProgrammazione schermo = *ecu::SchermoDi(riga.codice);
-    QFile &file = *p.FileProgrammazione;
-    if (const std::optional<QString> linea = ProssimaRiga(file, riga.forma)) {
-        const std::optional<QByteArray> dati = Preparo(*linea, riga.forma, riga.codice);
-        if (!dati) {
-            FineSenzaInvio(schermo, TestoFallimento(schermo), true);
-            return;
-        }
-        MostroAvanzamento(schermo);
-        PausaTraRichieste();
-        InvioDati(*dati, riga.codice);
+    const ecu::images::FileInvio &dati = p.Dati(p.FileProgrammazione->file);
+    if (p.FileProgrammazione->prossima < dati.righe.size()) {
+        InvioRiga(schermo, riga.codice);
         return;
     }
 
+    // The lines after the last one sent count as read.
+    ecu::statoLettura().ContatoreAvanzamento += dati.coda;
     ecu::ChiudoFileProgrammazione();
     const ecu::StatoLettura &l = ecu::statoLettura();
     if (riga.fine == FineFile::SoftwareDellaCorsa && !p.PercorsoSoftware.trimmed().isEmpty()) {
@@ -401,8 +305,8 @@ void RegistroTrasferimento()
     kline::RegistroGestoreServizio(RispostaDownload, &AvvioTrasferimento);
     kline::RegistroGestoreServizio(RispostaDati, &ProseguoTrasferimento);
     ecu::RegistroChiusuraFile([] {
-        if (const auto &file = ecu::statoProgrammazione().FileProgrammazione)
-            file->close();
+        if (auto &file = ecu::statoProgrammazione().FileProgrammazione)
+            file->chiuso = true;
     });
     // A late answer (also the one the failure path arms) drops the link: the download file
     // goes with it.

@@ -1,19 +1,24 @@
 #pragma once
 // The data phase of every flash download: the answer to RequestDownload (0x74) opens the
 // run's file and sends its first data line, each answer to TransferData (0x76) sends the next
-// line (the lines of an S-record file that stand for no record, blank ones above all, are
-// passed over as the record walk passes over them),
-// and the file's end sends the RequestTransferExit (0x37) or the RequestDownload of the next
-// file. The status text and the progress bar of the run's screen follow (through
+// line, and the file's end sends the RequestTransferExit (0x37) or the RequestDownload of the
+// next file. The status text and the progress bar of the run's screen follow (through
 // ecu::VideataProgrammazione).
+//
+// What goes out is the file as its check read it (ecu::StatoProgrammazione's Dati: the data
+// lines as the check made them ready, the lines of an S-record file that stand for no record
+// passed over as the record walk passes over them): the file is never opened again, so a file
+// rewritten, cut or removed after its check changes nothing that reaches the ECU. The
+// progress counts each line read, the lines passed over and the name line with the line sent
+// after them, as the check counted them.
 //
 // Both handlers act only at the step codes of their tables and ignore every other answer
 // (the running time-out then decides). A step that sends leaves the answer time-out running;
-// a file that cannot be sent (empty, no data line, a line refused by PreparoRigaDownload)
-// ends the run on its screen with nothing sent: time-out off, screen enabled, pointer back,
-// sending allowed, code -1. Any other fault (a missing file, a read error, a TransferData
-// answer with no file open) closes the open files and takes the handlers' failure path: code
-// restored, time-out re-armed at 200 ms, whose expiry lets the download file go.
+// a file no check took (nothing to send) ends the run on its screen with nothing sent: time-out
+// off, screen enabled, pointer back, sending allowed, code -1. Any other fault (a TransferData
+// answer with no file open, or with the file closed by another handler's failure) closes the
+// open files and takes the handlers' failure path: code restored, time-out re-armed at 200 ms,
+// whose expiry lets the download file go.
 #include <QByteArray>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "AmbienteDownload.h"
 
 #include "ecu/CollegamentoLink.h"
+#include "ecu/images/ControlloDownload.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "kline/Avvisi.h"
@@ -142,5 +143,23 @@ QStringList SenzaBarra(const QStringList &eventi)
             r << e;
     return r;
 }
+
+void FileDellaCorsa(ecu::FileDellaCorsa file, const QString &percorso)
+{
+    using F = ecu::FileDellaCorsa;
+    using T = ecu::images::TipoFileDownload;
+    const T tipo = file == F::Parametri || file == F::FileULP ? T::Parametri : file == F::Caricatore12 ? T::Caricatore12 : T::Software;
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    p.Dati(file) = ecu::images::LeggoFileDownload(percorso, tipo).file;
+    switch (file) {
+    case F::Parametri: p.PercorsoParametri = percorso; break;
+    case F::Software: p.PercorsoSoftware = percorso; break;
+    case F::Caricatore12: p.PercorsoCaricatore12 = percorso; break;
+    case F::Caricatore14: p.PercorsoCaricatore14 = percorso; break;
+    case F::SoftwareStandard: p.PercorsoSoftwareStandard = percorso; break;
+    case F::FileULP: break;
+    }
+}
+
 
 } // namespace provadownload

@@ -6,6 +6,7 @@
 #include "EventiAttesi.h"
 #include "Supporto.h"
 
+#include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
 #include "platform/SerialPort.h"
 
@@ -85,5 +86,11 @@ private:
     qsizetype scritte_ = 0;
     QList<QMetaObject::Connection> connessioni_;
 };
+
+// A file of a run as the run's check reads it, for the tests that start a run past its checks:
+// the file at percorso read and checked as a download file of its kind (its lines, not the
+// area), set as the run's file (the path where the run keeps one, and what the transfer sends:
+// nothing when the check refuses it).
+void FileDellaCorsa(ecu::FileDellaCorsa file, const QString &percorso);
 
 } // namespace provadownload

@@ -9,6 +9,7 @@
 #include "ecu/Interprete.h"
 #include "ecu/images/ConversioniDownload.h"
 #include "ecu/images/MappaImmagine.h"
+#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/BracciProgrammazione.h"
 #include "ecu/programming/StatoProgrammazione.h"
@@ -211,10 +212,10 @@ void Corsa(provalink::Ambiente &a, const QByteArray &parametri, const QStringLis
 {
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
     a.cartella.write(QStringLiteral("IMG.F93"), supporto::Testo(Immagine(parametri)));
-    p.PercorsoParametri = a.cartella.file(QStringLiteral("IMG.F93"));
+    provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Parametri, a.cartella.file(QStringLiteral("IMG.F93")));
     if (!software.isEmpty()) {
         a.cartella.write(QStringLiteral("SW.S19"), supporto::Testo(software));
-        p.PercorsoSoftware = a.cartella.file(QStringLiteral("SW.S19"));
+        provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Software, a.cartella.file(QStringLiteral("SW.S19")));
         p.InvioSoftware = true;
     }
 }
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](provalink::Ambiente &a, ecusim::EcuSimulata &) {
                    a.cartella.write(QStringLiteral("CAR.S19"),
                                     supporto::Testo(Esadecimale(QStringLiteral("CARV93A0015"), Caricatore("CARV93A0015"))));
-                   ecu::statoProgrammazione().PercorsoSoftware = a.cartella.file(QStringLiteral("CAR.S19"));
+                   provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Software, a.cartella.file(QStringLiteral("CAR.S19")));
                },
                "31 33 34 36 37 31 33 3E", -1, false, 5, S::TaraturaA,
                {{"SegnalazioneCar", "SEGNALAZIONI", "SEGNALAZIONE_70"}, {"Segnalazione1", "SEGNALAZIONI", "SEGNALAZIONE_70"},
@@ -295,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](provalink::Ambiente &a, ecusim::EcuSimulata &e) {
                    a.cartella.write(QStringLiteral("CAR.S19"),
                                     supporto::Testo(Esadecimale(QStringLiteral("CARV93A0015"), Caricatore("CARV93A0015"))));
-                   ecu::statoProgrammazione().PercorsoSoftware = a.cartella.file(QStringLiteral("CAR.S19"));
+                   provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Software, a.cartella.file(QStringLiteral("CAR.S19")));
                    e.routine.statoControllo.reset();
                },
                "31 33 34 36 37 31 33 3E", -1, false, 5, S::TaraturaA,
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                    for (int i = 0; i < dati.size(); i += 40)
                        righe << supporto::Cifro(S2(0xE4000 + std::uint32_t(i), dati.mid(i, 40)), schema);
                    a.cartella.write(QStringLiteral("CAR12.S19"), supporto::Testo(righe));
-                   ecu::statoProgrammazione().PercorsoCaricatore12 = a.cartella.file(QStringLiteral("CAR12.S19"));
+                   provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Caricatore12, a.cartella.file(QStringLiteral("CAR12.S19")));
                },
                "31 33 34 36 37 31 33", 1050, true, 3, S::ProgUPG,
                {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}},
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](provalink::Ambiente &a, ecusim::EcuSimulata &) {
                    a.cartella.write(QStringLiteral("CAR14.S19"),
                                     supporto::Testo(Esadecimale(QStringLiteral("CARV93A0014"), Caricatore("CARV93A0014"))));
-                   ecu::statoProgrammazione().PercorsoCaricatore14 = a.cartella.file(QStringLiteral("CAR14.S19"));
+                   provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Caricatore14, a.cartella.file(QStringLiteral("CAR14.S19")));
                },
                "31 33 34 36 37 31 33", 1070, true, 3, S::ProgUPG,
                {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}},
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](provalink::Ambiente &a, ecusim::EcuSimulata &) {
                    a.cartella.write(QStringLiteral("CAR16.S19"),
                                     supporto::Testo(Esadecimale(QStringLiteral("CARV93A0016"), Caricatore("CARV93A0016"))));
-                   ecu::statoProgrammazione().PercorsoCaricatore14 = a.cartella.file(QStringLiteral("CAR16.S19"));
+                   provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Caricatore14, a.cartella.file(QStringLiteral("CAR16.S19")));
                },
                "31 33 34 36 37 31 33", 1070, true, 3, S::ProgUPG,
                {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}},
@@ -368,8 +369,15 @@ INSTANTIATE_TEST_SUITE_P(
                    a.cartella.write(QStringLiteral("STD.S19"),
                                     supporto::Testo(Esadecimale(QStringLiteral("V93AA026A01"), SoftwareTotale(300))));
                    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-                   p.PercorsoSoftwareStandard = a.cartella.file(QStringLiteral("STD.S19"));
+                   provadownload::FileDellaCorsa(ecu::FileDellaCorsa::SoftwareStandard, a.cartella.file(QStringLiteral("STD.S19")));
                    p.SoftwareULP = QStringLiteral("V93AA026A01");
+                   // The backup's records as the update's check of its backups hands them on (the
+                   // chain starts past that check, with a short image).
+                   ASSERT_TRUE(ecu::images::ScorroRecordS19(a.cartella.file("TEMP/" + m + "/" + m + ".F93"),
+                                                            [&p](const ecu::images::RecordDelFile &r) {
+                                                                p.BackupParametri.record.push_back(r);
+                                                                return true;
+                                                            }));
                },
                "31 33 34 36 34 36 37 31 33 11", 1100, true, 3, S::ProgUPG,
                {{"Segnalazione1", "ProgUPG", "SEGNALAZIONE1.18"}, {"BarraNascosta"}},

@@ -77,8 +77,9 @@ protected:
     void Corsa(const QString &parametri, const QString &software, std::uint32_t fine)
     {
         ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-        p.PercorsoParametri = parametri;
-        p.PercorsoSoftware = software;
+        provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Parametri, parametri);
+        if (!software.isEmpty())
+            provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Software, software);
         p.InvioSoftware = !software.isEmpty();
         ecu::StatoLettura &l = ecu::statoLettura();
         l.InizioArea = 0xE0000;

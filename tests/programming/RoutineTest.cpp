@@ -12,6 +12,7 @@
 #include "kline/Collegamento.h"
 #include "kline/StatoLink.h"
 #include "kline/Traccia.h"
+#include "programming/Aggiornamento.h"
 #include "programming/Routine.h"
 #include "shell/File.h"
 #include "shell/Stato.h"
@@ -343,13 +344,19 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
         bool bloccato;          // the place of FILEULP.ULP taken by a folder that cannot be removed
         QString perche;         // the file and the reason told ("" when built)
     };
-    const QString buono = supporto::S2(0xE0000, QByteArray("\x12\x34\x00\x00" "V93AA011A01" "\x00", 16));
+    // A whole backup: its first record with the identifier, then the parameter area to its last word.
+    QStringList buono{supporto::S2(0xE0000, QByteArray("\x12\x34\x00\x00" "V93AA011A01" "\x00", 16))};
+    for (std::uint32_t a = 0xE0010; a <= 0xE1865; a += 84)
+        buono << supporto::S2(a, QByteArray(int(std::min<std::uint32_t>(84, 0xE1866 - a)), '\0'));
+    buono << QStringLiteral("S804000000FB");
     const Caso casi[] = {
         {"WithTheBackup", "SN000000042", "S", false, {}},
         {"WithoutTheBackup", "SN000000042", "", false, shell::TestoSegnalazioni("FILE_MANCANTE").arg(mostrato(immagine))},
         {"WithoutASerialNumber", "", "", false, shell::TestoSegnalazioni("BACKUP_SENZA_MATRICOLA")},
-        // A blank line before the damaged record: the record's own line is named.
-        {"WithADamagedBackup", "SN000000042", "X", false, ecu::images::TestoRecordDanneggiato(immagine, 2)},
+        // A blank line before the damaged record: the record's own line is named, as the check
+        // of the backups refused it.
+        {"WithADamagedBackup", "SN000000042", "X", false,
+         ecu::images::TestoScarto(immagine, {2, ecu::images::MotivoScarto::RecordErrato})},
         {"WithTheFileNotWritten", "SN000000042", "S", true,
          shell::TestoSegnalazioni("FILE_NON_SCRITTO").section(QStringLiteral("%2"), 0, 0).arg(mostrato(ulp))},
     };
@@ -364,7 +371,7 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
         if (*c.immagine) {
             ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma("TEMP\\SN000000042\\")));
             ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.F93"),
-                                    supporto::Testo(*c.immagine == 'S' ? QStringList{buono, QStringLiteral("S804000000FB")}
+                                    supporto::Testo(*c.immagine == 'S' ? buono
                                                                        : QStringList{QString(), QStringLiteral("S2FFnot a record"),
                                                                                      QStringLiteral("S804000000FB")}));
         }
@@ -372,6 +379,8 @@ TEST_F(Routine, Step1085BuildsTheParameterFileFromTheBackupOrEndsTheUpdateNaming
             ASSERT_TRUE(QDir().mkpath(ulp));
             ambiente.cartella.write(QStringLiteral("TEMP/") + QLatin1String(ecu::images::NomeFileULP) + QStringLiteral("/x"), "x");
         }
+        // The backups as the stage's last check of them read them.
+        programming::ControlloBackup(ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata), &p.BackupParametri);
         InVolo(1085);
         Rispondo(QByteArray::fromHex("730200"));
         const QList<QByteArray> inviate = Inviate();

@@ -91,10 +91,10 @@ QString NomeFile(FileCorsa file)
 class Download : public provadownload::AmbienteDownload
 {
 public:
-    // A file of the program folder as a path of the run.
-    void File(const char *nome, const QStringList &righe, QString ecu::StatoProgrammazione::*percorso)
+    // A file of the program folder as a file of the run, as its check reads it.
+    void File(const char *nome, const QStringList &righe, ecu::FileDellaCorsa file)
     {
-        ecu::statoProgrammazione().*percorso = AmbienteDownload::Scrivo(QString::fromLatin1(nome), righe);
+        provadownload::FileDellaCorsa(file, AmbienteDownload::Scrivo(QString::fromLatin1(nome), righe));
     }
     void ScrivoFile(const char *nome, const QByteArray &testo) { ambiente.cartella.write(QString::fromLatin1(nome), testo); }
     void TolgoFile(const char *nome) { QFile::remove(ambiente.cartella.file(QString::fromLatin1(nome))); }
@@ -105,12 +105,12 @@ protected:
         for (const char *cartella : {"SOFTWARE", "CARICATORE", "TEMP"})
             QDir(ambiente.cartella.path()).mkpath(QString::fromLatin1(cartella));
         ambiente.cartella.write(QStringLiteral("VARODEX93.INI"), supporto::SezioneSchemaDiProva());
-        ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-        p.PercorsoParametri = Scrivo(FileCorsa::Immagine);
-        p.PercorsoCaricatore12 = Scrivo(FileCorsa::Caricatore12);
-        p.PercorsoCaricatore14 = Scrivo(FileCorsa::Caricatore14);
-        p.PercorsoSoftwareStandard = Scrivo(FileCorsa::Standard);
-        Scrivo(FileCorsa::FileULP);
+        using F = ecu::FileDellaCorsa;
+        provadownload::FileDellaCorsa(F::Parametri, Scrivo(FileCorsa::Immagine));
+        provadownload::FileDellaCorsa(F::Caricatore12, Scrivo(FileCorsa::Caricatore12));
+        provadownload::FileDellaCorsa(F::Caricatore14, Scrivo(FileCorsa::Caricatore14));
+        provadownload::FileDellaCorsa(F::SoftwareStandard, Scrivo(FileCorsa::Standard));
+        provadownload::FileDellaCorsa(F::FileULP, Scrivo(FileCorsa::FileULP));
         ecu::statoLettura().TotaleDownload = std::int32_t(Lunghezza(FileCorsa::Immagine));
     }
     QString Scrivo(FileCorsa file) { return AmbienteDownload::Scrivo(NomeFile(file), Contenuto(file).righe); }
@@ -159,7 +159,7 @@ TEST_P(TabelleDownload, EachDataLineGoesOutOnceAndTheFilesEndSendsTheNextStep)
 {
     const Riga &r = GetParam();
     if (r.software || r.file == FileCorsa::Software)
-        ecu::statoProgrammazione().PercorsoSoftware = Scrivo(FileCorsa::Software);
+        provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Software, Scrivo(FileCorsa::Software));
     ecu::statoProgrammazione().InvioSoftware = r.software;
     if (r.schermo != SchermoProgrammazione::ProgUPG)
         ecu::statoLettura().TotaleDownload = std::int32_t(Totale(r));
@@ -260,7 +260,7 @@ TEST_F(Download, TheBlankLinesOfAnImageAreReadCountedAndSkipped)
     const QStringList record{supporto::Record('0', 0, QByteArray("IMAGE")), S2(0xE0000, supporto::Sequenza(84)),
                              S2(0xE0054, supporto::Sequenza(30, 0x80)), QStringLiteral("S804000000FB")};
     const QStringList righe{QString(), record[0], record[1], QStringLiteral("  "), record[2], record[3], QString()};
-    File("BLANK.F93", righe, &ecu::StatoProgrammazione::PercorsoParametri);
+    File("BLANK.F93", righe, ecu::FileDellaCorsa::Parametri);
     const qint64 lunghezza = QFileInfo(ecu::statoProgrammazione().PercorsoParametri).size();
     ecu::statoLettura().TotaleDownload = std::int32_t(lunghezza);
     const QList<QByteArray> inviate = Catena(610);
@@ -273,7 +273,7 @@ TEST_F(Download, TheBlankLinesOfAnImageAreReadCountedAndSkipped)
     EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
 
     // Blank lines alone hold no record: nothing goes out.
-    File("BLANKS.F93", {QString(), QString()}, &ecu::StatoProgrammazione::PercorsoParametri);
+    File("BLANKS.F93", {QString(), QString()}, ecu::FileDellaCorsa::Parametri);
     EXPECT_TRUE(Catena(610).isEmpty());
     EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
 }
@@ -305,7 +305,7 @@ TEST_F(Download, EachRequestGoesThePauseAfterItsAnswerWithTheWorkBeforeItInclude
     }
 }
 
-// A run that cannot send its file ends on its screen with nothing sent.
+// A run whose file no check took (nothing to send) ends on its screen with nothing sent.
 struct Fallimento
 {
     const char *nome;
@@ -315,18 +315,7 @@ struct Fallimento
     int inviate;                // data lines sent before the stop
     const char *sezione;
     const char *chiave;
-    // A file of the run that is not there: the path it was looked for at, named after the
-    // text with why ("" when the run has no path for it, the text alone).
-    std::function<QString()> mancante = nullptr;
 };
-
-// The text of a run stopped for a missing file: the key's text, then the file named.
-QString ConMancante(const QString &testo, const QString &percorso)
-{
-    if (percorso.isEmpty())
-        return testo;
-    return testo + u' ' + shell::TestoSegnalazioni("FILE_MANCANTE").arg(testsupport::PercorsoMostrato(percorso));
-}
 
 void PrintTo(const Fallimento &f, std::ostream *os)
 {
@@ -355,7 +344,7 @@ TEST_P(FineFallita, EndsOnTheScreenWithNothingMoreSent)
 
     const QString chiave = provadownload::Testo(f.sezione, f.chiave);
     ASSERT_FALSE(chiave.isEmpty());
-    const QString testo = f.mancante ? ConMancante(chiave, f.mancante()) : chiave;
+    const QString &testo = chiave;
     const QStringList fine = f.schermo == SchermoProgrammazione::InizioTunnel
                                  ? QStringList{QStringLiteral("BarraNascosta"), "Segnalazione " + testo,
                                                QStringLiteral("Segnalazione1 "), QStringLiteral("Abilito")}
@@ -369,11 +358,11 @@ const QString Testa = supporto::Intestazione(QStringLiteral("V93AA012002"));
 
 void ImmagineVuota(Download &d)
 {
-    d.File("EMPTY.F93", {}, &ecu::StatoProgrammazione::PercorsoParametri);
+    d.File("EMPTY.F93", {}, ecu::FileDellaCorsa::Parametri);
 }
 void SoloIntestazione(Download &d)
 {
-    d.File("SOFTWARE/HDR.S19", {Testa}, &ecu::StatoProgrammazione::PercorsoSoftware);
+    d.File("SOFTWARE/HDR.S19", {Testa}, ecu::FileDellaCorsa::Software);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -387,46 +376,22 @@ INSTANTIATE_TEST_SUITE_P(
         Fallimento{"SoftwareNameLineOnly840", 840, SoloIntestazione, SchermoProgrammazione::InizioTunnel, 0, "SEGNALAZIONI",
                    "SEGNALAZIONE_20"},
         Fallimento{"MissingLoader12_1046", 1046,
-                   [](Download &) { ecu::statoProgrammazione().PercorsoCaricatore12 = QStringLiteral("/nowhere/JRM93.S19"); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17",
-                   [] { return QStringLiteral("/nowhere/JRM93.S19"); }},
-        Fallimento{"MissingLoader14_1066", 1066,
-                   [](Download &) { ecu::statoProgrammazione().PercorsoCaricatore14.clear(); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17", [] { return QString(); }},
-        Fallimento{"MissingParameterFile1086", 1086,
-                   [](Download &d) { d.TolgoFile("TEMP/FILEULP.ULP"); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17",
-                   [] { return shell::stato().PercorsoApp + QStringLiteral("\\TEMP\\FILEULP.ULP"); }},
+                   [](Download &) { provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Caricatore12, QStringLiteral("/nowhere/JRM93.S19")); },
+                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"},
+        Fallimento{"NoLoader14_1066", 1066,
+                   [](Download &) { ecu::statoProgrammazione().DatiCaricatore14 = {}; },
+                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"},
+        Fallimento{"NoParameterFile1086", 1086,
+                   [](Download &) { ecu::statoProgrammazione().DatiFileULP = {}; },
+                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"},
         Fallimento{"MissingStandardSoftware1090", 1090,
-                   [](Download &) { ecu::statoProgrammazione().PercorsoSoftwareStandard = QStringLiteral("/nowhere/STD.S19"); },
-                   SchermoProgrammazione::ProgUPG, 0, "SEGNALAZIONI", "SEGNALAZIONE_17",
-                   [] { return QStringLiteral("/nowhere/STD.S19"); }},
+                   [](Download &) { provadownload::FileDellaCorsa(ecu::FileDellaCorsa::SoftwareStandard, QStringLiteral("/nowhere/STD.S19")); },
+                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"},
         Fallimento{"LoaderWithoutDataLine1066", 1066,
                    [](Download &d) {
-                       d.File("CARICATORE/HDR.S19", {Testa}, &ecu::StatoProgrammazione::PercorsoCaricatore14);
+                       d.File("CARICATORE/HDR.S19", {Testa}, ecu::FileDellaCorsa::Caricatore14);
                    },
-                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"},
-        Fallimento{"LoaderWithoutScheme1046", 1046,
-                   [](Download &d) { d.ScrivoFile("VARODEX93.INI", "[CARICATORE12]\r\nINIZIO=5\r\n"); },
-                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"},
-        Fallimento{"NonHexLine150", 140,
-                   [](Download &d) {
-                       d.File("SOFTWARE/BAD.S19", {Testa, QStringLiteral("0A1B"), QStringLiteral("0A1G"), QStringLiteral("00")},
-                                                         &ecu::StatoProgrammazione::PercorsoSoftware);
-                   },
-                   SchermoProgrammazione::TaraturaA, 1, "SEGNALAZIONI", "SEGNALAZIONE_20"},
-        Fallimento{"LineOf127Bytes820", 810,
-                   [](Download &d) {
-                       d.File("LONG.F93", {S2(0xE0000, supporto::Sequenza(119)), S2(0xE0077, supporto::Sequenza(120))},
-                                                         &ecu::StatoProgrammazione::PercorsoParametri);
-                   },
-                   SchermoProgrammazione::InizioTunnel, 1, "SEGNALAZIONI", "SEGNALAZIONE_20"},
-        Fallimento{"CorruptedRecord1087", 1086,
-                   [](Download &d) {
-                       d.ScrivoFile("TEMP/FILEULP.ULP", supporto::Testo({S2(0xE0000, supporto::Sequenza(8)),
-                                                                         supporto::ChecksumErrato(S2(0xE0008, supporto::Sequenza(8)))}));
-                   },
-                   SchermoProgrammazione::ProgUPG, 1, "ProgUPG", "SEGNALAZIONE1.2"}),
+                   SchermoProgrammazione::ProgUPG, 0, "ProgUPG", "SEGNALAZIONE1.2"}),
     [](const testing::TestParamInfo<Fallimento> &info) { return std::string(info.param.nome); });
 
 // The answers the handlers leave to the running time-out.
@@ -461,9 +426,6 @@ TEST_F(Download, AFaultTakesTheFailurePathAndTheTimeOutPathLetsTheFileGo)
 {
     struct Caso { const char *nome; int codice; std::function<void()> preparo; QByteArray risposta; };
     const Caso casi[] = {
-        {"missing parameter file", 110, [] { ecu::statoProgrammazione().PercorsoParametri = QStringLiteral("/nowhere/IMG.F93"); },
-         QByteArray::fromHex("74FF")},
-        {"missing software file", 840, [] { ecu::statoProgrammazione().PercorsoSoftware.clear(); }, QByteArray::fromHex("74FF")},
         {"TransferData answer with no file open", 620, [] {}, QByteArray(1, char(0x76))},
     };
     for (const Caso &c : casi) {
@@ -478,7 +440,7 @@ TEST_F(Download, AFaultTakesTheFailurePathAndTheTimeOutPathLetsTheFileGo)
 
     // The download file open at 120; another handler's failure closes every file, then the
     // next TransferData answer finds it closed.
-    ecu::statoProgrammazione().PercorsoParametri = Scrivo(FileCorsa::Immagine);
+    provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Parametri, Scrivo(FileCorsa::Immagine));
     Catena(110, 1);
     ASSERT_EQ(kline::stato().CodiceRichiesta, 120);
     ecu::richieste().ChiudoFileAperti();
@@ -495,5 +457,103 @@ TEST_F(Download, AFaultTakesTheFailurePathAndTheTimeOutPathLetsTheFileGo)
     EXPECT_EQ(kline::stato().CodiceRichiesta, -1);
     EXPECT_GE(abilitazioniLink, 1);
 }
+
+} // namespace
+
+namespace {
+
+// What a run sends is each file as its check read it: the file rewritten with lines its check
+// would refuse, cut short, removed, or the level-12 loader's scheme damaged in the settings,
+// after the check and before the RequestDownload's answer, or once the first line has gone,
+// changes nothing that goes out: the same lines, the same end step, the same progress.
+struct CambioDopoControllo
+{
+    const char *nome;
+    int codice;
+    FileCorsa file;
+    bool durante;                                  // after the first line, else before the answer
+    std::function<void(Download &)> cambio;
+};
+
+void PrintTo(const CambioDopoControllo &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class FileCambiato : public Download, public testing::WithParamInterface<CambioDopoControllo>
+{
+};
+
+TEST_P(FileCambiato, TheRunSendsTheLinesItsCheckReadAndEndsAsItWouldHave)
+{
+    const CambioDopoControllo &c = GetParam();
+    if (c.file == FileCorsa::Software)
+        provadownload::FileDellaCorsa(ecu::FileDellaCorsa::Software, Scrivo(FileCorsa::Software));
+    const FileDiProva file = Contenuto(c.file);
+    const int primaDati = file.intestazione ? 1 : 0;
+    const qint64 lunghezza = Lunghezza(c.file);
+    QList<QByteArray> attese;
+    for (int i = primaDati; i < file.righe.size(); ++i)
+        attese << QByteArray(1, char(0x36)) + file.conversione(file.righe[i]);
+
+    QList<QByteArray> inviate;
+    if (c.durante) {
+        inviate = Catena(c.codice, 1);
+        ASSERT_EQ(inviate.size(), 1);
+        c.cambio(*this);
+        for (QList<QByteArray> nuove; inviate.back().startsWith('\x36'); inviate += nuove) {
+            Rispondo(QByteArray(1, char(0x76)));
+            nuove = Inviate();
+            if (nuove.isEmpty())
+                break;
+        }
+    } else {
+        c.cambio(*this);
+        inviate = Catena(c.codice);
+    }
+    ASSERT_EQ(inviate.size(), attese.size() + 1) << "each checked line once, then the end step";
+    for (int i = 0; i < attese.size(); ++i)
+        EXPECT_EQ(inviate[i].toHex(' '), attese[i].toHex(' ')) << "line " << i + 1;
+    EXPECT_FALSE(inviate.back().startsWith('\x36'));
+    EXPECT_FALSE(ecu::statoProgrammazione().FileAperto());
+    EXPECT_EQ(ecu::statoLettura().ContatoreAvanzamento, lunghezza) << "the progress of the file as checked";
+}
+
+const QString TestaSoftware = supporto::Intestazione(QStringLiteral("V93AA012002"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FileCambiato,
+    testing::Values(
+        CambioDopoControllo{"ImageCutToOneLineBefore610", 610, FileCorsa::Immagine, false,
+                            [](Download &d) { d.ScrivoFile("IMG.F93", supporto::Testo({S2(0xE0000, supporto::Sequenza(8))})); }},
+        CambioDopoControllo{"ImageRemovedDuring610", 610, FileCorsa::Immagine, true, [](Download &d) { d.TolgoFile("IMG.F93"); }},
+        CambioDopoControllo{"ImageWithALineOf127BytesBefore810", 810, FileCorsa::Immagine, false,
+                            [](Download &d) {
+                                d.ScrivoFile("IMG.F93", supporto::Testo({S2(0xE0000, supporto::Sequenza(119)),
+                                                                         S2(0xE0077, supporto::Sequenza(120))}));
+                            }},
+        CambioDopoControllo{"SoftwareRewrittenNotHexDuring140", 140, FileCorsa::Software, true,
+                            [](Download &d) {
+                                d.ScrivoFile("SOFTWARE/SW.S19",
+                                             supporto::Testo({TestaSoftware, QStringLiteral("0A1B"), QStringLiteral("0A1G")}));
+                            }},
+        CambioDopoControllo{"LoaderEmptiedBefore170", 170, FileCorsa::Software, false,
+                            [](Download &d) { d.ScrivoFile("SOFTWARE/SW.S19", QByteArray()); }},
+        CambioDopoControllo{"Loader12SchemeDamagedBefore1046", 1046, FileCorsa::Caricatore12, false,
+                            [](Download &d) { d.ScrivoFile("VARODEX93.INI", "[CARICATORE12]\r\nINIZIO=5\r\n"); }},
+        CambioDopoControllo{"Loader14RemovedBefore1066", 1066, FileCorsa::Caricatore14, false,
+                            [](Download &d) { d.TolgoFile("CARICATORE/JRM93_14.S19"); }},
+        CambioDopoControllo{"FileUlpWithACorruptedRecordDuring1086", 1086, FileCorsa::FileULP, true,
+                            [](Download &d) {
+                                d.ScrivoFile("TEMP/FILEULP.ULP",
+                                             supporto::Testo({S2(0xE0000, supporto::Sequenza(8)),
+                                                              supporto::ChecksumErrato(S2(0xE0008, supporto::Sequenza(8)))}));
+                            }},
+        CambioDopoControllo{"StandardSoftwareLongerDuring1090", 1090, FileCorsa::Standard, true,
+                            [](Download &d) {
+                                d.ScrivoFile("SOFTWARE/STD.S19", supporto::Testo({TestaSoftware, QStringLiteral("0A0B0C"),
+                                                                                  QStringLiteral("0D0E"), QStringLiteral("0F")}));
+                            }}),
+    [](const testing::TestParamInfo<CambioDopoControllo> &info) { return std::string(info.param.nome); });
 
 } // namespace

@@ -81,6 +81,8 @@ struct FileControllato
     EsitoControllo esito;
     std::vector<RecordDelFile> record;   // an S-record or level-12 loader file's records, in order
     qint64 byte = 0;                  // the data bytes of all its lines
+    FileInvio invio;                  // the lines as they are sent
+    std::optional<QString> primaRiga;
 };
 
 FileControllato Rifiutato(int riga, MotivoScarto motivo)
@@ -90,22 +92,54 @@ FileControllato Rifiutato(int riga, MotivoScarto motivo)
     return f;
 }
 
+// What the lines of a file count in the progress bar, as the transfer counts them: each its
+// characters and 2 for its end. Conto(n) is what the first n lines count.
+class ContoRighe
+{
+public:
+    explicit ContoRighe(const QStringList &righe)
+    {
+        cumulato_.reserve(std::size_t(righe.size()) + 1);
+        cumulato_.push_back(0);
+        for (const QString &r : righe)
+            cumulato_.push_back(cumulato_.back() + std::int32_t(r.size() + 2));
+    }
+    // The line numbered riga (from 1) is sent: it counts with the lines since the one sent before.
+    std::int32_t Inviata(int riga)
+    {
+        const std::int32_t passo = cumulato_[std::size_t(riga)] - cumulato_[std::size_t(inviate_)];
+        inviate_ = riga;
+        return passo;
+    }
+    void Chiudo(FileInvio &invio) const
+    {
+        invio.lunghezza = cumulato_.back();
+        invio.coda = cumulato_.back() - cumulato_[std::size_t(inviate_)];
+    }
+
+private:
+    std::vector<std::int32_t> cumulato_;
+    int inviate_ = 0;
+};
+
 // The records of an S-record file through the one walk: blank lines send nothing and are
 // passed over, a line of other text is refused with the records that are not sound (the ECU is
 // sent records only), and each record must fit one request.
 FileControllato ControlloRecord(const QStringList &righe)
 {
     FileControllato letto;
+    ContoRighe conto(righe);
     int lunga = 0;
     const int errata = ScorroRecord(
         righe,
         [&](const RecordDelFile &r) {
-            const RigaPreparata p = Misurata(ConvertoRigaS19InByte(r.testo));
+            RigaPreparata p = Misurata(ConvertoRigaS19InByte(r.testo));
             if (!p.valida()) {
                 lunga = r.riga;
                 return false;
             }
             letto.byte += p.byte.size();
+            letto.invio.righe.push_back({std::move(p.byte), conto.Inviata(r.riga)});
             letto.record.push_back(r);
             return true;
         },
@@ -116,6 +150,47 @@ FileControllato ControlloRecord(const QStringList &righe)
         return Rifiutato(lunga, MotivoScarto::TroppoLunga);
     if (letto.record.empty())
         return Rifiutato(0, MotivoScarto::SenzaDati);
+    conto.Chiudo(letto.invio);
+    return letto;
+}
+
+FileControllato ControlloRigheLette(const QStringList &righe, TipoFileDownload tipo)
+{
+    if (tipo == TipoFileDownload::Parametri)
+        return ControlloRecord(righe);
+    if (!righe.isEmpty() && !RigaNome(righe.front()))
+        return Rifiutato(1, MotivoScarto::SenzaIntestazione);
+    if (righe.size() <= 1)
+        return Rifiutato(0, MotivoScarto::SenzaDati);
+
+    const FormaRiga forma = tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale : FormaRiga::Caricatore12;
+    std::optional<SchemaCaricatore> schema;
+    if (forma == FormaRiga::Caricatore12)
+        schema = LeggoSchemaCaricatore();
+    FileControllato letto;
+    ContoRighe conto(righe);
+    // The name line is not sent: the data lines follow it.
+    for (int i = 1; i < righe.size(); ++i) {
+        std::optional<RigaS19> campi;
+        RigaPreparata r = Preparata(righe.at(i), forma, schema ? &*schema : nullptr, &campi);
+        if (!r.valida())
+            return Rifiutato(i + 1, r.motivo);
+        letto.byte += r.byte.size();
+        letto.invio.righe.push_back({std::move(r.byte), conto.Inviata(i + 1)});
+        if (campi)
+            letto.record.push_back({i + 1, righe.at(i), std::move(*campi)});
+    }
+    conto.Chiudo(letto.invio);
+    return letto;
+}
+
+FileControllato ControlloRighe(const QStringList &righe, TipoFileDownload tipo)
+{
+    FileControllato letto = ControlloRigheLette(righe, tipo);
+    if (!righe.isEmpty())
+        letto.primaRiga = righe.front();
+    if (!letto.esito.valido())
+        letto.invio = {};
     return letto;
 }
 
@@ -124,29 +199,14 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
     const std::optional<QStringList> righe = LeggoRighe(percorso);
     if (!righe || !QFileInfo(platform::nativePath(percorso)).isFile())
         return Rifiutato(0, MotivoScarto::FileIllegibile);
-    if (tipo == TipoFileDownload::Parametri)
-        return ControlloRecord(*righe);
-    if (!righe->isEmpty() && !RigaNome(righe->front()))
-        return Rifiutato(1, MotivoScarto::SenzaIntestazione);
-    if (righe->size() <= 1)
-        return Rifiutato(0, MotivoScarto::SenzaDati);
+    return ControlloRighe(*righe, tipo);
+}
 
-    const FormaRiga forma = tipo == TipoFileDownload::Software ? FormaRiga::Esadecimale : FormaRiga::Caricatore12;
-    std::optional<SchemaCaricatore> schema;
-    if (forma == FormaRiga::Caricatore12)
-        schema = LeggoSchemaCaricatore();
-    FileControllato letto;
-    // The name line is not sent: the data lines follow it.
-    for (int i = 1; i < righe->size(); ++i) {
-        std::optional<RigaS19> campi;
-        const RigaPreparata r = Preparata(righe->at(i), forma, schema ? &*schema : nullptr, &campi);
-        if (!r.valida())
-            return Rifiutato(i + 1, r.motivo);
-        letto.byte += r.byte.size();
-        if (campi)
-            letto.record.push_back({i + 1, righe->at(i), std::move(*campi)});
-    }
-    return letto;
+DownloadControllato Consegnato(FileControllato letto)
+{
+    if (!letto.esito.valido())
+        letto.invio = {};
+    return {letto.esito, std::move(letto.invio), std::move(letto.primaRiga)};
 }
 
 } // namespace
@@ -154,6 +214,16 @@ FileControllato ControlloRighe(const QString &percorso, TipoFileDownload tipo)
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo)
 {
     return ControlloRighe(percorso, tipo).esito;
+}
+
+DownloadControllato LeggoFileDownload(const QString &percorso, TipoFileDownload tipo)
+{
+    return Consegnato(ControlloRighe(percorso, tipo));
+}
+
+DownloadControllato ControlloRigheDownload(const QStringList &righe, TipoFileDownload tipo)
+{
+    return Consegnato(ControlloRighe(righe, tipo));
 }
 
 namespace {
@@ -187,12 +257,9 @@ EsitoControllo ControlloAreaCaricatore12(const std::vector<RecordDelFile> &recor
     return {};
 }
 
-} // namespace
-
-EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
-                                     std::uint32_t fine)
+// The check of a file's lines within the area it is sent into.
+EsitoControllo ControlloArea(const FileControllato &letto, TipoFileDownload tipo, std::uint32_t inizio, std::uint32_t fine)
 {
-    const FileControllato letto = ControlloRighe(percorso, tipo);
     if (!letto.esito.valido())
         return letto.esito;
     if (tipo == TipoFileDownload::Caricatore12)
@@ -210,6 +277,22 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
     esito.ultimoByte = std::uint32_t(ultimo);
     esito.fineArea = fine;
     return esito;
+}
+
+} // namespace
+
+EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
+                                     std::uint32_t fine)
+{
+    return LeggoFileDownload(percorso, tipo, inizio, fine).esito;
+}
+
+DownloadControllato LeggoFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
+                                      std::uint32_t fine)
+{
+    FileControllato letto = ControlloRighe(percorso, tipo);
+    letto.esito = ControlloArea(letto, tipo, inizio, fine);
+    return Consegnato(std::move(letto));
 }
 
 namespace {
@@ -270,11 +353,13 @@ ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint3
 {
     // Every line is sound before the order of the records is looked at.
     FileControllato letto = ControlloRighe(percorso, TipoFileDownload::Parametri);
-    ImmagineControllata immagine{letto.esito, {}};
+    ImmagineControllata immagine{letto.esito, {}, {}};
     if (immagine.esito.valido())
         immagine.esito = ControlloRecordImmagine(letto.record, inizio, fine);
-    if (immagine.esito.valido())
+    if (immagine.esito.valido()) {
         immagine.record = std::move(letto.record);
+        immagine.invio = std::move(letto.invio);
+    }
     return immagine;
 }
 

@@ -101,10 +101,48 @@ struct EsitoControllo
     bool valido() const { return motivo == MotivoScarto::Nessuno; }
 };
 
+// One line of a download file as the transfer sends it: its data bytes (a TransferData
+// request's after 0x36) and what it counts in the progress bar: its characters and 2 for its
+// end, with those of the lines read before it and not sent (the name line, the lines an
+// S-record file passes over).
+struct RigaInvio
+{
+    QByteArray byte;
+    std::int32_t avanzamento = 0;
+};
+
+// A download file read once and checked whole: every line the transfer sends, in order, as the
+// check made it ready (a level-12 loader's lines already unscrambled with the scheme of the
+// check), and what the lines after the last one sent and the whole file count in the progress.
+// The transfer sends this value; the file is not opened again, so a file rewritten, cut or
+// removed after its check changes nothing that goes to the ECU. Empty when nothing was checked
+// or the check refused the file.
+struct FileInvio
+{
+    std::vector<RigaInvio> righe;
+    std::int32_t coda = 0;
+    std::int32_t lunghezza = 0;
+    bool vuoto() const { return righe.empty(); }
+};
+
+// A download file's check with what it read: the verdict, the file to send when it is taken,
+// and its first line as read (a software's name line; nothing when the file cannot be read or
+// is empty), for the checks of the name line to read instead of the file.
+struct DownloadControllato
+{
+    EsitoControllo esito;
+    FileInvio file;
+    std::optional<QString> primaRiga;
+};
+
 // The check every programming run makes of each of its files before the first erase: OK, or
 // the first line that would not go out whole and sound. The level-12 loader is checked with
 // the scheme of the settings file.
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo);
+DownloadControllato LeggoFileDownload(const QString &percorso, TipoFileDownload tipo);
+// The same check of lines in hand (a file the run has just written from records it holds):
+// nothing is read.
+DownloadControllato ControlloRigheDownload(const QStringList &righe, TipoFileDownload tipo);
 
 // The same for a file sent into the area from inizio to fine. A software or a loader of
 // hexadecimal lines (TipoFileDownload::Software): its lines carry no address and no checksum
@@ -119,6 +157,8 @@ EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload t
 // are taken.
 EsitoControllo ControlloFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
                                      std::uint32_t fine);
+DownloadControllato LeggoFileDownload(const QString &percorso, TipoFileDownload tipo, std::uint32_t inizio,
+                                      std::uint32_t fine);
 
 // The check of a parameter image from disk before a run erases anything, as it goes out:
 // blank lines are skipped (the download skips them too), every other line is sound as
@@ -133,11 +173,13 @@ EsitoControllo ControlloImmagine(const QString &percorso, std::uint32_t inizio, 
 
 // The same check with the image read once into its records: the verdict and, for an image it
 // takes, every record in the order of the file, for the steps after it (the code, the
-// identifier) to read instead of the file.
+// identifier, FILEULP.ULP) to read instead of the file, and the image as the transfer sends it
+// (the save's write-back).
 struct ImmagineControllata
 {
     EsitoControllo esito;
     std::vector<RecordDelFile> record;   // empty unless esito is valid
+    FileInvio invio;                     // empty unless esito is valid
 };
 ImmagineControllata LeggoImmagineControllata(const QString &percorso, std::uint32_t inizio, std::uint32_t fine);
 // The extent of a parameter image, one rule for every path that takes one (the programming

@@ -133,10 +133,14 @@ std::optional<QString> LeggoIntestazioneS19(const QString &percorso)
 {
     // A late answer must not be handled in the middle of the read.
     const kline::SospendoTimeOut sospeso;
-    const std::optional<QString> riga = LeggoPrimaRiga(percorso);
-    if (!riga || !RigaNome(*riga))
+    return IntestazioneS19(LeggoPrimaRiga(percorso));
+}
+
+std::optional<QString> IntestazioneS19(const std::optional<QString> &primaRiga)
+{
+    if (!primaRiga || !RigaNome(*primaRiga))
         return std::nullopt;
-    return CaratteriDaCoppie(QStringView(*riga).left(CifreIdentificativo), LunghezzaIdentificativo);
+    return CaratteriDaCoppie(QStringView(*primaRiga).left(CifreIdentificativo), LunghezzaIdentificativo);
 }
 
 bool ConfrontoVersioni(const QString &a, const QString &b)

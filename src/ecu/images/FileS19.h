@@ -70,6 +70,8 @@ bool RigaNome(QStringView primaRiga);
 // when the file cannot be read or its first line is no name line (RigaNome). The answer
 // time-out is held off while the file is read.
 std::optional<QString> LeggoIntestazioneS19(const QString &percorso);
+// The same of a first line already read (nothing for no line).
+std::optional<QString> IntestazioneS19(const std::optional<QString> &primaRiga);
 
 // True when A and B (trimmed, upper-cased) are 11 characters each, of the same family and
 // variant, with a version number in characters 6-8, and A's version is not newer than B's.

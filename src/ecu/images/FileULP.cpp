@@ -61,7 +61,7 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
 }
 
 bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &software, const QString &destinazione,
-                    const QString &identificativo, QString *motivo, QString *errore)
+                    const QString &identificativo, QString *motivo, QString *errore, QStringList *righe)
 {
     QStringList scritte;
     std::uint32_t parola = 0;
@@ -86,8 +86,11 @@ bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &sof
     if (software.trimmed().isEmpty())
         scritte << RecordControllo(parola);
     QString perche;
-    if (ScrivoRighe(destinazione, scritte, &perche))
+    if (ScrivoRighe(destinazione, scritte, &perche)) {
+        if (righe)
+            *righe = std::move(scritte);
         return true;
+    }
     if (motivo)
         *motivo = shell::MotivoNonScritto(destinazione, perche);
     if (errore)

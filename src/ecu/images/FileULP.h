@@ -50,8 +50,10 @@ bool PreparoFileULP(const QString &sorgente, const QString &software, const QStr
                     const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr);
 
 // The same from the records of an image already read and checked (LeggoImmagineControllata),
-// in the order of its file: the image is not read again; only the target can fail.
+// in the order of its file: the image is not read again; only the target can fail. righe (when
+// given) takes the lines written, for the run to check and send without reading the file back.
 bool PreparoFileULP(const std::vector<RecordDelFile> &record, const QString &software, const QString &destinazione,
-                    const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr);
+                    const QString &identificativo, QString *motivo = nullptr, QString *errore = nullptr,
+                    QStringList *righe = nullptr);
 
 } // namespace ecu::images

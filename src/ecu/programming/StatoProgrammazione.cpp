@@ -43,12 +43,22 @@ StatoProgrammazione &statoProgrammazione()
     return s;
 }
 
+images::FileInvio &StatoProgrammazione::Dati(FileDellaCorsa file)
+{
+    switch (file) {
+    case FileDellaCorsa::Parametri: return DatiParametri;
+    case FileDellaCorsa::Software: return DatiSoftware;
+    case FileDellaCorsa::Caricatore12: return DatiCaricatore12;
+    case FileDellaCorsa::Caricatore14: return DatiCaricatore14;
+    case FileDellaCorsa::FileULP: return DatiFileULP;
+    case FileDellaCorsa::SoftwareStandard: return DatiSoftwareStandard;
+    }
+    return DatiParametri;
+}
+
 void ChiudoFileProgrammazione()
 {
-    StatoProgrammazione &s = statoProgrammazione();
-    if (s.FileProgrammazione)
-        s.FileProgrammazione->close();
-    s.FileProgrammazione.reset();
+    statoProgrammazione().FileProgrammazione.reset();
 }
 
 std::uint8_t AreeDi(std::uint32_t inizio, std::uint32_t fine)

@@ -1,7 +1,8 @@
 #pragma once
 // Globals of a programming run that the download handlers read and the programming screens
 // fill before the first RequestDownload: the files of the run, the software update's files,
-// and the download file open between the answer that opens it and the one that finds its end.
+// each with what its check read of it (the transfer sends that, never the file from disk), and
+// the download file open between the answer that opens it and the one that finds its end.
 // The flash range and the progress counters of the run (InizioArea, FineArea,
 // ContatoreAvanzamento, TotaleDownload, TotaleTrasferimento) live in statoLettura(), beside
 // the block reads that share them.
@@ -9,9 +10,10 @@
 // One struct reached through one accessor; the start-up resets it (AzzeroStatoProgrammazione
 // is registered among the start-up initialisations by the programming group), tests reset it
 // between cases.
+#include "ecu/images/ControlloDownload.h"
+#include "ecu/images/RecordS19.h"
 #include "kline/Identificazione.h"
 
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -34,11 +36,23 @@ struct MarcaEcu
     std::uint8_t aree = 0;
 };
 
+// The files a run sends, each through its own RequestDownload.
+enum class FileDellaCorsa { Parametri, Software, Caricatore12, Caricatore14, FileULP, SoftwareStandard };
+
+// The download file being sent: which of the run's files, the next of its lines, and whether a
+// handler failure has closed it.
+struct FileInInvio
+{
+    FileDellaCorsa file = FileDellaCorsa::Parametri;
+    std::size_t prossima = 0;
+    bool chiuso = false;
+};
+
 struct StatoProgrammazione
 {
-    // The open download file, one at most; null when none ("-1"). A handler failure closes
+    // The open download file, one at most; none when none ("-1"). A handler failure closes
     // the file but keeps it here (still marked open) until the time-out path lets it go.
-    std::unique_ptr<QFile> FileProgrammazione;
+    std::optional<FileInInvio> FileProgrammazione;
 
     // The parameter S-record file of the run (an image file, or FILEULP.ULP) and the
     // software or loader file sent after it ("" when the run sends no software).
@@ -52,6 +66,22 @@ struct StatoProgrammazione
     QString PercorsoCaricatore14;
     QString PercorsoSoftwareStandard;
     QString SoftwareULP;
+
+    // What the check of each file read, as the transfer sends it (Dati): the parameter file,
+    // the software or loader, the update's loaders, its FILEULP.ULP (made at the calibration
+    // stage from the parameter backup) and its standard software. Set by the check that takes
+    // the file; empty when no check took one.
+    images::FileInvio DatiParametri;
+    images::FileInvio DatiSoftware;
+    images::FileInvio DatiCaricatore12;
+    images::FileInvio DatiCaricatore14;
+    images::FileInvio DatiFileULP;
+    images::FileInvio DatiSoftwareStandard;
+    images::FileInvio &Dati(FileDellaCorsa file);
+    // The software update's parameter backup as the last check of its backups read it
+    // (programming::ControlloBackup): FILEULP.ULP is made from its records. Its records are
+    // empty when the backup was not there or not whole (esito says which).
+    images::ImmagineControllata BackupParametri;
 
     // A map image queued in the write queue before the run started: sent after the block
     // clearing (the part A and B writes of PreparoInvioMappa).
@@ -78,7 +108,7 @@ struct StatoProgrammazione
     // it and tells the installer; the main window's status line follows it.
     bool EcuNonIntegra = false;
 
-    bool FileAperto() const { return FileProgrammazione != nullptr; }
+    bool FileAperto() const { return FileProgrammazione.has_value(); }
     void reset();
 };
 

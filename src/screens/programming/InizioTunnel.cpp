@@ -499,6 +499,8 @@ void InizioTunnel::ClickInviaTar()
     s.MappeLette = false;
     p.PercorsoParametri = c.percorsoParametri;
     p.PercorsoSoftware = c.percorsoSoftware;
+    p.DatiParametri = c.datiParametri;
+    p.DatiSoftware = c.datiSoftware;
     p.InvioSoftware = c.invioSoftware;
     p.MappeDaScrivere = c.mappeDaScrivere;
     ecu::StatoLettura &area = ecu::statoLettura();

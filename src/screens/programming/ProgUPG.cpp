@@ -286,6 +286,9 @@ void ProgUPG::ClickAggiorna()
     p.PercorsoCaricatore14.clear();
     p.PercorsoSoftwareStandard.clear();
     p.SoftwareULP.clear();
+    p.DatiCaricatore12 = {};
+    p.DatiCaricatore14 = {};
+    p.DatiSoftwareStandard = {};
 
     const programming::PreparazioneAggiornamento preparazione = programming::PreparoFileAggiornamento(link.LivelloCaricatore, identita.CodiceHardware);
     const std::optional<programming::FileAggiornamento> &file = preparazione.File;
@@ -305,6 +308,9 @@ void ProgUPG::ClickAggiorna()
     p.PercorsoCaricatore14 = file->Caricatore14;
     p.PercorsoSoftwareStandard = file->SoftwareStandard;
     p.SoftwareULP = file->SoftwareULP;
+    p.DatiCaricatore12 = file->DatiCaricatore12;
+    p.DatiCaricatore14 = file->DatiCaricatore14;
+    p.DatiSoftwareStandard = file->DatiSoftwareStandard;
 
     ecu::StatoLettura &l = ecu::statoLettura();
     l.NumeroIdent38 = identita.NumeroIdent38;
@@ -472,7 +478,9 @@ void ProgUPG::AvvioAccesso(int codice)
 
 bool ProgUPG::BackupIntegri()
 {
-    const std::optional<programming::BackupDanneggiato> danno = programming::ControlloBackup(BaseLavoro());
+    // The parameter backup as this check read it is what the calibration stage makes FILEULP.ULP from.
+    const std::optional<programming::BackupDanneggiato> danno =
+        programming::ControlloBackup(BaseLavoro(), &ecu::statoProgrammazione().BackupParametri);
     if (!danno)
         return true;
     qCWarning(logProgrammazione).noquote() << "software update stopped before its erase: the backup" << danno->Percorso
