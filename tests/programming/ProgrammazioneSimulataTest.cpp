@@ -739,6 +739,103 @@ TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
     }
 }
 
+// Every run of this screen sends each file as its check read it: the image, FILEULP.ULP and the
+// software of a programming run, the loader of the loader box, rewritten, cut or removed once
+// the run's checks have taken them (before the erase) or once the first line has gone, change
+// nothing that reaches the ECU: the flash holds the checked bytes and the run ends as it would
+// have.
+TEST(ProgrammazioneSimulata, AFileChangedAfterItsCheckChangesNothingThatReachesTheEcu)
+{
+    using Cartella = testsupport::TempFolder;
+    const auto tolgo = [](const char *percorso) { QFile::remove(platform::nativePath(shell::PercorsoProgramma(QString::fromLatin1(percorso)))); };
+    struct Caso
+    {
+        const char *nome;
+        bool caricatore;        // the loader box's run, else the programming of parameters and software
+        bool durante;           // once the first line has gone, else before the erase
+        std::function<void(const Cartella &)> cambio;
+    };
+    const Caso casi[] = {
+        {"SoftwareRewrittenBeforeTheErase", false, false,
+         [](const Cartella &c) {
+             Scrivo(c, "SOFTWARE\\SW25.S19", supporto::SoftwareIntero(QStringLiteral("V93AA025001"), supporto::Sequenza(9000, 0x61)));
+         }},
+        {"FileUlpCutDuringTheSend", false, true,
+         [](const Cartella &c) {
+             const std::optional<QStringList> ulp = ecu::images::LeggoRighe(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"));
+             Scrivo(c, "SOFTWARE\\FILEULP.ULP", ulp ? ulp->mid(0, 3) : QStringList());
+         }},
+        {"ImageFileUlpAndSoftwareRemovedBeforeTheErase", false, false,
+         [tolgo](const Cartella &) {
+             for (const char *f : {"SOFTWARE\\FILEULP.ULP", "SOFTWARE\\SW25.S19"})
+                 tolgo(f);
+             tolgo((QByteArray(Utente) + "\\SET.F93").constData());
+         }},
+        {"SoftwareEmptiedDuringTheSend", false, true, [](const Cartella &c) { Scrivo(c, "SOFTWARE\\SW25.S19", {}); }},
+        {"LoaderRewrittenBeforeTheErase", true, false,
+         [](const Cartella &c) { Scrivo(c, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", supporto::Sequenza(900, 0x55))); }},
+        {"LoaderRemovedDuringTheSend", true, true, [tolgo](const Cartella &) { tolgo("CARICATORE\\OLD.S19"); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        Scrivo(b.ambiente.cartella, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+        screens::TaraturaA &t = b.Apro();
+        const qsizetype prima = b.ecu.richieste.size();
+        const int stabiliti = b.ambiente.registro.stabiliti;
+        if (c.caricatore) {
+            t.ClickAggCaricatore();
+            t.ClickProgrammaC();
+        } else {
+            b.Scelgo(true, true);
+            t.ClickProgramma();
+        }
+        t.EseguoOperazione();
+        ASSERT_EQ(kline::stato().MessaggioDifferito.Codice, c.caricatore ? 160 : 100) << t.Segnalazione1.Caption().toStdString();
+        // FILEULP.ULP as the run wrote and checked it.
+        const std::optional<QStringList> ulp = ecu::images::LeggoRighe(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"));
+        ASSERT_TRUE(c.caricatore || ulp);
+        if (c.durante) {
+            ASSERT_TRUE(b.AvanzoFinche([&] {
+                for (qsizetype i = prima; i < b.ecu.richieste.size(); ++i)
+                    if (b.ecu.richieste[i].startsWith('\x36'))
+                        return true;
+                return false;
+            }, 60000));
+        }
+        c.cambio(b.ambiente.cartella);
+
+        if (c.caricatore) {
+            bool finale = false;
+            ASSERT_TRUE(b.AvanzoFinche([&] {
+                finale = finale || kline::stato().CodiceRichiesta == 182 || kline::stato().MessaggioDifferito.Codice == 182;
+                return finale && b.Finita();
+            }, 120000));
+            EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, 211), DatiCaricatore("KER-V930014"));
+            EXPECT_TRUE(b.ecu.flash().Vuota(0xE4000 + 211, 0xE4000 + 1000));
+            EXPECT_TRUE(t.SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+            continue;
+        }
+        ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
+            << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
+        ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti; }, 60000));
+        int record = 0;
+        for (const QString &riga : *ulp) {
+            const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(riga);
+            if (!r || r->tipo != ecu::images::TipoRecord::S2)
+                continue;
+            ++record;
+            EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
+        }
+        EXPECT_EQ(record, 75) << "the whole parameter area";
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001"));
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
+        EXPECT_TRUE(b.ecu.flash().Vuota(0xE0000 + ParteVuota + 300, 0xE0000 + ParteVuota + 9000));
+        EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+        EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+    }
+}
+
 // The files the simulator's guide lays for its runs hold a loader the loader box takes beside
 // the software update's: offered over the ECU's level-14 loader, programmed with the engine
 // off, the ECU then reporting level 16. Played by the keys: the box opened by Loader update's
