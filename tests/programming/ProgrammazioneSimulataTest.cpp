@@ -290,6 +290,25 @@ public:
     int fini = 0;
 };
 
+// The flash after a programming of parameters and software: every S2 record of FILEULP.ULP (the
+// lines given), the whole parameter area, the target's identifier, then the software after the
+// blank lines, which the ECU reports.
+void FlashConUlpESoftware(Banco &b, const QStringList &ulp)
+{
+    int record = 0;
+    for (const QString &riga : ulp) {
+        const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(riga);
+        if (!r || r->tipo != ecu::images::TipoRecord::S2)
+            continue;
+        ++record;
+        EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
+    }
+    EXPECT_EQ(record, 75) << "the whole parameter area";
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001")) << "the target's identifier";
+    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+}
+
 // Parameters, maps and software from the press of Programma to the reconnection after the
 // ECU's reset: the requests in the run's order, the flash holding FILEULP.ULP and then the
 // software, the ECU reporting the new software, the screen given back.
@@ -329,18 +348,7 @@ TEST(ProgrammazioneSimulata, ParametersMapsAndSoftwareFromProgrammaToTheReconnec
     // The flash holds every record of FILEULP.ULP, then the software after the blank lines.
     const std::optional<QStringList> ulp = ecu::images::LeggoRighe(shell::PercorsoProgramma("SOFTWARE\\FILEULP.ULP"));
     ASSERT_TRUE(ulp);
-    int record = 0;
-    for (const QString &riga : *ulp) {
-        const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(riga);
-        if (!r || r->tipo != ecu::images::TipoRecord::S2)
-            continue;
-        ++record;
-        EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
-    }
-    EXPECT_EQ(record, 75) << "the whole parameter area";
-    EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001")) << "the target's identifier";
-    EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
-    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
+    FlashConUlpESoftware(b, *ulp);
 
     EXPECT_TRUE(t.isEnabled());
     EXPECT_TRUE(t.BoxProg(0).Enabled());
@@ -819,19 +827,8 @@ TEST(ProgrammazioneSimulata, AFileChangedAfterItsCheckChangesNothingThatReachesT
         ASSERT_TRUE(b.AvanzoFinche([&] { return kline::stato().CodiceRichiesta == 126; }, 120000))
             << Servizi(b.ecu.richieste, prima).toStdString() << " / " << t.Segnalazione1.Caption().toStdString();
         ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti; }, 60000));
-        int record = 0;
-        for (const QString &riga : *ulp) {
-            const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(riga);
-            if (!r || r->tipo != ecu::images::TipoRecord::S2)
-                continue;
-            ++record;
-            EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
-        }
-        EXPECT_EQ(record, 75) << "the whole parameter area";
-        EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), QByteArray("V93AA025001"));
-        EXPECT_EQ(b.ecu.flash().Leggo(0xE0000 + ParteVuota, 300), DatiSoftware());
+        FlashConUlpESoftware(b, *ulp);
         EXPECT_TRUE(b.ecu.flash().Vuota(0xE0000 + ParteVuota + 300, 0xE0000 + ParteVuota + 9000));
-        EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QStringLiteral("V93AA025001"));
         EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
     }
 }

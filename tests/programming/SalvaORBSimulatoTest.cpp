@@ -508,6 +508,41 @@ TEST_P(SalvaORBSimulato, SaveThenRun_TheRequestLogIsTheRunsOrder_TheEcuHoldsTheS
     EXPECT_EQ(schermo->focusWidget(), &schermo->TastoOK);
 }
 
+// The write-back sends the image as its check read it: the image cut to its first 10 lines once
+// the check has taken it (at the erase), then removed once the first line has gone, changes
+// nothing that reaches the ECU; the run ends as it would have, the ECU holding the set as it
+// was checked.
+TEST_P(SalvaORBSimulato, TheImageCutAndRemovedAfterItsCheck_TheEcuHoldsTheSetAsChecked)
+{
+    Salvo();
+    const kline::StatoLink &l = kline::stato();
+    QFile file(Immagine());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray controllata = file.readAll();
+    file.close();
+    bool tagliata = false, tolta = false;
+    ASSERT_TRUE(AvanzoFinche([&] {
+        if (l.CodiceRichiesta == 604 && !tagliata) {
+            const QList<QByteArray> righe = controllata.split('\n');
+            tagliata = righe.size() > 10 && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                       && file.write(righe.mid(0, 10).join('\n') + '\n') > 0;
+            file.close();
+        }
+        if (l.CodiceRichiesta == 620 && !tolta)
+            tolta = QFile::remove(Immagine());
+        return Finito();
+    }, 60000)) << "code " << l.CodiceRichiesta;
+    EXPECT_TRUE(tagliata);
+    EXPECT_TRUE(tolta);
+    EXPECT_EQ(gruppi, QList<int>{3});
+    EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
+    // The image as it was checked, put back to compare the ECU with.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(controllata);
+    file.close();
+    VerificoEcuUgualeAlSet();
+}
+
 // Without the security-access key SALVA says so on the screen's main line, whichever way the
 // screen was opened: nothing is filed over the set already in the archive, nothing is asked,
 // no frame is sent, and the text stays while the status answers come (they empty the second
