@@ -760,4 +760,60 @@ TEST(SoftwareCorto, InviaAsks_NoLeavesTheEcuAsItWas_YesProgramsIt)
     }
 }
 
+// The start calibration sends each file as its check read it: FILEULP.ULP and the software cut,
+// rewritten or removed once INVIA's checks have taken them (at the erase) or once the first line
+// has gone change nothing that reaches the ECU: the flash holds the checked bytes and the
+// installation goes on as it would have.
+TEST(FileDopoControllo, TheFileUlpAndTheSoftwareChangedAfterTheirCheckChangeNothingThatReachesTheEcu)
+{
+    struct Caso
+    {
+        const char *nome;
+        int codice;                 // the step at which the files change
+        bool tolti;                 // removed, else FILEULP.ULP cut and the software rewritten longer
+    };
+    const Caso casi[] = {{"CutAndRewrittenAtTheErase", 804, false}, {"RemovedDuringTheSend", 820, true}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
+        const QString software = b.ambiente.cartella.file(QStringLiteral("SOFTWARE/SWSTD.S19"));
+        const QString ulp = b.ambiente.cartella.file(QStringLiteral("SOFTWARE/FILEULP.ULP"));
+        screens::InizioTunnel &t = b.Apro();
+        QStringList righeUlp, righeSoftware;
+        t.InviaTar.Click();
+        ASSERT_TRUE(b.Avanzo(300000, [&] {
+            if (kline::stato().CodiceRichiesta == c.codice && righeUlp.isEmpty()) {
+                righeUlp = RigheDi(ulp);
+                righeSoftware = RigheDi(software);
+                if (c.tolti) {
+                    QFile::remove(ulp);
+                    QFile::remove(software);
+                } else {
+                    Scrivo(ulp, supporto::Testo(righeUlp.mid(0, 3)));
+                    Scrivo(software, supporto::Testo({righeSoftware.front(), QString::fromLatin1(supporto::Sequenza(100, 0x61).toHex())}));
+                }
+            }
+            return b.PassoSuccessivo();
+        })) << t.Segnalazione1.text().toStdString() << " code " << kline::stato().CodiceRichiesta;
+        ASSERT_GT(righeUlp.size(), 3);
+
+        int record = 0;
+        for (const QString &riga : righeUlp) {
+            const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(riga);
+            if (!r || r->tipo != ecu::images::TipoRecord::S2)
+                continue;
+            ++record;
+            EXPECT_EQ(b.ecu.flash().Leggo(r->indirizzo, int(r->dati.size() / 2)), QByteArray::fromHex(r->dati.toLatin1()));
+        }
+        EXPECT_GT(record, 70) << "the whole parameter area";
+        QByteArray dati;
+        for (qsizetype i = 1; i < righeSoftware.size(); ++i)
+            dati += QByteArray::fromHex(righeSoftware[i].toLatin1());
+        ASSERT_GT(dati.size(), 0x4000);
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, int(dati.size() - 0x4000)), dati.mid(0x4000)) << "the software as checked";
+        EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(QStringLiteral("V93AA")).toLatin1());
+        EXPECT_EQ(b.ecu.software(), Standard(QStringLiteral("V93AA")).toLatin1());
+    }
+}
+
 } // namespace

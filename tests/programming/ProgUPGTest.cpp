@@ -20,6 +20,7 @@
 #include "ecu/images/FileULP.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
+#include "platform/Paths.h"
 #include "kline/AccessoSicuro.h"
 #include "kline/Collegamento.h"
 #include "kline/StatoLink.h"
@@ -454,6 +455,58 @@ TEST(ProgUPGCondizioni, TheRunWaitsWithABeepWhileTheConditionsAreUnmet)
     EXPECT_FALSE(p.ControlloCondizioni.isRunning());
     s.Avanzo(50);
     EXPECT_EQ(s.Richieste("21f000000e32"), 1) << "the parameter backup starts";
+}
+
+// The update sends each file as its check read it: both loaders and the standard software
+// removed or rewritten once AGGIORNA's check has taken them, the parameter backup cut to 10
+// lines once the check of the backups before the erase has taken it, and FILEULP.ULP removed
+// once its first line has gone change nothing that reaches the ECU: the run ends as the level-10
+// run does, the calibration kept. (The backup is put back after the send, for the read-back's
+// comparison with it.)
+TEST(ProgUPGCorsa, FilesChangedAfterTheirCheckChangeNothingThatReachesTheEcu)
+{
+    Schermo s;
+    s.InstalloFile();
+    const QByteArray parametri = s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri);
+    screens::ProgUPG &p = s.Apro();
+    const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine;
+    const QString ulp = s.ambiente.cartella.file(QStringLiteral("TEMP/FILEULP.ULP"));
+    QByteArray controllato;
+    bool caricatori = false, tagliato = false, tolto = false, rimesso = false;
+    ASSERT_TRUE(s.Aggiorno(600000, [&] {
+        const int codice = kline::stato().CodiceRichiesta;
+        const ecu::StatoProgrammazione &corsa = ecu::statoProgrammazione();
+        if (codice == 1044 && !caricatori) {
+            QFile::remove(platform::nativePath(corsa.PercorsoCaricatore12));
+            QFile::remove(platform::nativePath(corsa.PercorsoCaricatore14));
+            QFile f(platform::nativePath(corsa.PercorsoSoftwareStandard));
+            caricatori = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write("V93\r\n0A0B\r\n") > 0;
+        }
+        if (codice == 1084 && !tagliato) {
+            QFile f(backup);
+            if (f.open(QIODevice::ReadOnly))
+                controllato = f.readAll();
+            f.close();
+            tagliato = !controllato.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                       && f.write(controllato.split('\n').mid(0, 10).join('\n')) > 0;
+        }
+        if (codice == 1087 && !tolto)
+            tolto = QFile::remove(ulp);
+        if (codice >= 1091 && tagliato && !rimesso) {
+            QFile f(backup);
+            rimesso = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(controllato) == controllato.size();
+        }
+    })) << p.Segnalazione1.text().toStdString();
+    EXPECT_TRUE(caricatori);
+    EXPECT_TRUE(tagliato);
+    EXPECT_TRUE(tolto);
+    EXPECT_TRUE(rimesso);
+    EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
+    EXPECT_EQ(kline::stato().LivelloCaricatore, 16);
+    EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));
+    QByteArray attesi = parametri;
+    attesi.replace(4, 11, Standard);
+    EXPECT_EQ(s.ecu.flash().Leggo(0xE0000, ecusim::MemoriaEcu::ByteParametri), attesi);
 }
 
 TEST(ProgUPGCorsa, ALevel10RunEndsWithTheBestLoaderTheStandardSoftwareAndTheCalibrationKept)
