@@ -529,3 +529,63 @@ TEST_F(ControlloFile, TheRefusalNamesTheFileAndTheReason)
 }
 
 } // namespace
+
+namespace {
+
+// What a check takes of a download file is what the transfer sends: each line to send as it is
+// made ready, what it counts in the progress with the lines before it that are not sent (the
+// name line, an S-record file's blank lines), what the lines after the last one count, and
+// the whole file; a file the check refuses gives nothing to send. The lines in hand give the
+// same as the file read.
+TEST_F(ControlloFile, TheCheckTakesTheLinesToSendWithWhatEachCountsInTheProgress)
+{
+    using ecu::images::TipoFileDownload;
+    const QString immagine1 = S2(0xE0000, supporto::Sequenza(8)), immagine2 = S2(0xE0008, supporto::Sequenza(4));
+    const QString testa = supporto::Intestazione(QStringLiteral("V93AA012002"));
+    struct Caso
+    {
+        const char *nome;
+        QStringList righe;
+        TipoFileDownload tipo;
+        QList<QByteArray> byte;                  // the lines sent, empty when refused
+        QList<std::int32_t> avanzamento;
+        std::int32_t coda;
+    };
+    const auto conto = [](const QString &r) { return std::int32_t(r.size() + 2); };
+    const Caso casi[] = {
+        {"records with blank lines around them", {QString(), immagine1, QStringLiteral("  "), immagine2, QString()},
+         TipoFileDownload::Parametri,
+         {ecu::images::ConvertoRigaS19InByte(immagine1), ecu::images::ConvertoRigaS19InByte(immagine2)},
+         {2 + conto(immagine1), 4 + conto(immagine2)}, 2},
+        {"a software: the name line counted with the first line, an empty line sent",
+         {testa, QStringLiteral("0A0B"), QString(), QStringLiteral("0c")}, TipoFileDownload::Software,
+         {QByteArray::fromHex("0A0B"), QByteArray(), QByteArray::fromHex("0C")}, {conto(testa) + 6, 2, 4}, 0},
+        {"a line that is no record refused", {immagine1, QStringLiteral("note")}, TipoFileDownload::Parametri, {}, {}, 0},
+        {"a software without its name line refused", {QStringLiteral("0A0B")}, TipoFileDownload::Software, {}, {}, 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const ecu::images::DownloadControllato letto = ecu::images::LeggoFileDownload(File(c.righe), c.tipo);
+        const ecu::images::DownloadControllato inMano = ecu::images::ControlloRigheDownload(c.righe, c.tipo);
+        EXPECT_EQ(letto.esito.valido(), !c.byte.isEmpty());
+        EXPECT_EQ(letto.primaRiga, std::optional<QString>(c.righe.front()));
+        for (const ecu::images::DownloadControllato *d : {&letto, &inMano}) {
+            ASSERT_EQ(d->file.righe.size(), std::size_t(c.byte.size()));
+            for (qsizetype i = 0; i < c.byte.size(); ++i) {
+                EXPECT_EQ(d->file.righe[std::size_t(i)].byte.toHex(), c.byte[i].toHex()) << "line " << i + 1;
+                EXPECT_EQ(d->file.righe[std::size_t(i)].avanzamento, c.avanzamento[i]) << "line " << i + 1;
+            }
+            if (c.byte.isEmpty())
+                continue;
+            EXPECT_EQ(d->file.coda, c.coda);
+            std::int32_t tutte = 0;
+            for (const QString &r : c.righe)
+                tutte += conto(r);
+            EXPECT_EQ(d->file.lunghezza, tutte);
+        }
+    }
+    EXPECT_TRUE(ecu::images::LeggoFileDownload(cartella.file(QStringLiteral("NONE.S19")), TipoFileDownload::Software).file.vuoto());
+    EXPECT_FALSE(ecu::images::LeggoFileDownload(cartella.file(QStringLiteral("NONE.S19")), TipoFileDownload::Software).primaRiga);
+}
+
+} // namespace

@@ -1,11 +1,12 @@
 #pragma once
 // What of a file may go to the ECU: the checks of the programming files, of each line as it
-// is sent and of each file as a whole, all reading their lines through RecordS19.h.
+// would be sent (PreparoRigaDownload) and of each file as a whole, all reading their lines
+// through RecordS19.h.
 //
-// The same line checks serve twice: before a run erases anything (ControlloFileDownload on
-// every file of the run), and on each line as it is sent (PreparoRigaDownload), so a file
-// changed or damaged meanwhile never sends a corrupt line. Before the erase a file from disk
-// is also checked whole: a parameter image for its data covering the parameter area without
+// Before a run erases anything every file of the run is read once and each of its lines made
+// ready as it is sent (LeggoFileDownload); what that check read (FileInvio) is what the run
+// sends, so a file changed, cut or removed meanwhile changes nothing that goes out. Before the
+// erase a file from disk is also checked whole: a parameter image for its data covering the parameter area without
 // gap or overlap and its end record (ControlloImmagine), a software for what certainly would
 // not fit its area, a map file for its 848 records and its own checksum
 // (ControlloMappaIntera); a refusal names the file and the reason (TestoScarto). A software

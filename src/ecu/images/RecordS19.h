@@ -160,8 +160,8 @@ bool RigaRecord(QStringView riga);
 
 // One step of the walk: what it makes of one line of a file. Nothing for a line that stands
 // for no record (RigaRecord), which the walk passes over; else the record as LeggoRecordS19
-// reads it, the walk stopping at one that is not sound. The transfer that streams a file's
-// records to the ECU takes its lines one at a time through this same step.
+// reads it, the walk stopping at one that is not sound. The check of a download file takes the
+// records the transfer sends through this same step.
 std::optional<RecordLetto> PassoScorrimento(QStringView riga);
 
 // What a walk makes of a line that stands for no record and is not blank (RigaVuota): a note
