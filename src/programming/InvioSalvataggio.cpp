@@ -17,7 +17,6 @@
 #include "shell/Stato.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>

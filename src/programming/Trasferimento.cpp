@@ -4,9 +4,6 @@
 #include "ecu/FileLavoro.h"
 #include "ecu/Richieste.h"
 #include "ecu/images/ControlloDownload.h"
-#include "ecu/images/FileSoftware.h"
-#include "ecu/images/FileULP.h"
-#include "ecu/images/RecordS19.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "ecu/programming/StatoProgrammazione.h"
 #include "ecu/programming/VideataProgrammazione.h"
@@ -24,7 +21,6 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <iterator>
