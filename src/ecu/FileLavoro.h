@@ -279,12 +279,13 @@ namespace RegoleRecord {
 // A member of a set, the working parameter file with the count of its kind: six characters
 // and CR LF a record, each a 16-bit word, nothing else among them.
 constexpr RegolaRecord Membro(int minimi, int massimi) { return {false, true, true, true, minimi, massimi}; }
-// A member with notes among its records, as the offline open copies its records alone:
-// each record a whole one of a member, the notes passed over, counted in the line numbers.
+// A member with notes among its records, as the offline open copies its records alone
+// (files::AproMembro, images::TolgoCommenti): each record a whole one of a member, the notes
+// passed over, counted in the line numbers.
 constexpr RegolaRecord MembroConNote() { return {false, true, true, false, 0, std::numeric_limits<int>::max()}; }
-// A parameter file read line by line (its notes passed over): the conversion into an image,
-// the offline open's copy without its notes, the check of an erased backup. The first six
-// characters of a line are its record.
+// A parameter file read line by line (its notes passed over): the conversion into an image
+// and the words of the file (images::ConvertoImmagineInS19, ParoleFileParametri), the check
+// of an erased backup (ParametriCancellati). The first six characters of a line are its record.
 constexpr RegolaRecord Righe(bool parole) { return {false, false, parole, false, 0, std::numeric_limits<int>::max()}; }
 // The map file: notes passed over, blank lines after the last of its 848 records too, six
 // characters a record, any LF or CR LF end.
