@@ -375,11 +375,20 @@ RecordLetti LeggoRecord(QByteArrayView dati, const RegolaRecord &regola)
             return Rifiutati(std::move(r), DifettoRecord::Tipo::NonNumero, riga, testo.toByteArray());
         }
         const RigaLavoro letta = LeggoRiga(testo);
-        const bool record = letta.esito == RigaLavoro::Esito::Valore
-                            && (!regola.seiCaratteri || testo.size() == LunghezzaValore)
-                            && (!regola.parole || ParolaLetta(letta.valore));
-        if (!record)
+        const auto record = [&regola, &letta](qsizetype lunghezza) {
+            return letta.esito == RigaLavoro::Esito::Valore && (!regola.seiCaratteri || lunghezza == LunghezzaValore)
+                   && (!regola.parole || ParolaLetta(letta.valore));
+        };
+        if (!record(testo.size())) {
+            // A record of a file read by number whose CR is doubled: what is wrong is its end,
+            // not its six characters.
+            qsizetype senzaCR = testo.size();
+            while (senzaCR > 0 && testo[senzaCR - 1] == '\r')
+                --senzaCR;
+            if (regola.perNumero && senzaCR < testo.size() && record(senzaCR))
+                return FuoriDalNumero(std::move(r), riga, letta.testo, FuoriNumero::AltraFine);
             return Rifiutati(std::move(r), DifettoRecord::Tipo::NonNumero, riga, letta.testo);
+        }
         if (const std::optional<FuoriNumero> fuori = FuoriDalNumero(testo, fine)) {
             if (regola.perNumero)
                 return FuoriDalNumero(std::move(r), riga, letta.testo, *fuori);

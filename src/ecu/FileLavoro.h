@@ -243,8 +243,9 @@ bool LeggoInFile(const QString &percorso, Lettura &&lettura)
 // set): the lines read once into their records, each with the line it stands on, by one rule
 // that each file kind names where it differs (RegolaRecord). A line is taken as LeggoRiga
 // takes it, its end being the LF and one CR before it (a CR anywhere else is a character of
-// the line). The first line the rule refuses refuses the whole file at that line; the count
-// is judged once every line is taken.
+// the line; in a file read by number a record followed by more CRs is refused for its end,
+// FuoriNumero::AltraFine). The first line the rule refuses refuses the whole file at that
+// line; the count is judged once every line is taken.
 
 // What keeps a line from standing at its record's number (8 bytes a record, record n at byte
 // 8(n - 1)). The values number the reasons' texts ([SEGNALAZIONI] "RIGA_FUORI_NUMERO." + value).

@@ -46,6 +46,10 @@ Guasto SenzaCR(int n)
 {
     return [n](QByteArray t) { return t.remove(qsizetype(n) * ecu::LunghezzaRecord - 2, 1); };
 }
+Guasto CRDoppio(int n)
+{
+    return [n](QByteArray t) { return t.insert(qsizetype(n) * ecu::LunghezzaRecord - 2, '\r'); };
+}
 const Guasto SoloLF = [](QByteArray t) { return t.replace("\r\n", "\n"); };
 Guasto Inserita(int n, const QByteArray &riga)
 {
@@ -147,6 +151,7 @@ TEST_F(TabellaRecord, ParameterFile_EveryFormTakenAlike_EveryDamageRefusedAtTheS
          false},
         {"a line without its CR", SenzaCR(5), Rifiutato(Tipo::FuoriNumero, 5), Rifiutato(Tipo::FuoriNumero, 5), true, true, true},
         {"LF ends", SoloLF, Rifiutato(Tipo::FuoriNumero, 1), Rifiutato(Tipo::FuoriNumero, 1), true, false, true},
+        {"a CR doubled", CRDoppio(5), Rifiutato(Tipo::FuoriNumero, 5), Rifiutato(Tipo::FuoriNumero, 5), true, true, true},
         {"a blank line", Inserita(100, "\r\n"), Rifiutato(Tipo::NonParola, 100), Rifiutato(Tipo::NonParola, 100), true, false,
          false},
         {"a note", Inserita(100, "* by hand\r\n"), Rifiutato(Tipo::FuoriNumero, 100), Rifiutato(Tipo::FuoriNumero, 100), true,
@@ -206,6 +211,15 @@ TEST_F(TabellaRecord, ParameterFile_EveryFormTakenAlike_EveryDamageRefusedAtTheS
             EXPECT_EQ(*immagine, *parole) << c.nome;
         }
     }
+
+    // A record whose CR is doubled is told by its end: its six characters are a sound record.
+    programma.write(QStringLiteral("ORBMAPPA.TMP"), CRDoppio(5)(scritto));
+    const std::optional<files::DannoSet> doppio = files::ControlloParametri(lavoro, files::OrigineParametri::LetturaEcu);
+    ASSERT_TRUE(doppio);
+    EXPECT_EQ(doppio->fuori, ecu::FuoriNumero::AltraFine);
+    const QString testo = files::TestoDanno(*doppio);
+    EXPECT_TRUE(testo.contains(QLatin1String("line 5 ends with other characters than CR LF"))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QLatin1String("is not a whole number"))) << testo.toStdString();
 }
 
 // A map file through every reader: the map reader every check and sender reads through, the
@@ -230,6 +244,7 @@ TEST_F(TabellaRecord, MapFile_EveryFormTakenAlike_EveryDamageRefusedAtTheSameLin
         {"a record not a number", Sostituita(7, "00X001"), Rifiutato(Tipo::NonParola, 7), Rifiutato(Tipo::NonParola, 7), "00X001"},
         {"a line without its CR", SenzaCR(5), Preso(), Rifiutato(Tipo::FuoriNumero, 5), "line 5 ends with LF alone, without its CR"},
         {"LF ends", SoloLF, Preso(), Rifiutato(Tipo::FuoriNumero, 1), "line 1 ends with LF alone"},
+        {"a CR doubled", CRDoppio(5), Rifiutato(Tipo::NonParola, 5), Rifiutato(Tipo::NonParola, 5), "line 5"},
         {"a blank line", Inserita(100, "\r\n"), Rifiutato(Tipo::NonParola, 100), Rifiutato(Tipo::NonParola, 100), "line 100"},
         {"a note", Inserita(100, "* by hand\r\n"), Preso(), Rifiutato(Tipo::FuoriNumero, 100), "line 100 is a note"},
         {"no end on the last line", SenzaFineUltima, Preso(), Rifiutato(Tipo::FuoriNumero, N), "line 848 has no line end"},
