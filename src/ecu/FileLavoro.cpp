@@ -310,18 +310,125 @@ void RegistroNonLetto(const QString &percorso, const ErroreFile &errore)
         shell::RegistroErroreFile(shell::CausaNonLetta(percorso, errore.motivo()));
 }
 
-QList<QByteArray> RigheSenzaCommenti(const QString &percorso)
+namespace {
+
+// What of a record's line keeps it off its number, besides a note: its end, then its length.
+std::optional<FuoriNumero> FuoriDalNumero(QByteArrayView testo, QByteArrayView fine)
 {
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ErroreFile("file cannot be opened: " + percorso.toStdString(), file.errorString());
-    QList<QByteArray> righe;
-    while (!file.atEnd()) {
-        const RigaLavoro riga = LeggoRiga(file.readLine());
-        if (riga.esito != RigaLavoro::Esito::Commento)
-            righe.append(riga.testo.left(LunghezzaValore));
+    if (testo.endsWith('\r'))
+        return FuoriNumero::AltraFine;
+    if (fine.isEmpty())
+        return FuoriNumero::SenzaFine;
+    if (fine == QByteArrayView("\n"))
+        return FuoriNumero::SenzaCR;
+    if (testo.size() != LunghezzaValore)
+        return FuoriNumero::Lunghezza;
+    return std::nullopt;
+}
+
+RecordLetti Rifiutati(RecordLetti letti, DifettoRecord::Tipo tipo, int riga = 0, QByteArray testo = {})
+{
+    DifettoRecord difetto;
+    difetto.tipo = tipo;
+    difetto.riga = riga;
+    difetto.testo = std::move(testo);
+    letti.difetto = std::move(difetto);
+    return letti;
+}
+
+RecordLetti FuoriDalNumero(RecordLetti letti, int riga, QByteArray testo, FuoriNumero fuori)
+{
+    letti = Rifiutati(std::move(letti), DifettoRecord::Tipo::FuoriNumero, riga, std::move(testo));
+    letti.difetto->fuori = fuori;
+    return letti;
+}
+
+} // namespace
+
+RecordLetti LeggoRecord(QByteArrayView dati, const RegolaRecord &regola)
+{
+    RecordLetti r;
+    int riga = 0;
+    for (qsizetype inizio = 0; inizio < dati.size();) {
+        const qsizetype lf = dati.indexOf('\n', inizio);
+        const qsizetype dopo = lf < 0 ? dati.size() : lf + 1;
+        QByteArrayView testo = dati.sliced(inizio, dopo - inizio);
+        inizio = dopo;
+        ++riga;
+        qsizetype corpo = testo.size();
+        if (corpo > 0 && testo[corpo - 1] == '\n')
+            corpo -= (corpo > 1 && testo[corpo - 2] == '\r') ? 2 : 1;
+        const QByteArrayView fine = testo.sliced(corpo);
+        testo = testo.first(corpo);
+
+        if (RigaCommento(testo)) {
+            if (regola.perNumero)
+                return FuoriDalNumero(std::move(r), riga, testo.toByteArray(), FuoriNumero::Nota);
+            ++r.note;
+            if (!r.fuoriNumero)
+                r.fuoriNumero = RigaFuoriNumero{riga, FuoriNumero::Nota};
+            continue;
+        }
+        if (testo.toByteArray().trimmed().isEmpty()) {
+            if (regola.vuoteDopoUltimo && r.valori.size() >= std::size_t(regola.massimi))
+                continue;
+            return Rifiutati(std::move(r), DifettoRecord::Tipo::NonNumero, riga, testo.toByteArray());
+        }
+        const RigaLavoro letta = LeggoRiga(testo);
+        const auto record = [&regola, &letta](qsizetype lunghezza) {
+            return letta.esito == RigaLavoro::Esito::Valore && (!regola.seiCaratteri || lunghezza == LunghezzaValore)
+                   && (!regola.parole || ParolaLetta(letta.valore));
+        };
+        if (!record(testo.size())) {
+            // A record of a file read by number whose CR is doubled: what is wrong is its end,
+            // not its six characters.
+            qsizetype senzaCR = testo.size();
+            while (senzaCR > 0 && testo[senzaCR - 1] == '\r')
+                --senzaCR;
+            if (regola.perNumero && senzaCR < testo.size() && record(senzaCR))
+                return FuoriDalNumero(std::move(r), riga, letta.testo, FuoriNumero::AltraFine);
+            return Rifiutati(std::move(r), DifettoRecord::Tipo::NonNumero, riga, letta.testo);
+        }
+        if (const std::optional<FuoriNumero> fuori = FuoriDalNumero(testo, fine)) {
+            if (regola.perNumero)
+                return FuoriDalNumero(std::move(r), riga, letta.testo, *fuori);
+            if (!r.fuoriNumero)
+                r.fuoriNumero = RigaFuoriNumero{riga, *fuori};
+        }
+        r.valori.push_back(letta.valore);
+        r.testi.append(letta.testo.left(LunghezzaValore));
+        r.righe.push_back(riga);
     }
-    return righe;
+    const int presenti = int(r.valori.size());
+    if (presenti < regola.minimi || presenti > regola.massimi) {
+        const int attesi = presenti < regola.minimi ? regola.minimi : regola.massimi;
+        r = Rifiutati(std::move(r), DifettoRecord::Tipo::Conteggio);
+        r.difetto->presenti = presenti;
+        r.difetto->attesi = attesi;
+    }
+    return r;
+}
+
+RecordLetti LeggoFileRecord(const QString &percorso, const RegolaRecord &regola)
+{
+    RecordLetti vuoto;
+    vuoto.file = percorso;
+    QFile file(shell::PercorsoNativo(percorso));
+    if (!QFileInfo(file).isFile())
+        return Rifiutati(std::move(vuoto), DifettoRecord::Tipo::Mancante);
+    const auto illeggibile = [&vuoto, &file] {
+        RecordLetti letti = Rifiutati(std::move(vuoto), DifettoRecord::Tipo::Illeggibile);
+        letti.difetto->motivo = file.errorString();
+        return letti;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return illeggibile();
+    const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return illeggibile();
+    RecordLetti letti = LeggoRecord(dati, regola);
+    letti.file = percorso;
+    return letti;
 }
 
 QString FileParametri::PercorsoLavoro()

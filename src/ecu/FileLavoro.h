@@ -20,8 +20,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace ecu {
 
@@ -237,8 +239,105 @@ bool LeggoInFile(const QString &percorso, Lettura &&lettura)
     return false;
 }
 
-// The lines of a file read one by one, comment lines skipped (first 6 characters each).
-QList<QByteArray> RigheSenzaCommenti(const QString &percorso);
+// The one reader of the record files (the parameter file, the map file and the members of a
+// set): the lines read once into their records, each with the line it stands on, by one rule
+// that each file kind names where it differs (RegolaRecord). A line is taken as LeggoRiga
+// takes it, its end being the LF and one CR before it (a CR anywhere else is a character of
+// the line; in a file read by number a record followed by more CRs is refused for its end,
+// FuoriNumero::AltraFine). The first line the rule refuses refuses the whole file at that
+// line; the count is judged once every line is taken.
+
+// What keeps a line from standing at its record's number (8 bytes a record, record n at byte
+// 8(n - 1)). The values number the reasons' texts ([SEGNALAZIONI] "RIGA_FUORI_NUMERO." + value).
+enum class FuoriNumero {
+    Nota = 1,       // a note ("*") among the records
+    SenzaCR = 2,    // the line ends with LF alone
+    SenzaFine = 3,  // the last line has no line end
+    AltraFine = 4,  // the line ends with other characters than CR LF (a CR doubled)
+    Lunghezza = 5,  // the record is not six characters
+};
+
+struct RegolaRecord
+{
+    // Blank lines (no characters but blanks) stand where a record was lost and are refused at
+    // their line; with vuoteDopoUltimo those after record massimi are passed over.
+    bool vuoteDopoUltimo = false;
+    // A record is six characters holding a number, no more, no fewer; otherwise the first six
+    // characters of a longer line are its record, a shorter one judged on what it has.
+    bool seiCaratteri = false;
+    // Every record holds a 16-bit word, signed or not (ParolaLetta).
+    bool parole = false;
+    // The file is read by record number: its first line that keeps the records off their
+    // numbers (a note included) is refused. Otherwise notes are passed over, counted in the
+    // line numbers.
+    bool perNumero = false;
+    int minimi = 0;
+    int massimi = std::numeric_limits<int>::max();
+};
+
+// The rules of each kind of record file.
+namespace RegoleRecord {
+// A member of a set, the working parameter file with the count of its kind: six characters
+// and CR LF a record, each a 16-bit word, nothing else among them.
+constexpr RegolaRecord Membro(int minimi, int massimi) { return {false, true, true, true, minimi, massimi}; }
+// A member with notes among its records, as the offline open copies its records alone
+// (files::AproMembro, images::TolgoCommenti): each record a whole one of a member, the notes
+// passed over, counted in the line numbers.
+constexpr RegolaRecord MembroConNote() { return {false, true, true, false, 0, std::numeric_limits<int>::max()}; }
+// A parameter file read line by line (its notes passed over): the conversion into an image
+// and the words of the file (images::ConvertoImmagineInS19, ParoleFileParametri), the check
+// of an erased backup (ParametriCancellati). The first six characters of a line are its record.
+constexpr RegolaRecord Righe(bool parole) { return {false, false, parole, false, 0, std::numeric_limits<int>::max()}; }
+// The map file: notes passed over, blank lines after the last of its 848 records too, six
+// characters a record, any LF or CR LF end.
+constexpr RegolaRecord Mappa(int numero) { return {true, true, false, false, numero, numero}; }
+} // namespace RegoleRecord
+
+// Why a record file is not taken, and where.
+struct DifettoRecord
+{
+    enum class Tipo {
+        Mancante,       // the file does not exist
+        Illeggibile,    // it exists and cannot be read (motivo: the system's reason)
+        NonNumero,      // line riga (testo: without its end) holds no record by the rule
+        FuoriNumero,    // line riga keeps the records off their numbers (fuori)
+        Conteggio,      // presenti records, outside the rule's count: attesi is the bound missed
+    };
+    Tipo tipo = Tipo::Illeggibile;
+    int riga = 0;
+    QByteArray testo;
+    FuoriNumero fuori = FuoriNumero::Nota;
+    int presenti = 0;
+    int attesi = 0;
+    QString motivo;
+};
+
+// The first line that keeps a file's records off their numbers.
+struct RigaFuoriNumero
+{
+    int riga = 0;
+    FuoriNumero motivo = FuoriNumero::Nota;
+};
+
+// A record file read once.
+struct RecordLetti
+{
+    QString file;                           // the file as it was named
+    std::optional<DifettoRecord> difetto;   // nothing when the rule takes the file
+    std::vector<double> valori;             // index 0 = record 1 (those read before a refusal)
+    QList<QByteArray> testi;                // each record's text, its first six characters
+    std::vector<int> righe;                 // the line (from 1) each record stands on
+    int note = 0;                           // notes passed over
+    // The first line up to the last record that keeps the records off their numbers; the
+    // blank lines after it never do. Nothing when record n is line n with its CR LF.
+    std::optional<RigaFuoriNumero> fuoriNumero;
+    bool letti() const { return !difetto; }
+    bool perNumero() const { return !fuoriNumero; }
+};
+RecordLetti LeggoRecord(QByteArrayView dati, const RegolaRecord &regola);
+// The file at percorso (any separators and letter case): Mancante or Illeggibile when it
+// cannot be read.
+RecordLetti LeggoFileRecord(const QString &percorso, const RegolaRecord &regola);
 
 // The parameter file: record n holds the ECU word at 0xE0000 + 2(n - 1).
 namespace FileParametri {

@@ -5,8 +5,6 @@
 #include "shell/File.h"
 #include "shell/Testi.h"
 
-#include <QFile>
-
 namespace ecu {
 
 QString TestoMappaNonIntera(const QString &percorso, const ecu::images::EsitoControllo &esito)
@@ -25,12 +23,11 @@ const QString &SalvataggioMappa::Controllato(const QString &percorso)
                          shell::CausaFile::MappaNonIntera(percorso, ecu::images::TestoMotivo(esito)));
     // Records are written by number: a comment line, or a line without its CR, would shift
     // every one after it.
-    if (!mappa.perNumero) {
-        QFile file(percorso);
-        const QByteArray testo = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const qsizetype righe = testo.count('\n') + (testo.isEmpty() || testo.endsWith('\n') ? 0 : 1);
-        const shell::CausaFile causa = shell::CausaFile::FileLunghezza(percorso, int(righe), FileMappe::NumeroRighe);
-        throw ErroreFile("map file with lines besides its records: " + percorso.toStdString(), shell::TestoCausaFile(causa), causa);
+    if (mappa.fuoriNumero) {
+        const shell::CausaFile causa =
+            shell::CausaFile::RigaFuoriNumero(percorso, mappa.fuoriNumero->riga, int(mappa.fuoriNumero->motivo));
+        throw ErroreFile("map file with a line off its record's number: " + percorso.toStdString(), shell::TestoCausaFile(causa),
+                         causa);
     }
     return percorso;
 }

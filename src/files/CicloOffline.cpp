@@ -100,7 +100,8 @@ std::optional<DannoSet> CicloOffline::ControlloApertura(const QString &scelto) c
     if (letti.parametri != Lettura::No && MembroImmagine(scelto))
         if (auto danno = ControlloImmagineIntera(scelto))
             return danno;
-    if (auto danno = controllo(letti.parametri, set.Parametri(), ControlloParametri)) {
+    const auto parametri = [](const QString &percorso) { return ControlloParametri(percorso, OrigineParametri::Immagine); };
+    if (auto danno = controllo(letti.parametri, set.Parametri(), parametri)) {
         // The working copy is the open's own: the installer is told of the file picked.
         if (!set.copiaParametri.isEmpty() && danno->file == set.copiaParametri)
             danno->file = scelto;

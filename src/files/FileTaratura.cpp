@@ -175,66 +175,50 @@ std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi)
 
 namespace {
 
-// Whether a member of that many records is too short or too long; nothing when it is taken.
-using ControlloNumeroRecord = std::function<std::optional<ecu::images::EstensioneImmagine>(int)>;
-
-// The member whole, its records counted by fuori; minimi and massimi are told with its length.
-std::optional<DannoSet> MembroMisurato(const QString &percorso, int minimi, int massimi, const ControlloNumeroRecord &fuori)
+// A member read by the one reader of the record files, its fault as the set's damage.
+std::optional<DannoSet> DannoDelMembro(const QString &percorso, const ecu::RegolaRecord &regola)
 {
-    DannoSet danno;
-    danno.file = percorso;
-    danno.attesi = minimi;
-    QFile file(shell::PercorsoNativo(percorso));
-    if (!file.exists()) {
-        danno.tipo = DannoSet::Tipo::Mancante;
-        return danno;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        danno.tipo = DannoSet::Tipo::Illeggibile;
-        danno.motivo = file.errorString();
-        return danno;
-    }
-    const QByteArray dati = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        danno.tipo = DannoSet::Tipo::Illeggibile;
-        danno.motivo = file.errorString();
-        return danno;
-    }
-    // Whole records only: a part of one counts as a record and misses the size.
-    const qsizetype presenti = (dati.size() + ecu::LunghezzaRecord - 1) / ecu::LunghezzaRecord;
-    const std::optional<ecu::images::EstensioneImmagine> estensione = fuori(int(presenti));
-    if (estensione || dati.size() != presenti * ecu::LunghezzaRecord) {
-        danno.tipo = DannoSet::Tipo::Lunghezza;
-        danno.presenti = int(presenti);
-        danno.attesi = estensione == ecu::images::EstensioneImmagine::Lunga ? massimi : minimi;
-        return danno;
-    }
-    danno.presenti = int(presenti);
-    for (int n = 1; n <= int(presenti); ++n) {
-        const ecu::RigaLavoro record =
-            ecu::LeggoRiga(QByteArrayView(dati).sliced(qsizetype(n - 1) * ecu::LunghezzaRecord, ecu::LunghezzaRecord));
-        // A record of six characters and its line end: a line cut or run on shifts the rest.
-        if (!record.RecordIntero() || !ecu::ParolaLetta(record.valore)) {
-            danno.tipo = DannoSet::Tipo::NonParola;
-            danno.record = n;
-            danno.testo = record.testo;
-            return danno;
-        }
-    }
-    return std::nullopt;
+    const ecu::RecordLetti letti = ecu::LeggoFileRecord(percorso, regola);
+    if (letti.letti())
+        return std::nullopt;
+    return DannoDeiRecord(percorso, *letti.difetto);
 }
 
 } // namespace
 
+DannoSet DannoDeiRecord(const QString &percorso, const ecu::DifettoRecord &difetto)
+{
+    DannoSet danno;
+    danno.file = percorso;
+    danno.record = difetto.riga;
+    danno.testo = difetto.testo;
+    switch (difetto.tipo) {
+    case ecu::DifettoRecord::Tipo::Mancante:
+        danno.tipo = DannoSet::Tipo::Mancante;
+        break;
+    case ecu::DifettoRecord::Tipo::Illeggibile:
+        danno.tipo = DannoSet::Tipo::Illeggibile;
+        danno.motivo = difetto.motivo;
+        break;
+    case ecu::DifettoRecord::Tipo::NonNumero:
+        danno.tipo = DannoSet::Tipo::NonParola;
+        break;
+    case ecu::DifettoRecord::Tipo::FuoriNumero:
+        danno.tipo = DannoSet::Tipo::FuoriNumero;
+        danno.fuori = difetto.fuori;
+        break;
+    case ecu::DifettoRecord::Tipo::Conteggio:
+        danno.tipo = DannoSet::Tipo::Lunghezza;
+        danno.presenti = difetto.presenti;
+        danno.attesi = difetto.attesi;
+        break;
+    }
+    return danno;
+}
+
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi)
 {
-    return MembroMisurato(percorso, minimi, massimi, [minimi, massimi](int presenti) -> std::optional<ecu::images::EstensioneImmagine> {
-        if (presenti < minimi)
-            return ecu::images::EstensioneImmagine::Corta;
-        if (presenti > massimi)
-            return ecu::images::EstensioneImmagine::Lunga;
-        return std::nullopt;
-    });
+    return DannoDelMembro(percorso, ecu::RegoleRecord::Membro(minimi, massimi));
 }
 
 std::optional<DannoSet> ControlloSet(const FileTaratura &set)
@@ -244,11 +228,14 @@ std::optional<DannoSet> ControlloSet(const FileTaratura &set)
     return ControlloMappe(set.Mappe());
 }
 
-std::optional<DannoSet> ControlloParametri(const QString &percorso)
+std::optional<DannoSet> ControlloParametri(const QString &percorso, OrigineParametri origine)
 {
-    // The parameter file holds one record a word of the image it is made from or makes.
-    return MembroMisurato(percorso, ecu::images::ParoleMinimeImmagine, ecu::images::ParoleMassimeImmagine,
-                          ecu::images::ControlloEstensioneImmagine);
+    // A read of the ECU writes the parameter area's words, no more: a record more or fewer
+    // shifts every parameter after it. A member converted from an image holds one record a
+    // word of that image, whose extent may reach past the parameter area.
+    if (origine == OrigineParametri::LetturaEcu)
+        return ControlloMembro(percorso, ecu::FileParametri::NumeroRecord);
+    return ControlloMembro(percorso, ecu::images::ParoleMinimeImmagine, ecu::images::ParoleMassimeImmagine);
 }
 
 namespace {
@@ -302,9 +289,14 @@ std::optional<DannoSet> ControlloMappe(const QString &percorso)
     if (auto intera = DannoIntero(DannoSet::Tipo::MappaNonIntera, percorso, ecu::images::ControlloMappaIntera(mappa)))
         return intera;
     // The editors reach the records by number: a member with other lines among them is read
-    // through a copy of its records alone (CopiaMappe), which the open makes.
-    if (!mappa.perNumero)
-        return ControlloMembro(percorso, ecu::FileMappe::NumeroRighe);
+    // through a copy of its records alone (CopiaMappe), which the open makes; the member
+    // itself is refused at the first line that keeps its records off their numbers.
+    if (mappa.fuoriNumero) {
+        danno.tipo = DannoSet::Tipo::FuoriNumero;
+        danno.record = mappa.fuoriNumero->riga;
+        danno.fuori = mappa.fuoriNumero->motivo;
+        return danno;
+    }
     return std::nullopt;
 }
 
@@ -342,6 +334,8 @@ QString TestoDanno(const DannoSet &danno)
         return testo("PARAMETRI_NON_CONVERTITI", {nome});
     case DannoSet::Tipo::CopiaNonScritta:
         return testo("COPIA_NON_SCRITTA", {nome, danno.motivo});
+    case DannoSet::Tipo::FuoriNumero:
+        return shell::TestoCausaFile(shell::CausaFile::RigaFuoriNumero(danno.file, danno.record, int(danno.fuori)));
     }
     return nome;
 }

@@ -3,6 +3,7 @@
 // base name, in one folder of the calibration archive ("USER_MAPS" under the program
 // folder). The set is named by its image path (FileOffline); the siblings are found by
 // replacing the extension, never by cutting characters.
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 #include "files/StatoFile.h"
 
@@ -94,7 +95,8 @@ struct DannoSet
         MappaNonIntera, // a map file whose records fail its own checksum (intera: the check's outcome)
         ImmagineNonIntera,      // an image whose records are not whole (intera: the check's outcome)
         ParametriNonConvertiti, // a whole parameter file whose records make no image
-        CopiaNonScritta         // the working copy file cannot be written (motivo: the system's reason)
+        CopiaNonScritta,        // the working copy file cannot be written (motivo: the system's reason)
+        FuoriNumero             // record (a line) keeps the records after it off their numbers (fuori)
     };
     Tipo tipo = Tipo::Lunghezza;
     QString file;       // the file named to the installer
@@ -105,22 +107,33 @@ struct DannoSet
     QString motivo;
     double valore = 0.0, minimo = 0.0, massimo = 0.0;
     ecu::images::EsitoControllo intera = {};
+    ecu::FuoriNumero fuori = ecu::FuoriNumero::Nota;
 };
+// A fault of the one reader of the record files (ecu::LeggoFileRecord) as the damage of the
+// member at percorso.
+DannoSet DannoDeiRecord(const QString &percorso, const ecu::DifettoRecord &difetto);
 
 // A member is taken only whole: a file of exactly attesi records of 8 bytes, each six
 // characters holding a whole number of a 16-bit word by the reading rule (ecu::ParolaDelTesto,
-// -32768..65535) followed by CR LF. Reads only; nullopt when the file is fit, its first fault
-// otherwise.
+// -32768..65535) followed by CR LF, and no other line (ecu::RegoleRecord::Membro). Reads only;
+// nullopt when the file is fit, its first fault otherwise: the first line that is no such
+// record, with what is wrong with it, then the count.
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int attesi);
 // The same for a member of minimi to massimi records; a count outside them names the bound
 // it misses (attesi): a file too short, or too long.
 std::optional<DannoSet> ControlloMembro(const QString &percorso, int minimi, int massimi);
-// The parameter file (one record a word of a parameter image, its count held to the image's
-// extent by ecu::images::ControlloEstensioneImmagine) and the map file
-// (FileMappe::NumeroRighe lines) at any path. The map file is whole only when its records
-// also agree with its line 1 (ecu::images::ControlloMappaIntera): a value changed on disk is
-// refused before anything reads it, sends it or saves a fresh checksum over it.
-std::optional<DannoSet> ControlloParametri(const QString &percorso);
+// Where a parameter file comes from, which sets how many records it holds.
+enum class OrigineParametri {
+    LetturaEcu, // a read of the ECU (the working copy "ORBMAPPA.TMP"): FileParametri::NumeroRecord, always
+    Immagine,   // a member made from an image: one record a word of the image, to the image's extent
+};
+// The parameter file (its count by its origin: the image's extent as
+// ecu::images::ControlloEstensioneImmagine holds it, or the words of the parameter area) and
+// the map file (FileMappe::NumeroRighe lines) at any path. The map file is whole only when its
+// records also agree with its line 1 (ecu::images::ControlloMappaIntera): a value changed on
+// disk is refused before anything reads it, sends it or saves a fresh checksum over it; a
+// line that keeps its records off their numbers is refused at that line.
+std::optional<DannoSet> ControlloParametri(const QString &percorso, OrigineParametri origine = OrigineParametri::Immagine);
 std::optional<DannoSet> ControlloMappe(const QString &percorso);
 // An image as the parameters are made from it, taken only whole and of the extent the
 // programming runs take (ecu::images::ControlloImmagineParametri): blank lines skipped, S1 and S2 records one

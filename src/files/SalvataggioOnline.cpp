@@ -89,7 +89,7 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     const QString parametri = ecu::FileParametri::PercorsoLavoro();
     // The map file too: 848 records of six characters holding a word, and line 1 the
     // checksum of the records.
-    r.danno = ControlloParametri(parametri);
+    r.danno = ControlloParametri(parametri, OrigineParametri::LetturaEcu);
     if (!r.danno && conMappe)
         r.danno = ControlloMappe(mappe);
     if (r.danno) {

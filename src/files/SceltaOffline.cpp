@@ -1,9 +1,9 @@
 #include "files/SceltaOffline.h"
 
 #include "ecu/FileLavoro.h"
-#include "ecu/images/FileS19.h"
 #include "ecu/images/ImmagineS19.h"
 #include "ecu/images/MappaImmagine.h"
+#include "ecu/images/RecordS19.h"
 #include "files/FileTaratura.h"
 #include "files/Prove.h"
 #include "files/StatoFile.h"
@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 namespace files {
@@ -39,18 +38,6 @@ struct Estensioni
 };
 constexpr Estensioni EstensioniModelli[] = {{".F93", ".M93", ".A93"}, {".FW7", ".MW7", ".AW7"}, {".FTK", ".MTK", ".ATK"}};
 
-// True when the file holds a comment line (first character "*").
-bool ConCommenti(const QString &percorso)
-{
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    while (!file.atEnd())
-        if (ecu::RigaCommento(file.readLine()))
-            return true;
-    return false;
-}
-
 DannoSet Danno(DannoSet::Tipo tipo, const QString &percorso)
 {
     DannoSet danno;
@@ -72,29 +59,6 @@ std::optional<DannoSet> MotivoNonLeggibile(const QString &percorso)
         return danno;
     }
     return std::nullopt;
-}
-
-// Why a parameter member holding comment lines gives no copy without them: its first line that
-// is neither a comment nor a number by the reading rule, else the system's reason.
-DannoSet MotivoCommenti(const QString &percorso)
-{
-    if (std::optional<DannoSet> danno = MotivoNonLeggibile(percorso))
-        return *danno;
-    QFile file(shell::PercorsoNativo(percorso));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (int n = 1; !file.atEnd(); ++n) {
-            const ecu::RigaLavoro riga = ecu::LeggoRiga(file.readLine());
-            if (riga.esito == ecu::RigaLavoro::Esito::NonNumero) {
-                DannoSet danno = Danno(DannoSet::Tipo::NonParola, percorso);
-                danno.record = n;
-                danno.testo = riga.testo;
-                return danno;
-            }
-        }
-    }
-    DannoSet danno = Danno(DannoSet::Tipo::Illeggibile, percorso);
-    danno.motivo = shell::MotivoDiSistema();
-    return danno;
 }
 
 // Why an image's records give no parameter file: unreadable, else the first fault of its
@@ -144,16 +108,23 @@ EsitoApertura AproMembroScelto(const QString &percorso, std::optional<DannoSet> 
             if (!QFileInfo(nativo).isFile())
                 return fallito(MotivoNonLeggibile(percorso));
             // Records are reached by number only in a file without comment lines: a member
-            // that holds some is read through a copy without them.
-            if (!ConCommenti(nativo)) {
+            // that holds some is read through a copy of its records alone, each a whole
+            // record, so that a fault is named at the member's own line. A member without
+            // them is read as it is (the editors' check names its faults).
+            const ecu::RecordLetti letti = ecu::LeggoFileRecord(nativo, ecu::RegoleRecord::MembroConNote());
+            if (letti.note == 0) {
                 TolgoCopiaParametri(set);
                 return EsitoApertura::Aperto;
             }
+            if (letti.difetto)
+                return fallito(DannoDeiRecord(nativo, *letti.difetto));
             if (!shell::CreoPercorso(QFileInfo(copia).absolutePath() + u'/'))
                 return fallito(MotivoCopia(copia, shell::UltimoErroreFile()));
-            errno = 0;
-            if (!ecu::images::TolgoCommenti(nativo, copia))
-                return fallito(MotivoCommenti(percorso));
+            QStringList record;
+            for (const QByteArray &testo : letti.testi)
+                record << QString::fromLatin1(testo);
+            if (QString errore; !ecu::images::ScrivoRighe(copia, record, &errore))
+                return fallito(MotivoCopia(copia, errore));
             return EsitoApertura::Aperto;
         }
         if (estensione == QLatin1String(e.immagine)) {

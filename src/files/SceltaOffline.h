@@ -20,7 +20,9 @@ enum class EsitoApertura { Aperto, Fallito, Ignorato };
 // Opens a member by the last four characters of its full path (any edition's extensions), as
 // the dialog's Open does, writing nothing into the set: an image is converted into the set's
 // working copy of its parameter member (CopiaParametri); a parameter member is read as it is,
-// or through a working copy without its comment lines when it holds some; a map member must
+// or, when it holds comment lines, through a working copy of its records alone, each a whole
+// record of a member (ecu::RegoleRecord::MembroConNote: a line that is none, a blank line
+// included, refuses the open at the member's own line); a map member must
 // exist (a working copy of its set is dropped). Whichever member is picked, the set's map
 // member that holds other lines among its records (comment lines, LF ends) is read
 // through a copy of its records alone (CopiaMappe). Fallito when the member is missing, the

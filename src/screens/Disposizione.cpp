@@ -1,5 +1,6 @@
 #include "screens/Disposizione.h"
 
+#include "ecu/FileLavoro.h"
 #include "shell/PulsantiGuidati.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -104,7 +105,7 @@ void ColoroSfondo(QWidget &w, const QColor &colore)
 
 QString FileParametriLavoro()
 {
-    return QDir(shell::stato().PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
+    return ecu::FileParametri::PercorsoLavoro();
 }
 
 } // namespace screens

@@ -243,6 +243,14 @@ CausaFile CausaFile::ScritturaCorta(const QString &percorso, int presenti, int a
     return c;
 }
 
+CausaFile CausaFile::RigaFuoriNumero(const QString &percorso, int riga, int fuori)
+{
+    CausaFile c = Causa(Tipo::FuoriNumero, percorso);
+    c.riga = riga;
+    c.fuori = fuori;
+    return c;
+}
+
 QString TestoCausaFile(const CausaFile &causa)
 {
     const QString mostrato = PercorsoMostrato(PercorsoNativo(causa.percorso));
@@ -273,6 +281,9 @@ QString TestoCausaFile(const CausaFile &causa)
         return TestoSegnalazioni("MAPPA_NON_INTERA", {mostrato, causa.testo});
     case CausaFile::Tipo::ScritturaCorta:
         return TestoSegnalazioni("SCRITTURA_CORTA", {mostrato, QString::number(causa.presenti), QString::number(causa.attesi)});
+    case CausaFile::Tipo::FuoriNumero:
+        return TestoSegnalazioni("RIGA_FUORI_NUMERO",
+                                 {mostrato, riga, TestoSegnalazioni(QByteArray("RIGA_FUORI_NUMERO.").append(QByteArray::number(causa.fuori)).constData())});
     }
     return TestoSegnalazioni("FILE_ILLEGGIBILE_SOLO", {mostrato});
 }

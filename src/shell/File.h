@@ -73,7 +73,8 @@ struct CausaFile
         FuoriCampo,     // line riga's valore lies outside minimo..massimo (riga 0: of no line)
         Lunghezza,      // it holds presenti records instead of attesi
         MappaNonIntera, // a map file whose records fail its own check (testo: what the check found)
-        ScritturaCorta  // a write the file was to follow carries presenti bytes, fewer than the attesi its values take
+        ScritturaCorta, // a write the file was to follow carries presenti bytes, fewer than the attesi its values take
+        FuoriNumero     // line riga keeps the records after it off their numbers (fuori: why, ecu::FuoriNumero)
     };
     Tipo tipo = Tipo::Illeggibile;
     QString percorso;
@@ -83,6 +84,7 @@ struct CausaFile
     QString testo;
     QString sistema;
     double valore = 0.0, minimo = 0.0, massimo = 0.0;
+    int fuori = 0;
 
     static CausaFile FileMancante(const QString &percorso);
     static CausaFile FileIlleggibile(const QString &percorso, const QString &sistema = QString());
@@ -93,6 +95,7 @@ struct CausaFile
     static CausaFile FileLunghezza(const QString &percorso, int presenti, int attesi);
     static CausaFile MappaNonIntera(const QString &percorso, const QString &controllo);
     static CausaFile ScritturaCorta(const QString &percorso, int presenti, int attesi);
+    static CausaFile RigaFuoriNumero(const QString &percorso, int riga, int fuori);
 
     bool operator==(const CausaFile &) const = default;
 };
@@ -100,7 +103,7 @@ struct CausaFile
 // "FILE_ILLEGGIBILE" ("FILE_ILLEGGIBILE_SOLO" without the system's reason), "FILE_FINISCE_PRIMA",
 // "RIGA_NON_PAROLA", "FILE_NON_SCRITTO" ("FILE_NON_SCRITTO_SOLO"), "VALORE_FUORI_RECORD"
 // ("VALORE_FUORI_CAMPO_SOLO" of no line), "FILE_CORTO" / "FILE_LUNGO", "MAPPA_NON_INTERA",
-// "SCRITTURA_CORTA".
+// "SCRITTURA_CORTA", "RIGA_FUORI_NUMERO" with "RIGA_FUORI_NUMERO." + fuori.
 QString TestoCausaFile(const CausaFile &causa);
 // The cause recorded as the last file error: UltimoErroreFile and ConMotivoFile give its
 // words, UltimaCausaFile the value. A reason recorded as a text, or AzzeroErroreFile, drops it.

@@ -325,8 +325,11 @@ TEST_F(FileRecordTest, Append_AddsWholeLinesToANewFile)
 TEST_F(FileRecordTest, LineByLineReaderSkipsCommentLines)
 {
     cartella.write("A.A93", "* saved by hand\r\n000012\r\n*\r\n-00003\r\n");
-    EXPECT_EQ(ecu::RigheSenzaCommenti(cartella.file("A.A93")),
-              (QList<QByteArray>{"000012", "-00003"}));
+    const ecu::RecordLetti letti = ecu::LeggoFileRecord(cartella.file("A.A93"), ecu::RegoleRecord::Righe(false));
+    EXPECT_TRUE(letti.letti());
+    EXPECT_EQ(letti.testi, (QList<QByteArray>{"000012", "-00003"}));
+    EXPECT_EQ(letti.righe, (std::vector<int>{2, 4}));
+    EXPECT_EQ(letti.note, 2);
 }
 
 class ChecksumTest : public FileRecordTest

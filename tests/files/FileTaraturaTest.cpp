@@ -111,7 +111,9 @@ TEST_F(Taratura, MemberCheck_FirstFaultWithItsLine_EitherFormOfAWordPasses)
         {"garbled line", [](QByteArray b) { return b.replace(24, 6, "xx12ab"); }, DannoSet::Tipo::NonParola, 4},
         {"no word holds it", [](QByteArray b) { return b.replace(40, 6, "999999"); }, DannoSet::Tipo::NonParola, 6},
         {"a line run on", [](QByteArray b) { return b.replace(54, 2, "00"); }, DannoSet::Tipo::NonParola, 7},
-        {"cut short", [](QByteArray b) { return b.left(60); }, DannoSet::Tipo::Lunghezza, 0},
+        {"cut within a line", [](QByteArray b) { return b.left(60); }, DannoSet::Tipo::NonParola, 8},
+        {"cut at a line end", [](QByteArray b) { return b.left(64); }, DannoSet::Tipo::Lunghezza, 0},
+        {"a line without its CR", [](QByteArray b) { return b.remove(38, 1); }, DannoSet::Tipo::FuoriNumero, 5},
         {"one line more", [](QByteArray b) { return b + "000000\r\n"; }, DannoSet::Tipo::Lunghezza, 0},
     };
     for (const Caso &c : casi) {
@@ -127,9 +129,9 @@ TEST_F(Taratura, MemberCheck_FirstFaultWithItsLine_EitherFormOfAWordPasses)
     const std::optional<DannoSet> mancante = ControlloMembro(cartella.file(QStringLiteral("NO.M93")), 10);
     ASSERT_TRUE(mancante);
     EXPECT_EQ(mancante->tipo, DannoSet::Tipo::Mancante);
-    cartella.write(QStringLiteral("M.M93"), intero.left(60));
+    cartella.write(QStringLiteral("M.M93"), intero.left(64));
     const std::optional<DannoSet> corto = ControlloMembro(cartella.file(QStringLiteral("M.M93")), 10);
     ASSERT_TRUE(corto);
-    EXPECT_EQ(corto->presenti, 8);   // seven records and a half
+    EXPECT_EQ(corto->presenti, 8);
     EXPECT_EQ(corto->attesi, 10);
 }

@@ -59,7 +59,9 @@ protected:
 
 // The offline open of a parameter member with comment lines, the check that an update's backup
 // holds erased parameters and the whole-file check of a map before it is sent all meet each
-// line through the one line reader, so they take it alike.
+// line through the one reader of the record files, so they take it alike: the open copies
+// whole records only (a fault named at the member's own line, not at the copy's), and a blank
+// line stands where a record was lost for all of them.
 TEST_F(LetturaRigheTest, OfflineOpenBackupCheckAndMapCheckTakeEveryLineAlike)
 {
     const QString membro = Cartella(QStringLiteral("USER_MAPS/LPG/FIAT/PUNTO/QN231002")) + QStringLiteral("/A.M93");
@@ -67,7 +69,7 @@ TEST_F(LetturaRigheTest, OfflineOpenBackupCheckAndMapCheckTakeEveryLineAlike)
     for (const CasoRigaMembro &c : RigheMembro) {
         const ecu::RigaLavoro letta = ecu::LeggoRiga(c.riga);
         ASSERT_EQ(letta.esito, c.esito) << c.nome;
-        const bool numero = c.esito != E::NonNumero;
+        const bool numero = c.seiCaratteri || c.esito == E::Commento;
         const QByteArray contenuto = QByteArray("* saved by hand\r\n-00001\r\n") + c.riga;
 
         QFile::remove(membro);
@@ -78,10 +80,11 @@ TEST_F(LetturaRigheTest, OfflineOpenBackupCheckAndMapCheckTakeEveryLineAlike)
             ASSERT_TRUE(danno.has_value()) << c.nome;
             EXPECT_EQ(danno->tipo, files::DannoSet::Tipo::NonParola) << c.nome;
             EXPECT_EQ(danno->testo, letta.testo) << c.nome;
+            EXPECT_EQ(danno->record, 3) << c.nome;
         }
 
         programma.write(QStringLiteral("BACKUP.TMP"), contenuto);
-        const bool saltata = c.esito == E::Commento || c.esito == E::Vuota;
+        const bool saltata = c.esito == E::Commento;
         EXPECT_EQ(ecu::ParametriCancellati(backup), saltata || (c.esito == E::Valore && letta.valore == -1.0)) << c.nome;
 
         const ecu::images::EsitoControllo mappa = ecu::images::ControlloMappaIntera(Mappa(c));

@@ -135,7 +135,7 @@ TEST_F(MappaIntera, Save_OnlyIntoAWholeFile_LineOneNeverMadeSoundOverADamage)
                           ASSERT_TRUE(file.open(QIODevice::Append));
                           file.write("* kept by hand\r\n");
                       },
-                      DannoSet::Tipo::Lunghezza, "849 records, more than the 848"});
+                      DannoSet::Tipo::FuoriNumero, "line 849 is a note among the records"});
     for (const Guasto &g : guasti) {
         const QString file = Sana();
         g.guasto(file);

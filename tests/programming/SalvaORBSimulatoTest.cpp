@@ -676,12 +676,15 @@ TEST_P(SalvaORBSimulato, AWorkingFileNotWhole_NamedWithItsReason_NothingFiled_Th
     const Caso casi[] = {
         {"ImageShort", "ORBMAPPA.TMP", [](QByteArray t) { return t.left(100 * 8); }},
         {"ImageLineNoWord", "ORBMAPPA.TMP", riga(7, "00X001")},
+        // A line written twice: 3124 records, every parameter from it on a word further on.
+        {"ImageLineTwice", "ORBMAPPA.TMP", [](QByteArray t) { return t.insert(1561 * 8, t.mid(1561 * 8, 8)); }},
         {"MapDigitChanged", "MAPPA.TMP", [](QByteArray t) {
              const qsizetype i = t.indexOf('\n', 4000) + 4;
              t[i] = t[i] == '9' ? '1' : '9';
              return t;
          }},
         {"MapShort", "MAPPA.TMP", [](QByteArray t) { return t.left(t.size() - 8 * 8); }},
+        {"MapLineWithoutItsCR", "MAPPA.TMP", [](QByteArray t) { return t.remove(5 * 8 - 2, 1); }},
     };
     const QString set = QStringLiteral("USER_MAPS/LPG/MARCA/MODELLO/ECU/CLIENTE");
     ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("USER_MAPS\\LPG\\MARCA\\MODELLO\\ECU\\"))));
@@ -702,7 +705,8 @@ TEST_P(SalvaORBSimulato, AWorkingFileNotWhole_NamedWithItsReason_NothingFiled_Th
         const QByteArray sano = ambiente.cartella.read(QLatin1String(c.file));
         ambiente.cartella.write(QLatin1String(c.file), c.danno(sano));
         const std::optional<files::DannoSet> danno =
-            QLatin1String(c.file) == QLatin1String("MAPPA.TMP") ? files::ControlloMappe(lavoro) : files::ControlloParametri(lavoro);
+            QLatin1String(c.file) == QLatin1String("MAPPA.TMP") ? files::ControlloMappe(lavoro)
+                                                         : files::ControlloParametri(lavoro, files::OrigineParametri::LetturaEcu);
         ASSERT_TRUE(danno);
         const QString atteso = Testo("SalvaORB", "SEGNALAZIONE1.12").arg(files::TestoDanno(*danno));
         delete schermo.data();

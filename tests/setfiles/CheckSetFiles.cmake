@@ -3,19 +3,19 @@
 # fails it, naming the file, the line and the name.
 #   cmake -DROOT=<folder> -P CheckSetFiles.cmake
 # The means are the record files' own (ecu/FileLavoro.h: FileRecord, LeggoInFile, SalvoInCopia,
-# CopiaDiLavoro, RigheSenzaCommenti), the map file's copy and checksum (SalvataggioMappa,
+# CopiaDiLavoro, LeggoFileRecord), the map file's copy and checksum (SalvataggioMappa,
 # AggiornoChecksumMappa) and the whole map file's reader and writer (LeggoMappa,
 # ScrivoMappaPerNumero), each as a whole word. A screen names the file ("ORBMAPPA.TMP",
 # "MAPPA.TMP", a set's member) and calls the set's reader or writer in src/ecu or src/files,
 # which decides what is read and what is written.
 # The same from a shell:
-#   grep -rnE '(^|[^A-Za-z0-9_])(FileRecord|LeggoInFile|SalvoInCopia|CopiaDiLavoro|SalvataggioMappa|RigheSenzaCommenti|AggiornoChecksumMappa|LeggoMappa|ScrivoMappaPerNumero)([^A-Za-z0-9_]|$)' src/screens
+#   grep -rnE '(^|[^A-Za-z0-9_])(FileRecord|LeggoInFile|SalvoInCopia|CopiaDiLavoro|SalvataggioMappa|LeggoFileRecord|AggiornoChecksumMappa|LeggoMappa|ScrivoMappaPerNumero)([^A-Za-z0-9_]|$)' src/screens
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "CheckSetFiles.cmake needs -DROOT=...")
 endif()
 
-set(means "FileRecord|LeggoInFile|SalvoInCopia|CopiaDiLavoro|SalvataggioMappa|RigheSenzaCommenti|AggiornoChecksumMappa|LeggoMappa|ScrivoMappaPerNumero")
+set(means "FileRecord|LeggoInFile|SalvoInCopia|CopiaDiLavoro|SalvataggioMappa|LeggoFileRecord|AggiornoChecksumMappa|LeggoMappa|ScrivoMappaPerNumero")
 set(pattern "[^A-Za-z0-9_](${means})[^A-Za-z0-9_]")
 
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/screens/*.cpp ${ROOT}/src/screens/*.h)

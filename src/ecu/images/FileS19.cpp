@@ -184,20 +184,17 @@ bool TolgoCommenti(const QString &sorgente, const QString &destinazione, QString
             *motivo = perche;
         return false;
     };
-    const std::optional<QStringList> righe = LeggoRighe(sorgente);
-    if (!righe)
-        return rifiuto(ecu::MotivoNonLetto(sorgente, QString()));
+    const ecu::RecordLetti letti = ecu::LeggoFileRecord(sorgente, ecu::RegoleRecord::MembroConNote());
+    if (letti.difetto && (letti.difetto->tipo == ecu::DifettoRecord::Tipo::Mancante
+                          || letti.difetto->tipo == ecu::DifettoRecord::Tipo::Illeggibile))
+        return rifiuto(ecu::MotivoNonLetto(sorgente, letti.difetto->motivo));
+    if (letti.difetto)
+        return rifiuto(shell::TestoSegnalazioni("RIGA_NON_PAROLA", {shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)),
+                                                                    QString::number(letti.difetto->riga),
+                                                                    QString::fromLatin1(letti.difetto->testo)}));
     QStringList copiate;
-    for (qsizetype n = 0; n < righe->size(); ++n) {
-        const QString &riga = righe->at(n);
-        const ecu::RigaLavoro letta = ecu::LeggoRiga(riga);
-        if (letta.esito == ecu::RigaLavoro::Esito::Commento)
-            continue;
-        if (!letta.Numero())
-            return rifiuto(shell::TestoSegnalazioni(
-                "RIGA_NON_PAROLA", {shell::PercorsoMostrato(shell::PercorsoNativo(sorgente)), QString::number(n + 1), riga}));
-        copiate << riga;
-    }
+    for (const QByteArray &testo : letti.testi)
+        copiate << QString::fromLatin1(testo);
     QString errore;
     if (!ScrivoRighe(destinazione, copiate, &errore))
         return rifiuto(ecu::MotivoNonScritto(destinazione, errore));

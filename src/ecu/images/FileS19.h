@@ -90,9 +90,10 @@ EsitoVersioni ConfrontoVersioniMotivato(const QString &a, const QString &b);
 // not. Every check of a software against the ECU makes this one call.
 std::optional<QString> VerificoCompatibilita(const QString &identificativo, const QString &codiceHardware);
 
-// Copies the source to the destination without its comment lines; every other line must hold
-// a number by the one reading of a working-file line (ecu::LeggoRiga: its first six
-// characters, an empty line read as 0). True when the
+// Copies the source to the destination without its comment lines; every other line must be a
+// whole record of a member, read by the one reader of the record files
+// (ecu::RegoleRecord::MembroConNote: six characters holding a 16-bit word, a blank line
+// refused where a record was lost). True when the
 // whole source was copied; the destination is replaced only then, and is left as it was on
 // false, with motivo (when given) saying why in the installer's words, naming the file: the
 // source unreadable (ecu::MotivoNonLetto), its first line that holds no number

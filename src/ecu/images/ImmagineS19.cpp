@@ -35,40 +35,21 @@ struct RecordParametri
     bool altri = false;                  // records follow the last one read
 };
 
-// Records primo..ultimo of the file, each line read by the one reader of the working files'
-// lines (ecu::LeggoRiga: comment lines not counted, an empty record 0); nothing when the file
-// ends before ultimo or a record in that range is no 16-bit word, signed or not.
-std::optional<RecordParametri> LeggoRecordParametri(const QStringList &righe, int primo, int ultimo)
-{
-    RecordParametri r;
-    int numero = 0;
-    for (const QString &riga : righe) {
-        const ecu::RigaLavoro letta = ecu::LeggoRiga(riga);
-        if (letta.esito == ecu::RigaLavoro::Esito::Commento)
-            continue;
-        ++numero;
-        if (numero > ultimo) {
-            r.altri = true;
-            break;
-        }
-        if (numero < primo)
-            continue;
-        const std::optional<std::uint16_t> parola = letta.Numero() ? ecu::ParolaLetta(letta.valore) : std::nullopt;
-        if (!parola)
-            return std::nullopt;
-        r.parole.push_back(*parola);
-    }
-    if (numero < ultimo)
-        return std::nullopt;
-    return r;
-}
-
+// Records primo..ultimo of the file (from 1, notes not counted), read by the one reader of
+// the record files as a parameter file read line by line (ecu::RegoleRecord::Righe): nothing
+// when the file ends before ultimo or a record up to it is no 16-bit word, signed or not, or
+// a blank line stands where one was lost.
 std::optional<RecordParametri> LeggoRecordParametri(const QString &percorso, int primo, int ultimo)
 {
-    const std::optional<QStringList> righe = LeggoRighe(percorso);
-    if (!righe)
+    const ecu::RecordLetti letti = ecu::LeggoFileRecord(percorso, ecu::RegoleRecord::Righe(true));
+    // What the reader refused lies past the records it read.
+    if (letti.valori.size() < std::size_t(std::max(ultimo, 0)))
         return std::nullopt;
-    return LeggoRecordParametri(*righe, primo, ultimo);
+    RecordParametri r;
+    for (int n = std::max(primo, 1); n <= ultimo; ++n)
+        r.parole.push_back(*ecu::ParolaLetta(letti.valori[std::size_t(n - 1)]));
+    r.altri = letti.difetto || letti.valori.size() > std::size_t(ultimo);
+    return r;
 }
 
 QStringList RecordS2(const std::vector<std::uint16_t> &parole, std::uint32_t indirizzo)
@@ -277,14 +258,13 @@ ImmagineConvertita ConvertoS19InImmagine(const QString &immagine, const QString 
 
 std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fileParametri)
 {
-    const std::optional<QStringList> righe = LeggoRighe(fileParametri);
-    if (!righe)
+    const ecu::RecordLetti letti = ecu::LeggoFileRecord(fileParametri, ecu::RegoleRecord::Righe(true));
+    if (!letti.letti())
         return std::nullopt;
-    const auto record = std::count_if(righe->begin(), righe->end(), [](const QString &riga) { return !ecu::RigaCommento(riga); });
-    const std::optional<RecordParametri> r = LeggoRecordParametri(*righe, 1, int(record));
-    if (!r)
-        return std::nullopt;
-    return r->parole;
+    std::vector<std::uint16_t> parole;
+    for (const double valore : letti.valori)
+        parole.push_back(*ecu::ParolaLetta(valore));
+    return parole;
 }
 
 } // namespace ecu::images

@@ -43,17 +43,18 @@ constexpr int Fallita = 99;             // no parameter file, or the image could
 QString RecordIntestazione(QDate data);
 
 // Writes base + EstImmagine from the parameter file: as many records as the file's length
-// divided by 8 (halves to even), comment lines ("*") not counted. 15 when a record is not a
-// whole number of a 16-bit word, when the file holds fewer records than that or more (a file
-// with comments or LF line ends); 99 when the parameter file is missing or the image cannot
+// divided by 8 (halves to even), comment lines ("*") not counted, the file read by the one
+// reader of the record files (ecu::RegoleRecord::Righe). 15 when a record is not a whole
+// number of a 16-bit word or a blank line stands where one was lost, when the file holds
+// fewer records than that or more (a file with comments or LF line ends); 99 when the parameter file is missing or the image cannot
 // be written (the disk's reason recorded with shell::RegistroErroreFile). The date of the
 // header comes from platform::clock().
 int ConvertoImmagineInS19(const QString &fileParametri, const QString &base);
 
 // Writes the S2 records of records primo..ultimo (from 1, comments not counted) of the
 // parameter file into uscita, the first at the address given. 0 when written; 1 when the file
-// cannot be read, ends before ultimo, holds a record that is not a whole number of a 16-bit
-// word, or uscita cannot be written (left as it was).
+// cannot be read, ends before ultimo, holds up to it a record that is not a whole number of a
+// 16-bit word or a blank line, or uscita cannot be written (left as it was).
 int ScrivoRecordS2(const QString &fileParametri, const QString &uscita, int primo, int ultimo,
                    std::uint32_t indirizzo);
 
@@ -137,7 +138,8 @@ struct ImmagineConvertita
 ImmagineConvertita ConvertoS19InImmagine(const QString &immagine, const QString &uscita);
 
 // Every record of a parameter file as its 16-bit word (-1 as 0xFFFF), comment lines ("*")
-// skipped; nothing when the file cannot be read or a record is not a whole number of a word.
+// skipped; nothing when the file cannot be read, a record is not a whole number of a word or
+// a blank line stands where one was lost.
 std::optional<std::vector<std::uint16_t>> ParoleFileParametri(const QString &fileParametri);
 
 } // namespace ecu::images

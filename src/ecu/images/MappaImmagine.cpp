@@ -85,47 +85,28 @@ MappaLetta LeggoMappa(const QString &percorso)
 {
     MappaLetta mappa;
     mappa.file = percorso;
-    const QString nativo = platform::nativePath(percorso);
-    QFile file(nativo);
-    if (!QFileInfo(nativo).isFile() || !file.open(QIODevice::ReadOnly))
-        return Scartata(std::move(mappa), 0, MotivoScarto::FileIllegibile);
-    const QByteArray dati = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Scartata(std::move(mappa), 0, MotivoScarto::FileIllegibile);
-
-    const QList<RigaConFine> righe = DivisoInRighe(dati);
-    bool perNumero = true;
-    for (qsizetype i = 0; i < righe.size(); ++i) {
-        const int riga = int(i + 1);
-        const QString &testo = righe.at(i).testo;
-        // Blank lines are taken after the last record only: among the records a blank line
-        // stands where a record was lost, and is refused at its line.
-        const bool dopoUltimo = mappa.valori.size() >= std::size_t(RecordFileMappa);
-        const bool senzaRecord = ecu::RigaCommento(testo.toLatin1()) || (dopoUltimo && RigaVuota(testo));
-        // A comment line before the last record shifts the records after it; after it, only
-        // blank lines leave every record at its number.
-        if (dopoUltimo ? !RigaVuota(testo) : senzaRecord || righe.at(i).fine != "\r\n")
-            perNumero = false;
-        if (senzaRecord)
-            continue;
-        const QByteArray record = testo.toLatin1();
-        const std::optional<double> valore =
-            record.size() == ecu::LunghezzaValore ? ecu::LeggoValore(record) : std::nullopt;
-        if (!valore) {
-            mappa.rifiutata = record;
-            return Scartata(std::move(mappa), riga, MotivoScarto::RecordMappa);
-        }
-        mappa.valori.push_back(std::int32_t(*valore));
-        mappa.testi.push_back(record);
-        mappa.righe.push_back(riga);
+    ecu::RecordLetti letti = ecu::LeggoFileRecord(platform::nativePath(percorso), ecu::RegoleRecord::Mappa(RecordFileMappa));
+    for (const double valore : letti.valori)
+        mappa.valori.push_back(std::int32_t(valore));
+    mappa.testi = std::move(letti.testi);
+    mappa.righe = std::move(letti.righe);
+    mappa.fuoriNumero = letti.fuoriNumero;
+    if (!letti.difetto) {
+        mappa.perNumero = !mappa.fuoriNumero;
+        return mappa;
     }
-    if (mappa.valori.size() != std::size_t(RecordFileMappa)) {
+    switch (letti.difetto->tipo) {
+    case ecu::DifettoRecord::Tipo::NonNumero:
+        mappa.rifiutata = letti.difetto->testo;
+        return Scartata(std::move(mappa), letti.difetto->riga, MotivoScarto::RecordMappa);
+    case ecu::DifettoRecord::Tipo::Conteggio: {
         MappaLetta scartata = Scartata(std::move(mappa), 0, MotivoScarto::NumeroRecordMappa);
-        scartata.esito.conteggio = int(scartata.valori.size());
+        scartata.esito.conteggio = letti.difetto->presenti;
         return scartata;
     }
-    mappa.perNumero = perNumero;
-    return mappa;
+    default:
+        return Scartata(std::move(mappa), 0, MotivoScarto::FileIllegibile);
+    }
 }
 
 std::optional<RecordFuoriParola> PrimoFuoriParola(const MappaLetta &mappa)

@@ -13,6 +13,7 @@
 // taken by all of them, and a file refused is refused with the same line by all of them.
 // Values are whole numbers (digits and one "-"); a record that is not, or that does not fit a
 // 16-bit word (-32768..65535), makes the queue empty: nothing of a damaged file is sent.
+#include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
 
 #include <QByteArray>
@@ -40,11 +41,12 @@ constexpr int VociParteB = 49;
 constexpr int ByteParteA = 1890;
 constexpr int ByteParteB = 1784;
 
-// A map file read once into its records. Its lines end with CR LF or LF; "*" comment lines,
-// and blank lines after the last record, hold no record and are passed over, counted in the
-// line numbers; every other line is a record (a blank line among the records stands where one
-// was lost): six characters holding a whole number (digits and one "-", the standard form
-// "-00012" and the map-row form "0000-5" alike), 848 of them. esito is
+// A map file read once into its records by the one reader of the record files
+// (ecu::LeggoFileRecord, the map's rule ecu::RegoleRecord::Mappa). Its lines end with CR LF
+// or LF; "*" comment lines, and blank lines after the last record, hold no record and are
+// passed over, counted in the line numbers; every other line is a record (a blank line among
+// the records stands where one was lost): six characters holding a whole number (digits and
+// one "-", the standard form "-00012" and the map-row form "0000-5" alike), 848 of them. esito is
 // FileIllegibile when the file cannot be read, RecordMappa with the first line that is not a
 // record, NumeroRecordMappa with the count when there are not 848; the map checksum is
 // ControlloMappaIntera's.
@@ -59,6 +61,9 @@ struct MappaLetta
     // Record n is line n with its CR LF, any line after record 848 blank: the file can be read
     // and rewritten by record number (ecu::FileRecord).
     bool perNumero = false;
+    // The first line up to the last record that keeps the records off their numbers (a note,
+    // an end other than CR LF): why a map taken is not perNumero.
+    std::optional<ecu::RigaFuoriNumero> fuoriNumero;
     bool letta() const { return esito.valido(); }
 };
 MappaLetta LeggoMappa(const QString &percorso);

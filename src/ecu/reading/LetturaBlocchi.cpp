@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -739,20 +740,10 @@ void AvvioVerificaAggiornamento()
 
 bool ParametriCancellati(const QString &fileParametri)
 {
-    QFile file(fileParametri);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    int record = 0;
-    while (!file.atEnd()) {
-        const RigaLavoro riga = LeggoRiga(file.readLine());
-        if (riga.esito == RigaLavoro::Esito::Commento || riga.esito == RigaLavoro::Esito::Vuota)
-            continue;
-        ++record;
-        // The backup's words read as signed: 0xFFFF is -1.
-        if (riga.esito != RigaLavoro::Esito::Valore || riga.valore != -1.0)
-            return false;
-    }
-    return record > 0;
+    const RecordLetti letti = LeggoFileRecord(fileParametri, RegoleRecord::Righe(false));
+    // The backup's words read as signed: 0xFFFF is -1.
+    return letti.letti() && !letti.valori.empty()
+           && std::all_of(letti.valori.begin(), letti.valori.end(), [](double valore) { return valore == -1.0; });
 }
 
 QString FileParametriDi(int codice)

@@ -176,7 +176,9 @@ QString CaricoLetturaOrb(int modoLettura);
 // calibration: it stops the update before any backup file is touched (BackupVuoto).
 void AvvioBackupAggiornamento();
 // Whether every record of a parameter file read from the ECU is the word 0xFFFF: the area is
-// erased. False for a file that cannot be read or holds no record.
+// erased. False for a file that cannot be read, holds no record, or holds a line the one
+// reader of the record files refuses as a parameter file read line by line (a blank line
+// where a record was lost, a line holding no number).
 bool ParametriCancellati(const QString &fileParametri);
 
 // The software update's read-back after its last reset: the parameter area under 1110 into

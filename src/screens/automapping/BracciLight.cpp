@@ -173,7 +173,7 @@ void RiportoInstallazione(const QByteArray &scrittura)
     shell::StatoShell &s = shell::stato();
     if (!scritta || s.ModoOffline)
         return;
-    const QString file = QDir(s.PercorsoApp).filePath(QStringLiteral("ORBMAPPA.TMP"));
+    const QString file = ecu::FileParametri::PercorsoLavoro();
     bool cambiato = false;
     if (!ecu::RiportoInstallazioneLight(file, *scritta, &cambiato)) {
         kline::AvvisoInterruzione(kline::TestoInterruzione(

@@ -1,5 +1,6 @@
 #include "screens/automapping/ComandiLight.h"
 
+#include "ecu/FileLavoro.h"
 #include "ecu/Parametri.h"
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/FileLight.h"
@@ -317,10 +318,8 @@ int PercentoDaDeltaPortata(double deltaPortata)
 
 std::optional<ecu::AcquisizioniSoloNelFile> SalvoRunLight()
 {
-    const QDir cartella(shell::stato().PercorsoApp);
     shell::AzzeroErroreFile();
-    const auto salvate = ecu::SalvoAcquisizioniLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
-                                                     cartella.filePath(QStringLiteral("MAPPA.TMP")));
+    const auto salvate = ecu::SalvoAcquisizioniLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro());
     shell::stato().VideataModificata[OpzioneModiLight] = false;
     ecu::AzzeroCorrezioniLight();
     return salvate;

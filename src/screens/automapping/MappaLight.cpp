@@ -1,5 +1,6 @@
 #include "screens/automapping/MappaLight.h"
 
+#include "ecu/FileLavoro.h"
 #include "catalog/Catalogo.h"
 #include "ecu/ErroreValore.h"
 #include "ecu/Parametri.h"
@@ -211,9 +212,7 @@ void MappaLight::Apertura()
 
     // The working files give the line shown until the ECU's is read; the start read then
     // replaces it and both copies.
-    const QDir cartella(sh.PercorsoApp);
-    ecu::LeggoParametriLight(cartella.filePath(QStringLiteral("ORBMAPPA.TMP")),
-                             cartella.filePath(QStringLiteral("MAPPA.TMP")));
+    ecu::LeggoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro());
     VisualizzoDati();
     AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     AvantiTar.setEnabled(false);

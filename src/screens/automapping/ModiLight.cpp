@@ -1,5 +1,6 @@
 #include "screens/automapping/ModiLight.h"
 
+#include "ecu/FileLavoro.h"
 #include "catalog/Catalogo.h"
 #include "charts/Disegno.h"
 #include "ecu/ErroreValore.h"
@@ -42,11 +43,6 @@ namespace S = ecu::SlotLight;
 
 const QString Sezione = QStringLiteral("ModiLight");
 
-QString FileLavoro(const char *nome)
-{
-    return QDir(shell::stato().PercorsoApp).filePath(QString::fromLatin1(nome));
-}
-
 } // namespace
 
 ModiLight *ModiLightAperta()
@@ -68,7 +64,7 @@ ModiLight::ModiLight(QWidget *parent)
               [] {
                   // This option's changes: the next opening shows the line in memory.
                   shell::stato().VideataModificata[OpzioneModiLight] = true;
-                  return ecu::SalvoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP"), false);
+                  return ecu::SalvoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro(), false);
               },
               [this](int copia) { MandoUscita(copia); },
               true,
@@ -169,7 +165,7 @@ void ModiLight::Apertura()
     // With this option's changes pending the line in memory is the one to show; otherwise
     // the working files' (nothing until the ECU answers when they cannot be read).
     if (sh.VideataModificata[OpzioneModiLight]
-        || ecu::LeggoParametriLight(FileLavoro("ORBMAPPA.TMP"), FileLavoro("MAPPA.TMP")))
+        || ecu::LeggoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro()))
         VisualizzoParametri();
     lineaApertura_ = LineaCorrenteModiLight();
     if (ModelloCommutatore())

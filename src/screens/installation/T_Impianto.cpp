@@ -98,13 +98,8 @@ void ImpostoBit(ecu::ParametroCentralina &r, int bit, bool acceso)
     r.Valore = double(v);
 }
 
-QString Cartella(const char *file)
-{
-    return QDir(shell::stato().PercorsoApp).filePath(QString::fromLatin1(file));
-}
-
-QString FileParametri() { return Cartella("ORBMAPPA.TMP"); }
-QString FileMappe() { return Cartella("MAPPA.TMP"); }
+QString FileParametri() { return ecu::FileParametri::PercorsoLavoro(); }
+QString FileMappe() { return ecu::FileMappe::PercorsoLavoro(); }
 
 QString CodiceHardware8()
 {

@@ -383,7 +383,7 @@ void TranRil::Apertura()
     PreparoGraficoLambda(grafico_, Grafico, Cancella, MassimoLambdaIniziale);
 
     AvvioLetture();
-    PrendoDatiFileTranRil(FileParametriLavoro(), sh.PercorsoApp + QStringLiteral("/MAPPA.TMP"));
+    PrendoDatiFileTranRil(FileParametriLavoro(), ecu::FileMappe::PercorsoLavoro());
     VisualizzoDatiTranRil(*this);
     PrimaCartella();
     Disposizione();

@@ -632,6 +632,8 @@ TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)
              return t;
          }},
         {"TheMapsCut", "MAPPA.TMP", [](QByteArray t) { return t.left(t.size() - 80); }},
+        {"AParameterLineTwice", "ORBMAPPA.TMP", [](QByteArray t) { return t.insert(1561 * 8, t.mid(1561 * 8, 8)); }},
+        {"AMapLineWithoutItsCR", "MAPPA.TMP", [](QByteArray t) { return t.remove(5 * 8 - 2, 1); }},
     };
     SetVecchio();
     const auto vecchio = Set();
@@ -644,7 +646,8 @@ TEST_F(SchermoUpLoad, FailedFiling_TheOldSetWhole_TheChoiceBack)
         const QString lavoro = cartella.file(QLatin1String(c.file));
         cartella.write(QLatin1String(c.file), c.danno(cartella.read(QLatin1String(c.file))));
         const std::optional<files::DannoSet> danno =
-            QLatin1String(c.file) == QLatin1String("MAPPA.TMP") ? files::ControlloMappe(lavoro) : files::ControlloParametri(lavoro);
+            QLatin1String(c.file) == QLatin1String("MAPPA.TMP") ? files::ControlloMappe(lavoro)
+                                                         : files::ControlloParametri(lavoro, files::OrigineParametri::LetturaEcu);
         ASSERT_TRUE(danno);
         ASSERT_TRUE(schermo->Converto.elapse());
         EXPECT_EQ(schermo->Segnalazione1.Caption(), Up("SEGNALAZIONE1.12").arg(files::TestoDanno(*danno)));
