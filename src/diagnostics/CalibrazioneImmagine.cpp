@@ -30,7 +30,7 @@ public:
         ecu::FileRecord file(percorso, ecu::FileRecord::Apertura::Lettura);
         const int n = std::min(file.NumeroRecord(), UltimoRecordDiagnosi);
         for (int r = 1; r <= n; ++r)
-            valori_[std::size_t(r)] = file.Valore(r).value_or(0.0);
+            valori_[std::size_t(r)] = file.ValoreRichiesto(r);
     }
     double operator()(int record) const
     {

@@ -24,7 +24,7 @@ constexpr int RecordTipoImpianto = 161;
 
 qint64 Parola(ecu::FileRecord &immagine, int record)
 {
-    return qint64(std::llround(immagine.Valore(record).value_or(0.0)));
+    return qint64(std::llround(immagine.ValoreRichiesto(record)));
 }
 
 // A value into its record, refused when it is no 16-bit ECU word (signed, or unsigned as the
@@ -77,7 +77,7 @@ void ScrivoPredefiniti(ecu::FileRecord &immagine, int k)
     ImpostoBit(immagine, RecordOpzione(Opzione::Buzzer, k), bit, codice.Buzzer.Attiva == 1);
     ImpostoBit(immagine, RecordOpzione(Opzione::Spia_Check, k), bit, codice.Spia_Check.Attiva == 1);
 
-    const int carburante = PrendoIndiceCarburante(immagine.Valore(RecordTipoImpianto).value_or(0.0));
+    const int carburante = PrendoIndiceCarburante(immagine.ValoreRichiesto(RecordTipoImpianto));
     for (const std::int16_t a : codice.P_Agg) {
         if (!AggiuntivoValido(a) || !ControlloUsoAggiuntivo(a, k, immagine))
             continue;

@@ -113,10 +113,10 @@ bool ControlloCodice(int k, int carburante, QString &messaggio)
 
 // ---- the save -------------------------------------------------------------------------------
 
-// A record's value as a whole number, 0 when it is not a number.
+// A record's value as a whole number; a record that holds no word refuses the save at its line.
 qint64 Intero(ecu::FileRecord &file, int record)
 {
-    return qint64(std::llround(file.Valore(record).value_or(0.0)));
+    return qint64(std::llround(file.ValoreRichiesto(record)));
 }
 
 // A value nobody would read as an ECU word of 16 bits, signed or unsigned.
@@ -188,7 +188,7 @@ void ScrittureCodice(Scritture &scritture, ecu::FileRecord &file, int k)
     for (int c : OrdineImmagine) {
         const CaratteristicaDiagnosi &car = cod.Caratteristiche[std::size_t(c)];
         const double voluto = Numero(car.Testo);
-        const double grezzoFile = file.Valore(car.NumeroParametro).value_or(0.0);
+        const double grezzoFile = file.ValoreRichiesto(car.NumeroParametro);
         if (Numero(TestoMostrato(CaratteristicaMostrata(k, c, grezzoFile))) == voluto)
             continue;
         scritture.valore(car.NumeroParametro, CaratteristicaGrezza(k, c, voluto), cod.Codice.trimmed());
@@ -205,7 +205,7 @@ void ScrittureAggiuntivi(Scritture &scritture, ecu::FileRecord &file)
         const ParametroAggiuntivo &a = d().ParametriAggiuntivi[std::size_t(n)];
         if (!a.Usato)
             continue;
-        const double grezzoFile = file.Valore(a.NumeroParametro).value_or(0.0);
+        const double grezzoFile = file.ValoreRichiesto(a.NumeroParametro);
         if (Numero(TestoMostrato(AggiuntivoDaEcu(n, grezzoFile))) == a.Valore)
             continue;
         double grezzo = 0.0;

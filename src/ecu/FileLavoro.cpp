@@ -170,8 +170,22 @@ std::uint16_t FileRecord::ParolaRichiesta(int n)
     const QByteArray testo = Testo(n);
     if (const std::optional<std::uint16_t> parola = ParolaDelTesto(testo))
         return *parola;
+    throw NonParola(n, testo);
+}
+
+double FileRecord::ValoreRichiesto(int n)
+{
+    // A short last record is not six characters: it holds no word either.
+    const QByteArray testo = Testo(n);
+    if (testo.size() == LunghezzaValore && ParolaDelTesto(testo))
+        return *LeggoValore(testo);
+    throw NonParola(n, testo);
+}
+
+ErroreFile FileRecord::NonParola(int n, const QByteArray &testo) const
+{
     const shell::CausaFile causa = shell::CausaFile::RigaNonParola(file_.fileName(), n, QString::fromLatin1(testo));
-    throw ErroreFile("record " + std::to_string(n) + " holds no word", shell::TestoCausaFile(causa), causa);
+    return ErroreFile("record " + std::to_string(n) + " holds no word", shell::TestoCausaFile(causa), causa);
 }
 
 ErroreFile FileRecord::NonScritto(const std::string &descrizione) const

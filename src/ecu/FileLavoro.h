@@ -123,6 +123,10 @@ public:
     // The same for a record that must hold one: ErroreFile, its reason naming the file and the
     // line ([SEGNALAZIONI] "RIGA_NON_PAROLA"), when it does not.
     std::uint16_t ParolaRichiesta(int n);
+    // The value of record n as its writer wrote it ("-00001" -1, "065535" 65535), for a record
+    // a set is read from: its six characters must hold a word as ParolaRichiesta takes it, else
+    // the same ErroreFile naming the file and the line. Never a value for a line that holds none.
+    double ValoreRichiesto(int n);
     // Replaces the first 6 characters of record n; its CR LF and the file length stay.
     void Scrivo(int n, const QByteArray &seiCaratteri);
     // The value in the standard form; ErroreValore, nothing written, when it does not fit six
@@ -134,6 +138,8 @@ public:
 private:
     void Posiziono(int n);
     void RichiedoScrittura() const;
+    // The fault of record n, whose text holds no word.
+    ErroreFile NonParola(int n, const QByteArray &testo) const;
     // The fault of a write the file did not take, with the system's reason.
     ErroreFile NonScritto(const std::string &descrizione) const;
     QFile file_;

@@ -326,9 +326,19 @@ TEST_F(ImmagineDiagnosi, EnableWords_AreTakenAsTwosComplement)
         {"-00001", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {"-32768", {P1204}},
         {"000005", {0, 2}},
-        {"      ", {}},
-        {"12A456", {}},
     };
+    // A word that holds no number is no 0: the image is refused at its line.
+    for (const char *danno : {"      ", "12A456"}) {
+        RecordTesto(481, danno);
+        try {
+            PrendoDatiFile(immagine);
+            ADD_FAILURE() << danno;
+        } catch (const ecu::ErroreFile &e) {
+            ASSERT_TRUE(e.causa().has_value());
+            EXPECT_EQ(e.causa()->riga, 481) << danno;
+            EXPECT_EQ(e.causa()->tipo, shell::CausaFile::Tipo::NonParola) << danno;
+        }
+    }
     for (const Caso &c : casi) {
         RecordTesto(481, c.testo);
         RecordTesto(482, "000001");   // P1205
@@ -361,13 +371,15 @@ TEST_F(ImmagineDiagnosi, Characteristics_ShownInTheirUnitsAsWholeNumbersRightAli
     };
     for (const Caso &c : casi)
         Record(RecordCaratteristica(c.c, c.k), c.grezzo);
-    RecordTesto(RecordCaratteristica(N2, P1201), "  abc ");
     PrendoDatiFile(immagine);
     for (const Caso &c : casi) {
         EXPECT_EQ(Testo(c.k, c.c), QString::fromLatin1(c.mostrato)) << c.nome;
         EXPECT_EQ(Codice(c.k).Caratteristiche[c.c].TestoLetto, Testo(c.k, c.c)) << c.nome;
     }
-    EXPECT_EQ(Testo(P1201, N2), QStringLiteral("       0")) << "text reads as 0";
+    // A text that holds no number is no 0: the image is refused at its line, nothing shown of it.
+    RecordTesto(RecordCaratteristica(N2, P1201), "  abc ");
+    EXPECT_THROW(PrendoDatiFile(immagine), ecu::ErroreFile);
+    EXPECT_EQ(Testo(P1105, N1), QStringLiteral("      17"));
 }
 
 // P1608's thresholds are the ECU's points (unit "pt", limits 0..65535): shown as the image

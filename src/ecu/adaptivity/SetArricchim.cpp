@@ -29,10 +29,10 @@ int RigaCellaArricchim(M m, int r, int c)
     return FM::RigaCella(int(m) + 1, r, c);
 }
 
-// A line's number as it reads: a line that holds no whole number is 0.
+// A line's number as it reads: a line that holds no word refuses the whole read at its line.
 double NumeroRigaArricchim(FileRecord &file, int n)
 {
-    return file.Valore(n).value_or(0.0);
+    return file.ValoreRichiesto(n);
 }
 
 // Writes the word into line n unless the line already holds it, in whichever form: a record
@@ -59,7 +59,7 @@ void ScrivoMappeArricchim(FileRecord &file, const ParoleMappeArricchim &parole)
 template <class Regola>
 void ScrivoAbilitazioneArricchim(FileRecord &file, Regola &&regola)
 {
-    const int letta = int(std::lround(file.Valore(FM::RigaAbilitazione).value_or(0.0)));
+    const int letta = int(std::lround(file.ValoreRichiesto(FM::RigaAbilitazione)));
     const int parola = regola(letta);
     if (parola != letta)
         file.ScrivoValore(FM::RigaAbilitazione, parola);
@@ -184,7 +184,8 @@ std::optional<GiriTPSFile> LeggoGiriTPS(const QString &fileParametri)
         letto.configSonda = NumeroRigaArricchim(file, RecordConfigSonda);
         letto.segnaleGiri = segnale < 0.0 || segnale > 2.0 ? 0.0 : segnale;
         return letto;
-    } catch (const ErroreFile &) {
+    } catch (const ErroreFile &e) {
+        RegistroNonLetto(parametri, e);
         return std::nullopt;
     }
 }

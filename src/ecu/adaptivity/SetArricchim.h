@@ -62,8 +62,9 @@ struct MappeFileArricchim
     std::array<std::array<std::array<double, LatoMappa>, LatoMappa>, NumeroMappe> numeri{};
     int parolaAbilitazione = 0;
 };
-// Nothing when the file is missing, cannot be read or is not 848 lines long (the last file
-// error then names the file: shell::CausaFile::Tipo::Lunghezza for the length).
+// Nothing when the file is missing, cannot be read, is not 848 lines long or a line read holds
+// no word (the last file error then names the file: shell::CausaFile::Tipo::Lunghezza for the
+// length, the line for a line that holds no word).
 std::optional<MappeFileArricchim> LeggoMappeArricchim(const QString &percorso);
 
 // The enable word the online save writes over the word the file holds: the table's bits 0 and
@@ -90,7 +91,7 @@ bool SalvoMappeArricchimOffline(const QString &percorso, const ParoleMappeArricc
 
 // Records 162 (the RPM signal, held to 0..2: any other value is 0), 163 (the sensors' enable)
 // and 260 (probe 1's configuration) of a parameter file; nothing when it is missing or cannot
-// be read.
+// be read or one of them holds no word (the cause recorded).
 struct GiriTPSFile
 {
     double segnaleGiri = 0.0;

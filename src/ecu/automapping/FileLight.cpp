@@ -79,7 +79,7 @@ bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe)
     auto light = parametri().ParametriLight;
     auto slot = [&light](int s) -> ParametroCentralina & { return light[std::size_t(s)]; };
     const bool letto = LeggoInFile(fileParametri, [&slot](FileRecord &file) {
-        auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
+        auto valore = [&file](int n) { return file.ValoreRichiesto(n); };
         Entrambi(slot(SlotLight::M), UniscoM(valore(RecordLight::MAlta), valore(RecordLight::MBassa)));
         Entrambi(slot(SlotLight::Q), UniscoQ(valore(RecordLight::QAlta), valore(RecordLight::QBassa)));
         Entrambi(slot(SlotLight::TonMin), valore(RecordLight::TonMin));

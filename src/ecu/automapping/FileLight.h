@@ -11,9 +11,10 @@ namespace ecu {
 
 // Reads the set from the parameter file into Valore and ValoreSalvato of ParametriLight:
 // M, Q, TON min, displacement, cylinders, the low bytes of the installation bytes 163, 164
-// and 161, the four changeover words, and (in a second open) record 2 into slot 13. A record
-// that is not a whole number reads as 0. The map file is only required to exist. False, with
-// nothing changed, when either file is missing or the parameter file cannot be read.
+// and 161, the four changeover words, and (in a second open) record 2 into slot 13. The map
+// file is only required to exist. False, with nothing changed, when either file is missing or
+// the parameter file cannot be read or a record read holds no word (FileRecord::ValoreRichiesto:
+// the file and the line recorded).
 bool LeggoParametriLight(const QString &fileParametri, const QString &fileMappe);
 
 // Writes the current M, Q and TON min (as ValoriDaScrivere gives them) into whichever of the

@@ -210,7 +210,7 @@ bool LeggoParametriCommutazione(const QString &percorso)
     StatoCommutazione stato = commutazione();
     const bool modello93 = Modello93();
     const bool letto = LeggoInFile(percorso, [&](FileRecord &file) {
-        auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
+        auto valore = [&file](int n) { return file.ValoreRichiesto(n); };
         const double percento = valore(RecordPercentualeDC);
         for (int i = 0; i < NumeroVociCommutazione; ++i) {
             const double grezzo = valore(RecordCommutazione(i));

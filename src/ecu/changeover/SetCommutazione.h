@@ -119,8 +119,9 @@ QByteArray PayloadCommutazione(const Parametri &p, const StatoCommutazione &stat
 
 // The 21 items from a parameter file into Valore and ValoreSalvato, rounded to their formats;
 // item 17 from record 223 when that holds more than 0 (its maximum then 199), otherwise from
-// record 219 (maximum 199 offline, 100 online). A record that is not a whole number reads as
-// 0. False, with nothing changed, when the file is missing or cannot be read.
+// record 219 (maximum 199 offline, 100 online). False, with nothing changed and the cause
+// naming the file (and the line) recorded, when the file is missing or cannot be read or a
+// record read holds no word (FileRecord::ValoreRichiesto).
 bool LeggoParametriCommutazione(const QString &percorso);
 
 // The 21 items (Valore) and record 223 into a parameter file, all records or none (through a

@@ -226,7 +226,7 @@ bool LeggoParametriSerbatoio(const QString &percorso)
     Parametri p = parametri();
     const bool letto = LeggoInFile(percorso, [&p](FileRecord &file) {
         for (const RecordSerbatoio &r : Records) {
-            double v = file.Valore(r.numero).value_or(0.0);
+            double v = file.ValoreRichiesto(r.numero);
             if (r.elemento >= 0 && CopiaImpianto(r.elemento))
                 v = double(Intero(v) & 0xFF);
             Entrambi(Campo(p, r), v);
@@ -256,7 +256,7 @@ bool SalvoParametriSerbatoio(const QString &percorso)
             double v = shell::Arrotondo(Campo(p, r).Valore, 0);
             if (r.elemento >= 0 && CopiaImpianto(r.elemento)) {
                 // The copy is the word's low byte; its high byte stays.
-                const qint64 alto = Intero(file.Valore(r.numero).value_or(0.0)) & 0xFF00;
+                const qint64 alto = Intero(file.ValoreRichiesto(r.numero)) & 0xFF00;
                 v = shell::ConvertoConSegno16(double((alto | Intero(v)) & 0xFFFF));
             }
             file.ScrivoValore(r.numero, v);

@@ -103,9 +103,9 @@ void DecodificoSerbatoio(const Risposta &risposta, Parametri &p, bool offline, b
 // ErroreValore, building nothing, when a value does not fit its field.
 QByteArray PayloadSerbatoio(const Parametri &p, int copia);
 
-// The set from a parameter file into both copies (a record that is not a whole number reads
-// as 0), then as after a read answer. False, with nothing changed and nothing created, when
-// the file is missing or cannot be read.
+// The set from a parameter file into both copies, then as after a read answer. False, with
+// nothing changed and nothing created, when the file is missing or cannot be read or a record
+// read holds no word (FileRecord::ValoreRichiesto: the file and the line recorded).
 bool LeggoParametriSerbatoio(const QString &percorso);
 
 // The current copies into a parameter file, all records or none (through a copy renamed into

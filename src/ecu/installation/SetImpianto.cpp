@@ -57,13 +57,14 @@ int FlagDiagnosi(ecu::FileRecord &file, int record, int bit, const char *codice,
 {
     const CodiceLeggibile &regola = codiceLeggibile ? codiceLeggibile : regolaEcu;
     const bool leggo = shell::stato().ModoOffline || (regola && regola(QString::fromLatin1(codice)));
-    return leggo && Bit(file.Valore(record).value_or(0), bit) ? 1 : 0;
+    return leggo && Bit(file.ValoreRichiesto(record), bit) ? 1 : 0;
 }
 
+// A record of the set: one that holds no word refuses the whole read at its line.
 struct LettoreSet
 {
     ecu::FileRecord &file;
-    double operator()(int n) { return file.Valore(n).value_or(0.0); }
+    double operator()(int n) { return file.ValoreRichiesto(n); }
 };
 
 } // namespace
@@ -171,7 +172,7 @@ QString LeggoSoftwareImmagine(const QString &fileParametri)
         ecu::FileRecord file(shell::PercorsoNativo(fileParametri), ecu::FileRecord::Apertura::Lettura);
         QString testo;
         for (int n = 3; n <= 8; ++n) {
-            const auto parola = std::uint16_t(qint64(file.Valore(n).value_or(0)) & 0xFFFF);
+            const auto parola = std::uint16_t(qint64(file.ValoreRichiesto(n)) & 0xFFFF);
             testo += QChar::fromLatin1(char(parola >> 8));
             testo += QChar::fromLatin1(char(parola & 0xFF));
         }
@@ -185,7 +186,7 @@ QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwar
 {
     QString codice;
     ecu::LeggoInFile(fileParametri, [&codice, &softwareImmagine](ecu::FileRecord &file) {
-        const bool diretta = Bit(file.Valore(R::TipoImpianto).value_or(0), 4);
+        const bool diretta = Bit(file.ValoreRichiesto(R::TipoImpianto), 4);
         codice = QStringLiteral("%1%2").arg(diretta ? "QN232" : "QN231", softwareImmagine.right(3));
     });
     return codice;
@@ -230,7 +231,7 @@ bool SalvoParametriImpianto(const QString &fileParametri, const QString &fileMap
                 if (record.NumByte == 1) {
                     // The set holds the low byte of the word: its high byte stays as the file
                     // (the ECU's image) holds it.
-                    const auto alto = std::uint16_t(std::llround(file.Valore(v.numeroRecord).value_or(0.0))) & 0xFF00u;
+                    const auto alto = std::uint16_t(std::llround(file.ValoreRichiesto(v.numeroRecord))) & 0xFF00u;
                     const auto basso = std::uint16_t(std::llround(valore)) & 0x00FFu;
                     valore = ecu::ParolaInValore(std::uint16_t(alto | basso),
                                                  !ecu::FileParametri::SenzaSegno(v.numeroRecord));
@@ -347,7 +348,8 @@ bool DiagnosiAbilitateInFile(const QString &fileParametri)
     try {
         ecu::FileRecord file(fileParametri, ecu::FileRecord::Apertura::Lettura);
         for (int r = R::DiagnosiPrimo; r <= R::DiagnosiUltimo; ++r) {
-            if (file.Valore(r).value_or(0.0) != 0.0)
+            // A word that holds no number may be anything: the save would clear it too.
+            if (file.Valore(r) != 0.0)
                 abilitate = true;
         }
     } catch (const std::exception &) {

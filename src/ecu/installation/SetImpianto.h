@@ -77,13 +77,16 @@ bool ModelloConPhi();
 
 // Fills the whole set, PhiPresente and the fault-code flags from the two files, online the
 // enables by the ECU's rule regolaEcu (none read without one); true when both were read to
-// the end. A missing or unreadable file changes nothing.
+// the end. A missing or unreadable file changes nothing, nor one where a record the set is
+// read from holds no word ("00X000", blanks, a sign that no writer writes): false, the file and
+// the line recorded as the last file error (shell::UltimaCausaFile).
 bool PrendoDatiFileImpianto(const QString &fileParametri, const QString &fileMappe, const CodiceLeggibile &regolaEcu);
 
-// The 11-character software identifier of records 3..8, "" when the file is missing.
+// The 11-character software identifier of records 3..8, "" when the file is missing or one of
+// them holds no word.
 QString LeggoSoftwareImmagine(const QString &fileParametri);
 // "QN232" (record 161 bit 4) or "QN231", then the last 3 characters of the identifier;
-// "" when the file is missing.
+// "" when the file is missing or record 161 holds no word, the cause recorded.
 QString LeggoCodiceHardware(const QString &fileParametri, const QString &softwareImmagine);
 
 // Writes the set into the two files (with what aggiunte says: the fault-code words 481..483

@@ -14,7 +14,7 @@ int ParolaGuidata(ecu::FileRecord &file, int record)
 {
     if (record > file.NumeroRecord())
         return 0;
-    return qRound(file.Valore(record).value_or(0.0));
+    return qRound(file.ValoreRichiesto(record));
 }
 
 } // namespace

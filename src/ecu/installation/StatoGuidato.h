@@ -6,7 +6,8 @@
 namespace ecu {
 
 // Records 163 (AbilSensori) and 164 (ConfigSensori) of the working parameter file; 0 for a
-// record that is missing or not numeric.
+// record past the file's end; both 0, as for a file that cannot be read, when either holds no
+// word (the installation screen refuses that file at its line).
 shell::ParoleInstallazione ParoleDaFileLavoro();
 
 // Moving forward in the guided installation: the TKR models have the petrol-pressure sensor

@@ -38,10 +38,10 @@ std::array<ParametroCentralina *, 4> LivelliInOrdine(ParametriSonda &s)
     return {&s.LambdaMin, &s.LambdaMax, &s.SogliaLL, &s.SogliaLH};
 }
 
-// A record of the reading rule: not a whole number reads 0.
+// A record of the set: one that holds no word refuses the whole read at its line.
 double Leggo(FileRecord &file, int record)
 {
-    return file.Valore(record).value_or(0.0);
+    return file.ValoreRichiesto(record);
 }
 
 template <class R>

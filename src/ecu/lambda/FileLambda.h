@@ -26,10 +26,11 @@ namespace ecu {
 // Probe p fitted in a word of the AbilSensoriLambda layout (bit 4 + p).
 bool SondaMontataIn(double parola, int sonda);
 
-// Reads 162..164, 260..264 and 266..270 into Valore and ValoreSalvato (a record that is not
-// a whole number reads 0), and each probe's Diagnosi and DiagnosiSalvata from its bit of
-// record 481 where diagnosiLeggibile says the bit is to be read, else 0. False, with nothing
-// changed, when the file is missing or cannot be read.
+// Reads 162..164, 260..264 and 266..270 into Valore and ValoreSalvato, and each probe's
+// Diagnosi and DiagnosiSalvata from its bit of record 481 where diagnosiLeggibile says the bit
+// is to be read, else 0. False, with nothing changed and the cause naming the file (and the
+// line) recorded, when the file is missing or cannot be read or a record read holds no word
+// (FileRecord::ValoreRichiesto).
 bool PrendoDatiFileLambda(const QString &percorso, const std::array<bool, NumeroSonde> &diagnosiLeggibile);
 
 // Writes a probe's fault-code enable into the file being saved (its defaults too when just

@@ -144,9 +144,6 @@ double DividoPerMille(double x);
 // (0 % and below give 5, the smallest item).
 int EsponenteSicurezza(double percentuale);
 
-// A DP-window step outside 0..8: it reads as step 7.
-constexpr double PassoWinDPNonValido = -1;
-
 // The user value of an ECU value read from the parameter file (fields 6..10 converted).
 // tipoImpianto is the installation byte the period is converted with.
 double GiriDaFile(int campo, double valoreEcu, int tipoImpianto);

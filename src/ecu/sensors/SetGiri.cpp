@@ -23,20 +23,15 @@ constexpr int BitDiagnosiGiri = 2;
 
 bool PrendoDatiFileGiri(const QString &percorso, bool diagnosiLeggibile)
 {
-    if (!shell::EsisteFile(percorso))
-        return false;
-    // Read into copies: a file that fails half-way leaves the set as it was.
+    // Read into copies: a file that fails half-way, or a record that holds no word, leaves the
+    // set as it was, the file and the line recorded (LeggoInFile).
     auto g = parametri().ParametriGiri;
     StatoGiri stato = statoGiri();
     DiagnosiImpianto d = diagnosiImpianto();
-    try {
-        FileRecord file(shell::PercorsoNativo(percorso), FileRecord::Apertura::Lettura);
+    const bool letto = LeggoInFile(percorso, [&g, &stato, &d, diagnosiLeggibile](FileRecord &file) {
         int tipo = 0;
         for (int campo = 0; campo < NumeroCampiGiri; ++campo) {
-            // A record that is no whole number reads as 0, and the DP window as a step
-            // outside its range (87.5 %).
-            const double v = file.Valore(RecordGiri[std::size_t(campo)])
-                                 .value_or(campo == C::PercWinDP ? PassoWinDPNonValido : 0.0);
+            const double v = file.ValoreRichiesto(RecordGiri[std::size_t(campo)]);
             if (campo == C::TipoImpianto)
                 tipo = int(std::llround(v));
             const double valore = GiriDaFile(campo, v, tipo);
@@ -44,11 +39,11 @@ bool PrendoDatiFileGiri(const QString &percorso, bool diagnosiLeggibile)
                 stato.PeriodoLetto = {std::int32_t(v), valore, VarodexSemi(tipo)};
             Memorizzo(g[std::size_t(campo)], valore, Salvato | File);
         }
-        const bool bit = (std::llround(file.Valore(RecordDiagnosiGiri).value_or(0.0)) >> BitDiagnosiGiri) & 1;
+        const bool bit = (std::llround(file.ValoreRichiesto(RecordDiagnosiGiri)) >> BitDiagnosiGiri) & 1;
         d.DiagnosiGiri = d.DiagnosiGiriSalvata = diagnosiLeggibile && bit ? 1 : 0;
-    } catch (const ErroreFile &) {
+    });
+    if (!letto)
         return false;
-    }
     parametri().ParametriGiri = g;
     statoGiri() = stato;
     diagnosiImpianto() = d;

@@ -13,12 +13,12 @@
 namespace ecu {
 
 // Reads records 161..164 and 370..380 into Valore, ValoreSalvato and ValoreFile of the set
-// (the user units of the file column; a record that is not a whole number reads as 0, so
-// 372 reads as 87.5 %, 376 as 12.5 % and 375 as 10000 rpm), keeps the period of 375 with
-// the rpm it gave, and the diagnosis flag and its copy from bit 2 of 483 when
-// diagnosiLeggibile (offline always, online when P1335 is foreseen and the ECU's software
-// reaches its minimum version), else 0. Everything is taken only when the whole file was
-// read: false, with nothing changed, when the file is missing or cannot be read.
+// (the user units of the file column), keeps the period of 375 with the rpm it gave, and the
+// diagnosis flag and its copy from bit 2 of 483 when diagnosiLeggibile (offline always, online
+// when P1335 is foreseen and the ECU's software reaches its minimum version), else 0.
+// Everything is taken only when the whole file was read: false, with nothing changed and the
+// cause recorded naming the file (and the line), when the file is missing or cannot be read or
+// a record read holds no word (FileRecord::ValoreRichiesto).
 bool PrendoDatiFileGiri(const QString &percorso, bool diagnosiLeggibile);
 
 // Writes records 161..164 and 370..376 from Valore in ECU units (377..380 are never saved);

@@ -80,7 +80,7 @@ bool PrendoDatiFile(SensorePressione sensore, const QString &percorso)
     // Read into a copy: a file that fails half-way leaves the set as it was.
     Parametri p = parametri();
     const bool letto = LeggoInFile(percorso, [&](FileRecord &file) {
-        auto valore = [&file](int n) { return file.Valore(n).value_or(0.0); };
+        auto valore = [&file](int n) { return file.ValoreRichiesto(n); };
         auto basso = [&](int n) { return double(qint64(std::llround(valore(n))) & 0xFF); };
         Entrambi(p.*set.TipoImpianto, basso(RecordTipoImpianto));
         Entrambi(p.*set.AbilSensori, basso(RecordAbilSensori));

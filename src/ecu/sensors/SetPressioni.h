@@ -32,7 +32,9 @@ std::optional<MotivoPuntiSpenti> PuntiSpenti(SensorePressione sensore);
 bool GiriConPunti(SensorePressione sensore);
 
 // Reads the set from a parameter file into Valore and ValoreSalvato (a physical 0 as its
-// default); false, with nothing changed, when the file is missing or cannot be read.
+// default); false, with nothing changed and the cause recorded naming the file (and the line),
+// when the file is missing or cannot be read or a record read holds no word
+// (FileRecord::ValoreRichiesto).
 bool PrendoDatiFile(SensorePressione sensore, const QString &percorso);
 
 // True when a coefficient or a point differs from its saved copy (in the TKR models also an

@@ -48,12 +48,12 @@ bool PrendoDatiFileTPS(const QString &percorso, bool diagnosiLeggibile)
     DiagnosiImpianto d = diagnosiImpianto();
     const bool letto = LeggoInFile(percorso, [&p, &d, diagnosiLeggibile](FileRecord &file) {
         for (const RecordTPS &r : Records) {
-            double v = file.Valore(r.numero).value_or(0.0);
+            double v = file.ValoreRichiesto(r.numero);
             if (r.numByte == 1)
                 v = double(std::llround(v) & 0xFF);   // the copy of an installation byte
             Memorizzo(p.*r.campo, v, Salvato);
         }
-        const bool bit = (std::llround(file.Valore(RecordDiagnosiTPS).value_or(0.0)) >> BitDiagnosiTPS) & 1;
+        const bool bit = (std::llround(file.ValoreRichiesto(RecordDiagnosiTPS)) >> BitDiagnosiTPS) & 1;
         d.DiagnosiTPS = d.DiagnosiTPSSalvata = diagnosiLeggibile && bit ? 1 : 0;
     });
     if (!letto)

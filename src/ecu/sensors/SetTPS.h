@@ -17,9 +17,10 @@ namespace ecu {
 // Reads records 137..139 (then the minimum and maximum derived), 163 and 164 (their low
 // bytes) into Valore and ValoreSalvato, and the diagnosis flag and its copy from bit 2 of 481
 // when diagnosiLeggibile (offline always, online when P1120 is foreseen and the ECU's
-// software reaches its minimum version), else 0. A record that is not a whole number reads as
-// 0. Everything is taken only when the whole file was read: false, with nothing changed, when
-// the file is missing or cannot be read.
+// software reaches its minimum version), else 0. Everything is taken only when the whole file
+// was read: false, with nothing changed and the cause recorded naming the file (and the line),
+// when the file is missing or cannot be read or a record read holds no word
+// (FileRecord::ValoreRichiesto).
 bool PrendoDatiFileTPS(const QString &percorso, bool diagnosiLeggibile);
 
 // Writes records 137, 138, 139, 163 and 164 from Valore: the diagnosis flag cleared first when

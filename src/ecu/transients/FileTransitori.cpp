@@ -43,8 +43,9 @@ class LetturaFile
 public:
     LetturaFile(FileRecord &file, Parametri &p, StatoTransitori &s) : file_(file), p_(p), s_(s) {}
 
-    std::optional<double> Parola(int record) { return file_.Valore(record); }
-    double ParolaOZero(int record) { return Parola(record).value_or(0.0); }
+    // A record that holds no word refuses the whole read at its line: no fallback stands in.
+    std::optional<double> Parola(int record) { return file_.ValoreRichiesto(record); }
+    double Valore(int record) { return file_.ValoreRichiesto(record); }
 
     // The value into all four copies; the word remembered, or forgotten when the record held
     // no whole number.
@@ -76,7 +77,7 @@ public:
     void Differenza(ParametroEsteso &r, int record, double altro, bool arrotondo)
     {
         s_.Grezzi.erase(record);
-        const double v = ParolaOZero(record) - altro;
+        const double v = Valore(record) - altro;
         Memorizzo(r, arrotondo ? shell::Arrotondo(v, 0) : v, TutteLeCopie);
     }
     // A cold-start value into its four copies, the word remembered as for the records.
@@ -89,9 +90,8 @@ public:
         ValoriFreddo &f = p_.DatiFreddo;
         f.Valore[i] = f.ValoreSalvato[i] = f.ValoreFile[i] = f.ValoreMemorizzato[i] = valore;
     }
-    // A screen copy or probe setting: Valore and ValoreSalvato, a record that is no whole
-    // number read as 0.
-    void Copia(ParametroCentralina &r, int record) { r.Valore = r.ValoreSalvato = ParolaOZero(record); }
+    // A screen copy or probe setting: Valore and ValoreSalvato.
+    void Copia(ParametroCentralina &r, int record) { r.Valore = r.ValoreSalvato = Valore(record); }
 
     Parametri &p() { return p_; }
 
@@ -115,7 +115,7 @@ void LeggoClassica(LetturaFile &f, int versione)
         f.Convertito(r, R::SoglieTransitori + i, -1, [&r](double w) { return Tengo(r, w); });
         f.Convertito(p.PortateTransitori[std::size_t(i)], R::PortateTransitori + i, -100, &PercentualeDaFattore);
     }
-    f.Metto(s[0], R::SoglieTranRil[0], f.Parola(R::SoglieTranRil[0]), Tengo(s[0], f.ParolaOZero(R::SoglieTranRil[0])));
+    f.Metto(s[0], R::SoglieTranRil[0], f.Parola(R::SoglieTranRil[0]), Tengo(s[0], f.Valore(R::SoglieTranRil[0])));
     f.Semplice(s[1], R::SoglieTranRil[1], -1);
     const double tenuta = f.Semplice(s[2], R::SoglieTranRil[2], -1);
     f.Differenza(s[3], R::SoglieTranRil[3], tenuta, true);
@@ -129,7 +129,7 @@ void LeggoClassica(LetturaFile &f, int versione)
         f.Convertito(r, R::SoglieRilasci + i, 0, [&r](double w) { return Tengo(r, w); });
         f.Convertito(p.PortateRilasci[std::size_t(i)], R::PortateRilasci + i, -100, &PercentualeDaFattore);
     }
-    f.Metto(s[5], R::SoglieTranRil[5], f.Parola(R::SoglieTranRil[5]), Tengo(s[5], f.ParolaOZero(R::SoglieTranRil[5])));
+    f.Metto(s[5], R::SoglieTranRil[5], f.Parola(R::SoglieTranRil[5]), Tengo(s[5], f.Valore(R::SoglieTranRil[5])));
     f.Semplice(s[6], R::SoglieTranRil[6], 0);
     const double tenutaRilascio = f.Semplice(s[7], R::SoglieTranRil[7], 0);
     f.Differenza(s[8], R::SoglieTranRil[8], tenutaRilascio, false);
@@ -308,7 +308,7 @@ bool PrendoDatiFileTranRil(const QString &fileParametri, const QString &fileMapp
         std::array<std::int32_t, 17> giri{};
         const bool letto = LeggoInFile(fileMappe, [&giri](FileRecord &file) {
             for (std::size_t i = 0; i < giri.size(); ++i)
-                giri[i] = std::int32_t(file.Valore(FileMappe::PrimaRigaGiri + int(i)).value_or(0.0));
+                giri[i] = std::int32_t(file.ValoreRichiesto(FileMappe::PrimaRigaGiri + int(i)));
         });
         if (!letto)
             return false;

@@ -49,7 +49,8 @@ bool SogliaTPSScrivibile();
 // they were read as remembered, and BreakpointGiri from the map file, from whichever of the
 // two files exists: true when each existing file was read to its end. A missing parameter
 // file leaves its records as they were and the map file is still read; a missing map file
-// keeps BreakpointGiri. False when neither exists, or when a file cannot be read: a failed
+// keeps BreakpointGiri. False when neither exists, or when a file cannot be read or a record
+// read holds no word (FileRecord::ValoreRichiesto, the file and the line recorded): a failed
 // parameter file changes nothing and the map file is then not read, a failed map file keeps
 // BreakpointGiri. Offline the set's version is taken from softwareSet's line for the parameter
 // file, asked only when that file exists.

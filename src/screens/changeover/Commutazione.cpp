@@ -7,6 +7,7 @@
 #include "kline/Richieste.h"
 #include "kline/Servizi.h"
 #include "kline/StatoLink.h"
+#include "shell/File.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
@@ -158,11 +159,15 @@ void Commutazione::Apertura()
     ImpostoCiclici({kline::RichiestaMantenimento()}, link.Distanza_TP, link.Tempo_TP);
 
     // The working file's values until the ECU answers.
-    ecu::LeggoParametriCommutazione(FileParametriLavoro());
+    fileRifiutato_ = !ecu::LeggoParametriCommutazione(FileParametriLavoro());
     ecu::VisualizzoParametriCommutazione(*this);
     inUscita_ = false;
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloLetture);
+    if (fileRifiutato_)
+        shell::VisualizzoMessaggio(shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()}),
+                                   shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
 void Commutazione::Disposizione()
@@ -180,7 +185,8 @@ void Commutazione::Disposizione()
 void Commutazione::Lasciata(int voce)
 {
     // The exit question, the screen's closing and the link's disabling take the focus: no edit.
-    if (inUscita_ || chiusura_ || shell::stato().VideataAttiva != CodiceCommutazione || !DatoComm(voce).isEnabled())
+    if (inUscita_ || chiusura_ || fileRifiutato_ || shell::stato().VideataAttiva != CodiceCommutazione
+        || !DatoComm(voce).isEnabled())
         return;
     const double prima = ecu::parametri().ParametriCommutazione.at(std::size_t(voce)).Valore;
     if (!FormattoVoce(voce))
@@ -258,6 +264,11 @@ bool Commutazione::EsciClick()
 {
     if (!Esci.Enabled())
         return false;
+    if (fileRifiutato_) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     // The focus the question takes from a box is no edit.
     inUscita_ = true;
     const bool esito = uscita_.Chiedo(shell::stato().PassoGuidato);

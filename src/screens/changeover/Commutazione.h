@@ -98,6 +98,9 @@ private:
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     bool inUscita_ = false;
+    // The working file refused at the opening (a record of the set holds no word): told then;
+    // no edit is sent and the leaving writes nothing, neither the file nor the ECU.
+    bool fileRifiutato_ = false;
     // The screen is closing: the focus its closing takes from a box is no edit.
     bool chiusura_ = false;
     // A box's leaving or a check running: the focus they move stores a box's text, no more.

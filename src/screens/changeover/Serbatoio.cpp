@@ -11,6 +11,7 @@
 #include "kline/Richieste.h"
 #include "kline/Servizi.h"
 #include "kline/StatoLink.h"
+#include "shell/File.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
@@ -206,10 +207,14 @@ void Serbatoio::Apertura()
     ecu::stato().CanaliSelezionati = SelezioneSerbatoio();
     ImpostoLetture({{kline::RichiestaLettura(ecu::LidSerbatoio), CodiceLetturaSerbatoio}}, TimeOutSerbatoio);
 
-    ecu::LeggoParametriSerbatoio(FileParametriLavoro());
+    fileRifiutato_ = !ecu::LeggoParametriSerbatoio(FileParametriLavoro());
     ecu::VisualizzoParametriSerbatoio(*this);
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloInvioSerbatoio);
+    if (fileRifiutato_)
+        shell::VisualizzoMessaggio(shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()}),
+                                   shell::Tasti::IconaInformazione,
+                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
 }
 
 void Serbatoio::Disposizione()
@@ -338,7 +343,7 @@ void Serbatoio::SegnoNonPresi()
 
 bool Serbatoio::MandoParametriSerbatoio(int copia, int codice)
 {
-    if (shell::stato().VideataAttiva != CodiceSerbatoio || (copia != 0 && copia != 1))
+    if (fileRifiutato_ || shell::stato().VideataAttiva != CodiceSerbatoio || (copia != 0 && copia != 1))
         return false;
     if (copia == 0 && !ControlloLivelli(false))
         return false;
@@ -355,6 +360,11 @@ bool Serbatoio::Uscita()
 {
     if (!Esci.Enabled())
         return false;
+    if (fileRifiutato_) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     auto &sh = shell::stato();
     if (!ControlloLivelli(false)) {
         sh.PassoGuidato = PassoIniziale;

@@ -103,6 +103,9 @@ private:
     bool daRiscrivere_ = false;
     // A refused level being told and its box given the focus back.
     bool rifiuto_ = false;
+    // The working file refused at the opening (a record of the set holds no word): told then;
+    // nothing is sent and the leaving writes nothing, neither the file nor the ECU.
+    bool fileRifiutato_ = false;
     // Last: made once the members above are, gone before them.
     AperturaVideata<Serbatoio> apertura_{*this};
 };

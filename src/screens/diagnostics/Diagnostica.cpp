@@ -280,6 +280,7 @@ void Diagnostica::Apertura()
     versioneSoftware_ = kline::VersioneSoftwareDa(link.IdentificazioneECU.SoftwareCentralina);
     d().TabellaDiagnosiPronta = diagnostics::InitCodiciDiagnostica(versioneSoftware_);
     diagnostics::SegnaloDatabaseRiparato();
+    calibrazioneNonLetta_.clear();
     if (d().TabellaDiagnosiPronta) {
         try {
             diagnostics::PrendoDatiFile();
@@ -289,6 +290,9 @@ void Diagnostica::Apertura()
             // Without the calibration read the calibration cannot open.
             qCWarning(logDiagnostica) << "diagnostic calibration not loaded:" << e.what();
             d().TabellaDiagnosiPronta = false;
+            if (e.causa())
+                calibrazioneNonLetta_ =
+                    shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::TestoCausaFile(*e.causa())});
         }
     }
     diagnosiModificataLetta_ = shell::stato().DiagnosiModificata;
@@ -682,6 +686,8 @@ QString Diagnostica::MessaggioFisso() const
         if (!d().FileDatabaseNonLetto.isEmpty())
             return diagnostics::TestoDatabaseNonLetto(QStringLiteral("Diagnostica"), QStringLiteral("SEGNALAZIONE1.15"),
                                          QString::fromLatin1(shell::EstensioneDiagnostica));
+        if (!calibrazioneNonLetta_.isEmpty())
+            return calibrazioneNonLetta_;
         return Testo(QStringLiteral("SEGNALAZIONE1.3"));
     }
     if (chiusa_)

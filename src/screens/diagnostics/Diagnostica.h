@@ -208,6 +208,9 @@ private:
     // the panel has saved into it since: the answer No puts the area back as it was read.
     std::optional<diagnostics::AreaDiagnosi> areaLetta_;
     bool diagnosiModificataLetta_ = false;
+    // Why the calibration could not be read from the working file (its file and line), "" when
+    // it was read or the file is not to blame.
+    QString calibrazioneNonLetta_;
     bool salvataInApertura_ = false;
     // The calibration in memory when the panel last opened.
     std::optional<diagnostics::CalibrazioneInMemoria> apertaCon_;

@@ -486,12 +486,17 @@ void T_Impianto::Apertura()
     ImpostoStartList();
     // The diagnosis flags follow the table built at link-up.
     avvisoDatabase_.Segnalo();
-    PrendoDatiFileImpianto(FileParametri(), FileMappe());
+    fileRifiutato_ = !PrendoDatiFileImpianto(FileParametri(), FileMappe());
+    // The file and the line at fault, in the installer's words, before anything else is shown.
+    const QString rifiuto = fileRifiutato_ ? shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()})
+                                           : QString();
     ecu::AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());
     StatoAbilVideata(true, -1);
     Disposizione();
     AvvioCoda(kline::stato().SequenzaMessaggi);
+    if (fileRifiutato_)
+        shell::VisualizzoMessaggio(rifiuto, shell::Tasti::IconaInformazione, TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 void T_Impianto::Disposizione()
@@ -735,6 +740,13 @@ bool T_Impianto::Uscita()
     // leaving ends with what the ECU took.
     if (scritture_.InUscita()) {
         scritture_.AbbandonoUscita();
+        return true;
+    }
+    if (fileRifiutato_) {
+        // Nothing the screen holds came from the working files: nothing goes back, to them or to
+        // the ECU, and a guided installation ends here.
+        sh.ProceduraGuidataAttiva = false;
+        shell::ChiudoVideata(*this, false);
         return true;
     }
     const auto &p = ecu::parametri();

@@ -91,6 +91,9 @@ private:
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     bool ImpiantoModificabile = true;
+    // The working files refused at the opening (a record of the set holds no word): told then,
+    // and the leaving writes nothing, neither the files nor the ECU.
+    bool fileRifiutato_ = false;
     ScrittureVideata scritture_;
     // The installer's values at a time-out of the start reads, put back over the re-read.
     std::optional<ecu::Parametri> valoriInstallatore_;

@@ -335,7 +335,9 @@ void T_Giri::Apertura()
     // The diagnosis option follows the table built at link-up.
     avvisoDatabase_.Segnalo();
     // The working file's set at once; the ECU's replaces it when its read comes.
-    PrendoDatiFileGiri(FileParametriLavoro());
+    fileRifiutato_ = !PrendoDatiFileGiri(FileParametriLavoro());
+    const QString rifiuto = fileRifiutato_ ? shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()})
+                                           : QString();
     RiempioSegnali();
     SelezionoVociDaValori();
     AbilitoControlliGiri();
@@ -344,6 +346,8 @@ void T_Giri::Apertura()
     AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     Disposizione();
     AvvioCoda(s.SequenzaMessaggi);
+    if (fileRifiutato_)
+        shell::VisualizzoMessaggio(rifiuto, shell::Tasti::IconaInformazione, TestoSegnalazioni("TITOLO_1"), 0);
 }
 
 void T_Giri::Disposizione()
@@ -579,6 +583,11 @@ bool T_Giri::ControlloDati()
 
 bool T_Giri::Uscita()
 {
+    if (fileRifiutato_) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     auto &sh = shell::stato();
     if (sh.ProceduraGuidataAttiva) {
         if (ControlloDati()) {
@@ -597,6 +606,8 @@ bool T_Giri::Uscita()
 
 bool T_Giri::Scrivo(int copia, int codice)
 {
+    if (fileRifiutato_)
+        return false;
     try {
         MandoParametriGiri(0, copia, codice);
     } catch (const ecu::ErroreValore &) {

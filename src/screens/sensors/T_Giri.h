@@ -176,6 +176,9 @@ private:
     std::function<void()> dopoAnnullo_;
     // The result panel tells a count that is no signal.
     bool segnaleNonRiconosciuto_ = false;
+    // The working file refused at the opening (a record of the set holds no word): told then;
+    // nothing is written to the ECU and the leaving saves nothing.
+    bool fileRifiutato_ = false;
     // A step forward was refused for a missing choice: the warning names it until it is made.
     bool sceltaRichiesta_ = false;
     // The installer's values at a time-out, put back over the re-read after the rebuild.

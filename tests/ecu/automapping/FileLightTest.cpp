@@ -232,7 +232,7 @@ TEST_F(FileLight, Read_EverySlotInBothCopies_RefusalFromRecord2_LowBytesOfTheIns
     const std::pair<int, const char *> record[] = {
         {2, "000001"},   {161, "000513"}, {163, "004377"}, {164, "-00001"}, {166, "001598"}, {167, "000004"},
         {203, "000565"}, {204, "000010"}, {217, "-00020"}, {222, "000600"}, {281, "-00001"}, {282, "000007"},
-        {283, "-00001"}, {284, "065535"}, {285, "0x0350"}};
+        {283, "-00001"}, {284, "065535"}};
     for (auto [n, testo] : record)
         Scrivo(Parametri(), n, testo);
     ASSERT_TRUE(LeggoParametriLight(Parametri(), Mappe()));
@@ -241,11 +241,19 @@ TEST_F(FileLight, Read_EverySlotInBothCopies_RefusalFromRecord2_LowBytesOfTheIns
         {SlotLight::ConfigSensori, 0xFF}, {SlotLight::Cilindrata, 1598}, {SlotLight::Cilindri, 4},
         {9, 565},                       {10, 10},                       {11, -20},
         {12, 600},                      {SlotLight::M, MassimoM},        {SlotLight::Q, -1},
-        {SlotLight::TonMin, 0}};        // a record that is not a whole number reads as 0
+        {SlotLight::TonMin, 0}};
     for (auto [s, v] : attesi) {
         EXPECT_EQ(Slot(s).Valore, v) << s;
         EXPECT_EQ(Slot(s).ValoreSalvato, v) << s;
     }
+    // A record that is not a whole number is no 0: the file is refused at its line, the set
+    // unchanged.
+    Scrivo(Parametri(), 285, "0x0350");
+    Slot(SlotLight::TonMin).Valore = 12;
+    EXPECT_FALSE(LeggoParametriLight(Parametri(), Mappe()));
+    ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+    EXPECT_EQ(shell::UltimaCausaFile()->riga, 285);
+    EXPECT_EQ(Slot(SlotLight::TonMin).Valore, 12);
     // The ECU's own fields stay as they were.
     EXPECT_EQ(Slot(SlotLight::Correzione).Valore, 0);
 }

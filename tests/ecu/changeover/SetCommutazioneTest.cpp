@@ -246,18 +246,16 @@ TEST_F(SetCommutazioneTest, Checks_LimitsInclusive_CrossChecks_Item19Never_First
     EXPECT_EQ(ControlloLimitiCommutazione(testi, 5, 20), (VoceDaSegnare{12, P::Avanzata}));
 }
 
-TEST_F(SetCommutazioneTest, FileRead_Item17FromRecord223WhenAbove0_MaximumByMode_BadRecordAs0)
+TEST_F(SetCommutazioneTest, FileRead_Item17FromRecord223WhenAbove0_MaximumByMode_BadRecordRefusedAtItsLine)
 {
     const int parole[] = {10, 557, 566, 52, 27, 1000, 4000, 1100, 800, 5000, 1200,
                           15, 50, 10, 25, 300, 1000, 29491, 31130, 850, 509};
     for (int i = 0; i < 21; ++i)
         ScrivoRecord(RecordCommutazione(i), parole[i]);
     ScrivoRecord(223, 95);
-    ScrivoTesto(208, "12A4..");
     ASSERT_TRUE(LeggoParametriCommutazione(File()));
     EXPECT_EQ(Voce(17).Valore, 95);
     EXPECT_EQ(Voce(17).Massimo, 199);
-    EXPECT_EQ(Voce(7).Valore, 0);
     EXPECT_DOUBLE_EQ(Voce(1).Valore, 30.0);
     EXPECT_EQ(Voce(3).ValoreSalvato, 10);
 
@@ -268,6 +266,15 @@ TEST_F(SetCommutazioneTest, FileRead_Item17FromRecord223WhenAbove0_MaximumByMode
     shell::stato().ModoOffline = true;
     ASSERT_TRUE(LeggoParametriCommutazione(File()));
     EXPECT_EQ(Voce(17).Massimo, 199);
+
+    // A record that holds no number is no 0: the file is refused at its line, the set unchanged.
+    ScrivoTesto(208, "12A4..");
+    Voce(7).Valore = 7;
+    EXPECT_FALSE(LeggoParametriCommutazione(File()));
+    ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+    EXPECT_EQ(shell::UltimaCausaFile()->tipo, shell::CausaFile::Tipo::NonParola);
+    EXPECT_EQ(shell::UltimaCausaFile()->riga, 208);
+    EXPECT_EQ(Voce(7).Valore, 7);
 
     // A missing file changes nothing and creates nothing.
     Voce(0).Valore = 3;

@@ -165,15 +165,19 @@ TEST_F(FileArricchim, Cells_ReadShownAndWrittenBackAsTheirWords)
     }
 }
 
-TEST_F(FileArricchim, Cells_LineWithoutAWholeNumberReadsAsZero)
+TEST_F(FileArricchim, Cells_LineWithoutAWholeNumberRefusedAtItsLine_OnlineAndOffline)
 {
-    ecu::FileRecord(Mappe()).Scrivo(337, "0012A0");
-    ecu::FileRecord(Mappe()).Scrivo(81, "12.500");
-    ASSERT_TRUE(PrendoDatiFileOnline(vista, Mappe()));
-    EXPECT_EQ(vista.testo[1][0][0], QStringLiteral("0"));     // factor 0 is -100 %: shown as 0 %
-    EXPECT_EQ(vista.testo[0][0][0], QStringLiteral("0.00"));
-    ASSERT_TRUE(PrendoDatiFileOffline(Mappe(), true));
-    EXPECT_EQ(s.MappaArricchimentoOff[0][0].Valore, 0);
+    for (auto [riga, testo] : {std::pair{337, "0012A0"}, std::pair{81, "12.500"}}) {
+        const QByteArray sano = ecu::FileRecord(Mappe(), ecu::FileRecord::Apertura::Lettura).Testo(riga);
+        ecu::FileRecord(Mappe()).Scrivo(riga, testo);
+        EXPECT_FALSE(PrendoDatiFileOnline(vista, Mappe())) << riga;
+        ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+        EXPECT_EQ(shell::UltimaCausaFile()->riga, riga);
+        s.MappaArricchimentoOff[0][0].Valore = 7;
+        EXPECT_FALSE(PrendoDatiFileOffline(Mappe(), true)) << riga;
+        EXPECT_EQ(s.MappaArricchimentoOff[0][0].Valore, 7) << riga;
+        ecu::FileRecord(Mappe()).Scrivo(riga, sano);
+    }
     // Without the rpm signal the tabs are left as they were.
     p.SegnaleGiri.Valore = 2;
     vista.schedaAbilitata = {true, true, true};

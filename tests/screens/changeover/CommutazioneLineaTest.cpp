@@ -677,3 +677,27 @@ TEST_F(CommutazioneLinea, ExitYesWhileTheLinkIsRebuilt_ActedOn_EcuAndFileEqual)
 }
 
 } // namespace
+
+// A record of the set written "00X000" in the working file: the screen tells the file and the
+// line when it opens; no edit goes to the ECU, and its leaving writes neither the file nor the
+// ECU.
+TEST_F(CommutazioneLinea, WorkingFileRecordNotANumber_RefusalToldWithTheLine_NothingWrittenToTheFileOrTheEcu)
+{
+    Preparo();
+    ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP"))).Scrivo(205, "00X000");
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    provabox::RispostaBox risposte;
+    Apro();
+    ASSERT_EQ(risposte.domande.size(), 1);
+    EXPECT_TRUE(risposte.domande[0].contains(QStringLiteral("line 205: \"00X000\""))) << risposte.domande[0].toStdString();
+    EXPECT_TRUE(risposte.domande[0].contains(QStringLiteral("ORBMAPPA.TMP"))) << risposte.domande[0].toStdString();
+    Casella(3, QStringLiteral("5"));
+    Polls();
+    EXPECT_TRUE(commutazione.scritture.isEmpty());
+    EXPECT_TRUE(schermo->EsciClick());
+    EXPECT_TRUE(Avanzo([this] { return Chiuso(); }));
+    Polls();
+    EXPECT_TRUE(commutazione.scritture.isEmpty()) << "nothing written to the ECU";
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_EQ(risposte.domande.size(), 1);
+}

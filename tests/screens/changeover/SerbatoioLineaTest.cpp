@@ -644,4 +644,28 @@ TEST_F(Serbatoio_Linea, AnEditRefused_TheScreenStaysUsable)
     EXPECT_EQ(serbatoio.Record(363), 26);
 }
 
+// A record of the set written "00X000" in the working file: the screen tells the file and the
+// line when it opens; a level acquired goes nowhere, and the leaving writes neither the file
+// nor the ECU.
+TEST_F(Serbatoio_Linea, WorkingFileRecordNotANumber_RefusalToldWithTheLine_NothingWrittenToTheFileOrTheEcu)
+{
+    Preparo();
+    ecu::FileRecord(cartella.file(QStringLiteral("ORBMAPPA.TMP"))).Scrivo(367, "00X000");
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    provabox::RispostaBox risposte;
+    Apro();
+    ASSERT_EQ(risposte.domande.size(), 1);
+    EXPECT_TRUE(risposte.domande[0].contains(QStringLiteral("line 367: \"00X000\""))) << risposte.domande[0].toStdString();
+    livello = 60;
+    Polls(2);
+    schermo->Acquisizione(ecu::PuntoVuoto).Click();
+    Polls();
+    EXPECT_TRUE(serbatoio.scritture.isEmpty());
+    EXPECT_TRUE(schermo->Uscita());
+    EXPECT_TRUE(Avanzo([this] { return Chiuso(); }));
+    EXPECT_TRUE(serbatoio.scritture.isEmpty()) << "nothing written to the ECU";
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_EQ(risposte.domande.size(), 1);
+}
+
 }  // namespace serbatoiolineatest

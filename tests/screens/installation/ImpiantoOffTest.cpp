@@ -871,3 +871,29 @@ TEST_F(EditorOffline, OnlineAndOfflineTwinsShowTheSameWords)
     EXPECT_EQ(e->AvanzateIniettore.Caption(), t.AvanzateIniettore.Caption());
     EXPECT_NE(e->AvanzateImpianto.Caption(), e->AvanzateIniettore.Caption());
 }
+
+// Each installation record of the set's parameter member written "00X000", the member picked:
+// the open refuses the set naming the file and the line, the editor shows nothing of it and
+// SALVA stays disabled; nothing of the set is written.
+TEST_F(EditorOffline, MemberRecordNotANumber_OpenRefusedWithTheLine_NothingWritten)
+{
+    const auto contenuto = [](const QString &percorso) {
+        QFile file(percorso);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    apro = set.Parametri();
+    for (const ecu::VoceImpianto &v : ecu::VociImpianto()) {
+        const QByteArray sano = LeggoRecord(set.Parametri(), v.numeroRecord);
+        ecu::FileRecord(set.Parametri()).Scrivo(v.numeroRecord, "00X000");
+        const QByteArray membro = contenuto(set.Parametri());
+        messaggi.clear();
+        auto e = Apro();
+        EXPECT_FALSE(e->FileCaricato()) << v.numeroRecord;
+        EXPECT_FALSE(e->TastoSalva.Enabled()) << v.numeroRecord;
+        ASSERT_EQ(messaggi.size(), 1) << v.numeroRecord;
+        EXPECT_TRUE(messaggi[0].contains(QStringLiteral("line %1: \"00X000\"").arg(v.numeroRecord)))
+            << messaggi[0].toStdString();
+        EXPECT_EQ(contenuto(set.Parametri()), membro) << v.numeroRecord;
+        ecu::FileRecord(set.Parametri()).Scrivo(v.numeroRecord, sano);
+    }
+}

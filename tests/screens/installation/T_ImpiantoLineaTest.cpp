@@ -353,3 +353,45 @@ TEST_F(T_ImpiantoLinea, InjectorAnswerOneByteShortOfPhi_OpensWithoutPhi_TheExitW
 }
 
 } // namespace
+
+// Each of the installation records written "00X000" in the working file: the screen tells the
+// file and the line in the installer's words when it opens, and its leaving writes nothing,
+// neither the working files nor the ECU, even with a value changed.
+TEST_F(T_ImpiantoLinea, WorkingFileRecordNotANumber_RefusalToldWithTheLine_NothingWrittenToTheFilesOrTheEcu)
+{
+    std::vector<QString> messaggi;
+    shell::prove::ImpostoVisualizzatore([&messaggi](const QString &testo, int, const QString &, int) {
+        messaggi.push_back(testo);
+        return shell::Risposta::Si;
+    });
+    const QByteArray impiantoEcu = sim.Impianto();
+    for (const ecu::VoceImpianto &v : ecu::VociImpianto()) {
+        messaggi.clear();
+        sim.scritture.clear();
+        const QByteArray sano = LeggoRecord(Parametri(), v.numeroRecord);
+        ecu::FileRecord(Parametri()).Scrivo(v.numeroRecord, "00X000");
+        const QByteArray parametriPrima = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        const QByteArray mappePrima = cartella.read(QStringLiteral("MAPPA.TMP"));
+        Apro();
+        ASSERT_EQ(messaggi.size(), 1u) << v.numeroRecord;
+        EXPECT_TRUE(messaggi[0].contains(QStringLiteral("line %1: \"00X000\"").arg(v.numeroRecord)))
+            << messaggi[0].toStdString();
+        EXPECT_TRUE(messaggi[0].contains(QStringLiteral("ORBMAPPA.TMP"))) << messaggi[0].toStdString();
+        EXPECT_TRUE(messaggi[0].contains(QStringLiteral("Nothing will be written"))) << messaggi[0].toStdString();
+        Avanzo([this] { return Letto() && Scritture("\x21\xC6") >= 1; });
+        p.CilindrataMotore.Valore = 1800;
+        schermo->Cilindrata.setText(QStringLiteral("1800"));
+        EXPECT_TRUE(schermo->Uscita()) << v.numeroRecord;
+        Avanzo([] { return false; }, 100);
+        EXPECT_TRUE(Chiuso()) << v.numeroRecord;
+        EXPECT_TRUE(sim.scritture.isEmpty()) << v.numeroRecord << ": nothing written to the ECU";
+        EXPECT_EQ(sim.Impianto(), impiantoEcu);
+        EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), parametriPrima) << v.numeroRecord;
+        EXPECT_EQ(cartella.read(QStringLiteral("MAPPA.TMP")), mappePrima) << v.numeroRecord;
+        EXPECT_EQ(LeggoRecord(Parametri(), v.numeroRecord), QByteArray("00X000"));
+        ecu::FileRecord(Parametri()).Scrivo(v.numeroRecord, sano);
+        delete schermo.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        richiesteEcu.clear();
+    }
+}

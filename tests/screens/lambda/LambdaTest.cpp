@@ -37,7 +37,7 @@ protected:
         const std::pair<int, const char *> record[] = {
             {162, "000001"}, {163, "000048"}, {164, "000034"}, {260, "000009"}, {261, "000100"}, {262, "000900"},
             {263, "000400"}, {264, "000500"}, {265, "012345"}, {266, "000004"}, {267, "-00100"}, {268, "000800"},
-            {269, "00x300"}, {270, "000350"}, {481, "000008"},
+            {269, "000300"}, {270, "000350"}, {481, "000008"},
         };
         for (auto [n, v] : record) {
             ecu::FileRecord(Piccolo()).Scrivo(n, v);
@@ -68,7 +68,7 @@ protected:
     ecu::ParametriSonda &s1 = p.SondaLambda[1];
 };
 
-TEST_F(FileLambda, ReadsBothProbesIntoBothCopies_NotAWholeNumberReads0)
+TEST_F(FileLambda, ReadsBothProbesIntoBothCopies_NotAWholeNumberRefusedAtItsLine)
 {
     ASSERT_TRUE(PrendoDatiFileLambda(Piccolo()));
     EXPECT_EQ(p.SegnaleGiriLambda.Valore, 1);
@@ -78,11 +78,20 @@ TEST_F(FileLambda, ReadsBothProbesIntoBothCopies_NotAWholeNumberReads0)
     EXPECT_EQ(s0.SogliaLH.ValoreSalvato, 500);
     EXPECT_EQ(s1.ConfigSonda.Valore, 4);
     EXPECT_EQ(s1.LambdaMin.Valore, -100);
-    EXPECT_EQ(s1.SogliaLL.Valore, 0);   // "00x300"
+    EXPECT_EQ(s1.SogliaLL.Valore, 300);
     EXPECT_EQ(s1.SogliaLH.Valore, 350);
     EXPECT_TRUE(s0.Diagnosi);           // bit 3 of 481
     EXPECT_FALSE(s1.Diagnosi);
     EXPECT_FALSE(ecu::ControlloCambiamentiLambda());
+
+    // A record that holds no number is no 0: the file is refused at its line, nothing taken.
+    ecu::FileRecord(Piccolo()).Scrivo(269, "00x300");
+    s1.SogliaLL.Valore = 7;
+    EXPECT_FALSE(PrendoDatiFileLambda(Piccolo()));
+    ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+    EXPECT_EQ(shell::UltimaCausaFile()->riga, 269);
+    EXPECT_EQ(s1.SogliaLL.Valore, 7);
+    ecu::FileRecord(Piccolo()).Scrivo(269, "000300");
 
     EXPECT_FALSE(PrendoDatiFileLambda(cartella.file(QStringLiteral("NESSUNO.M93"))));
     EXPECT_EQ(s1.SogliaLH.Valore, 350);
@@ -349,7 +358,6 @@ protected:
         Record(1848, -25536);
         Record(1027, 77);
         Record(2050, 65);
-        ecu::FileRecord(Parametri()).Scrivo(1539, "12a456");
     }
     const ecu::DeformazioneLambda &d0 = p.DeformazioneSonda[0];
     const ecu::DeformazioneLambda &d1 = p.DeformazioneSonda[1];
@@ -357,6 +365,13 @@ protected:
 
 TEST_F(FileDeformazione, ReadsAxesWordsAndMapsByRecord_ChangeTestFalseAfterReadAndSave)
 {
+    // A cell that holds no number is no 0: the file is refused at its line.
+    ecu::FileRecord(Parametri()).Scrivo(1539, "12a456");
+    EXPECT_FALSE(ecu::PrendoDatiFileDeformazione(Parametri()));
+    ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+    EXPECT_EQ(shell::UltimaCausaFile()->riga, 1539);
+    ecu::FileRecord(Parametri()).Scrivo(1539, "000000");
+
     ASSERT_TRUE(ecu::PrendoDatiFileDeformazione(Parametri()));
     EXPECT_EQ(p.AsseGiriDeformazione[16].Valore, 8800);
     EXPECT_EQ(p.AsseMAPDeformazione[0].ValoreSalvato, 200);
@@ -365,7 +380,7 @@ TEST_F(FileDeformazione, ReadsAxesWordsAndMapsByRecord_ChangeTestFalseAfterReadA
     EXPECT_EQ(d1.MappaRit[3][5].Valore, -25536);   // record 1848, probe 2 MappaRit (3, 5)
     EXPECT_EQ(d0.MappaAnt[0][0].ValoreSalvato, 77);
     EXPECT_EQ(d1.MappaRit[15][15].Valore, 65);
-    EXPECT_EQ(d1.MappaAnt[0][0].Valore, 0);   // "12a456"
+    EXPECT_EQ(d1.MappaAnt[0][0].Valore, 0);
     EXPECT_FALSE(ecu::ControlloCambiamentiDeformazione());
 
     p.DeformazioneSonda[1].MappaRit[3][5].Valore = 40000;

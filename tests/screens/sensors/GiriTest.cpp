@@ -64,15 +64,18 @@ TEST_F(FileGiri, ReadsEveryFieldIntoTheThreeCopiesInUserUnits)
     EXPECT_FALSE(ControlloCambiamentiGiri());
 }
 
-TEST_F(FileGiri, RecordsThatAreNoWholeNumbersReadAs0_WithTheFallbacksOf372_375_376)
+TEST_F(FileGiri, RecordsThatAreNoWholeNumbers_RefusedAtTheirLine_NoFallbackStandsIn)
 {
-    for (int n : {372, 375, 376})
-        cartella.write(QStringLiteral("ORBMAPPA.TMP"),
-                       cartella.read(QStringLiteral("ORBMAPPA.TMP")).replace(8 * (n - 1), 6, "12A456"));
-    ASSERT_TRUE(PrendoDatiFileGiri(Parametri()));
-    EXPECT_EQ(g[C::PercWinDP].Valore, 87.5);
-    EXPECT_EQ(g[C::GiriMaxAttendibilita].Valore, 10000);
-    EXPECT_EQ(g[C::PercSafetyTOn].Valore, 12.5);
+    for (int n : {372, 375, 376}) {
+        const QByteArray sano = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+        cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray(sano).replace(8 * (n - 1), 6, "12A456"));
+        g[C::PercWinDP].Valore = 42;
+        EXPECT_FALSE(PrendoDatiFileGiri(Parametri())) << n;
+        ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+        EXPECT_EQ(shell::UltimaCausaFile()->riga, n);
+        EXPECT_EQ(g[C::PercWinDP].Valore, 42) << n;
+        cartella.write(QStringLiteral("ORBMAPPA.TMP"), sano);
+    }
 }
 
 TEST_F(FileGiri, MissingOrShortFile_ReturnsFalseAndChangesNothing)

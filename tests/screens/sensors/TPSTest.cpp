@@ -74,13 +74,16 @@ TEST_F(FileTPS, ReadsTheSetIntoBothCopiesAndDerivesMinimumAndMaximum)
     EXPECT_FALSE(ControlloCambiamentiTPS());
 }
 
-TEST_F(FileTPS, MalformedRecordReadsAs0_MissingOrShortFileChangesNothing)
+TEST_F(FileTPS, MalformedRecordRefusedAtItsLine_MissingOrShortFileChangesNothing)
 {
-    cartella.write(QStringLiteral("ORBMAPPA.TMP"),
-                   cartella.read(QStringLiteral("ORBMAPPA.TMP")).replace(8 * 137, 6, "12A456"));
-    ASSERT_TRUE(PrendoDatiFileTPS(Parametri()));
-    EXPECT_EQ(p.AmplTPS.Valore, 0);
-    EXPECT_EQ(ecu::statoTPS().MaxElTPS, ecu::statoTPS().MinElTPS);   // gain 0: no maximum of its own
+    const QByteArray sano = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray(sano).replace(8 * 137, 6, "12A456"));
+    p.AmplTPS.Valore = 42;
+    EXPECT_FALSE(PrendoDatiFileTPS(Parametri()));
+    ASSERT_TRUE(shell::UltimaCausaFile().has_value());
+    EXPECT_EQ(shell::UltimaCausaFile()->riga, 138);
+    EXPECT_EQ(p.AmplTPS.Valore, 42);
+    cartella.write(QStringLiteral("ORBMAPPA.TMP"), sano);
 
     p.OffsetTPS.Valore = 42;
     EXPECT_FALSE(PrendoDatiFileTPS(cartella.file(QStringLiteral("NESSUNO.TMP"))));

@@ -598,3 +598,24 @@ TEST_F(LineaT_Giri, GuidedEscOnTheCount_NextStaysAndNamesTheMissingSourceUntilOn
 }
 
 } // namespace
+
+// A record of the set written "00X000" in the working file: the screen tells the file and the
+// line when it opens; a signal chosen goes nowhere, and the leaving writes neither the file nor
+// the ECU.
+TEST_F(LineaT_Giri, WorkingFileRecordNotANumber_RefusalToldWithTheLine_NothingWrittenToTheFileOrTheEcu)
+{
+    ecu::FileRecord(Parametri()).Scrivo(372, "00X000");
+    const QByteArray file = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    auto &v = Apro();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].testo.contains(QStringLiteral("line 372: \"00X000\""))) << domande[0].testo.toStdString();
+    v.AbilSensGiri(1).setValue(true);
+    Avanzo([] { return false; }, 100);
+    EXPECT_TRUE(tarature.scritture.isEmpty());
+    EXPECT_TRUE(v.Uscita());
+    EXPECT_TRUE(Avanzo([this] { return Chiuso(); }));
+    Avanzo([] { return false; }, 100);
+    EXPECT_TRUE(tarature.scritture.isEmpty()) << "nothing written to the ECU";
+    EXPECT_EQ(cartella.read(QStringLiteral("ORBMAPPA.TMP")), file);
+    EXPECT_EQ(domande.size(), 1u);
+}

@@ -36,8 +36,17 @@ protected:
         AmbienteSensori::TearDown();
     }
     QString Mappe() const { return cartella.file(QStringLiteral("MAPPA.TMP")); }
-    // A record holding no whole number.
-    void NonIntero(int n) const { ecu::FileRecord(Parametri()).Scrivo(n, "12a456"); }
+    // A record holding no whole number is no fallback value: the whole read is refused at its
+    // line. The record then goes back as it stood.
+    void NonIntero(int n)
+    {
+        const QByteArray sano = ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Testo(n);
+        ecu::FileRecord(Parametri()).Scrivo(n, "12a456");
+        EXPECT_FALSE(Leggo()) << n;
+        const std::optional<shell::CausaFile> causa = shell::UltimaCausaFile();
+        EXPECT_TRUE(causa && causa->riga == n && causa->tipo == shell::CausaFile::Tipo::NonParola) << n;
+        ecu::FileRecord(Parametri()).Scrivo(n, sano);
+    }
     void ScrivoRecords(const std::map<int, double> &valori) const
     {
         ecu::FileRecord file(Parametri());
@@ -92,12 +101,12 @@ TEST_F(Transitori, Reader_ClassicRecords_ConversionsAndFallbacks)
     const Caso casi[] = {
         {"threshold 32767", p.SoglieTransitori[0], 1000},
         {"release -32767", p.SoglieRilasci[0], -1000},
-        {"threshold not whole", p.SoglieTransitori[1], -1},
-        {"release not whole", p.SoglieRilasci[1], 0},
-        {"flow not whole", p.PortateTransitori[0], -100},
+        {"threshold refused, then as it stood", p.SoglieTransitori[1], 65},
+        {"release refused, then as it stood", p.SoglieRilasci[1], -50},
+        {"flow refused, then as it stood", p.PortateTransitori[0], 0},
         {"flow 1055", p.PortateTransitori[1], 3},
-        {"transient exit not whole", p.SoglieTranRil[0], -1},
-        {"release exit not whole", p.SoglieTranRil[5], 1},
+        {"transient exit refused, then as it stood", p.SoglieTranRil[0], -40},
+        {"release exit refused, then as it stood", p.SoglieTranRil[5], 60},
         {"hold 191 = 5", p.SoglieTranRil[2], 5},
         {"fade 193 = 12", p.SoglieTranRil[3], 7},
         {"release fade 194 - 192", p.SoglieTranRil[8], 7},
@@ -119,20 +128,18 @@ TEST_F(Transitori, Reader_ClassicRecords_ConversionsAndFallbacks)
     }
     EXPECT_EQ(p.DatiFreddo.Valore[0], -20);
     EXPECT_EQ(p.DatiFreddo.ValoreMemorizzato[1], 79);
-    EXPECT_EQ(p.DatiFreddo.ValoreFile[2], -40);
+    EXPECT_EQ(p.DatiFreddo.ValoreFile[2], 12);     // 322 refused, then as it stood
     EXPECT_EQ(p.AbilSensoriTranRil.ValoreSalvato, 0x11);
     EXPECT_EQ(p.SegnaleGiriTranRil.Valore, 1);
     EXPECT_EQ(p.BreakpointGiri[16], 8800);
 
-    // A cold-start record that is not a whole number, and the enleanment one.
+    // A cold-start record that is not a whole number, and a hold: each refuses the read at its
+    // line, no fallback standing in; the values stay as the sound file gave them.
     NonIntero(320);
-    ASSERT_TRUE(Leggo());
-    EXPECT_EQ(p.DatiFreddo.Valore[0], 0);
-    // A hold that is not a whole number: both strategy times unset.
+    EXPECT_EQ(p.DatiFreddo.Valore[0], -20);
     NonIntero(343);
-    ASSERT_TRUE(Leggo());
-    EXPECT_EQ(p.DatiRitorno[6].Valore, -1);
-    EXPECT_EQ(p.DatiRitorno[7].Valore, -1);
+    EXPECT_EQ(p.DatiRitorno[6].Valore, 200);
+    EXPECT_EQ(p.DatiRitorno[7].Valore, 300);
 }
 
 TEST_F(Transitori, Reader_ThrottleMaximumByVersion_OfflineTheSetsOwn)
@@ -170,7 +177,7 @@ TEST_F(Transitori, Reader_FilmModelRecords)
     EXPECT_EQ(p.ParametriTR[7].Valore, 0);
     EXPECT_EQ(p.ParametriTR[0].ValoreFile, -300);
     EXPECT_EQ(p.ParametriTR[4].Valore, 7);
-    EXPECT_EQ(p.ParametriOL[0].Valore, -1);
+    EXPECT_EQ(p.ParametriOL[0].Valore, 0);    // refused, then as it stood
     EXPECT_EQ(p.ParametriOL[1].Valore, 100);
     EXPECT_EQ(p.AbilStrategiaOL.Valore, 1);
     EXPECT_EQ(p.DeltaOL.Valore, 10);
@@ -228,7 +235,7 @@ TEST_F(Transitori, Writer_ClassicByteForByte_UntouchedWordsAsRead_RecordEndsKept
     ASSERT_TRUE(ecu::SalvoTaratureTranRil(Parametri()));
 
     const std::map<int, QByteArray> scritti = {
-        {417, "000040"}, {418, "000002"}, {419, "032767"}, {432, "001500"}, {450, "-00002"}, {465, "001152"},
+        {417, "000040"}, {418, "000065"}, {419, "032767"}, {432, "001500"}, {450, "-00050"}, {465, "001152"},
         {193, "000014"}, {199, "002601"}, {344, "000300"}, {321, "000548"}, {433, "001024"}, {340, "001126"}};
     const QList<QByteArray> dopo = Records();
     for (auto [n, testo] : scritti)
