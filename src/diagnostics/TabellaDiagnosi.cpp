@@ -19,8 +19,9 @@ namespace {
 
 QString TestoDiagnostico(const QString &sezione, const char *chiave, int lunghezza)
 {
-    return TestoFisso(shell::LeggoTesto(sezione, QString::fromLatin1(chiave),
-                                        QString::fromLatin1(shell::EstensioneDiagnostica)),
+    // A unit key is empty for a quantity that has none.
+    return TestoFisso(shell::LeggoTestoAncheVuoto(sezione, QString::fromLatin1(chiave),
+                                                  QString::fromLatin1(shell::EstensioneDiagnostica)),
                       lunghezza);
 }
 

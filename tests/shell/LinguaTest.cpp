@@ -126,8 +126,11 @@ TEST_F(FileLingua, EveryTextReadsWhole)
                     const QString testo = file.readString(sezione, chiave, QString(), Intero);
                     EXPECT_LE(testo.size(), LunghezzaTesto)
                         << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
-                    EXPECT_EQ(LeggoTesto(sezione, chiave, QLatin1String(estensione)), testo)
-                        << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
+                    // The few keys left blank on purpose (the unit of a quantity that has none)
+                    // read whole through the reader that takes a blank.
+                    const QString letto = testo.trimmed().isEmpty() ? LeggoTestoAncheVuoto(sezione, chiave, QLatin1String(estensione))
+                                                                    : LeggoTesto(sezione, chiave, QLatin1String(estensione));
+                    EXPECT_EQ(letto, testo) << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
                     ++letti;
                 }
             }

@@ -52,18 +52,6 @@ QString TestoSegnalazione(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(chiave));
 }
 
-// The link parameters' keys that kept their default for what the file holds, named with the
-// file: [SEGNALAZIONI] "PARAMETRI_SCARTATI".
-QString TestoParametriScartati(const std::vector<kline::ValoreScartato> &scartati)
-{
-    QStringList valori;
-    for (const kline::ValoreScartato &v : scartati)
-        valori << v.chiave + u'=' + v.testo;
-    const QString file = shell::PercorsoMostrato(
-        shell::PercorsoNativo(shell::PercorsoProgramma(QString::fromLatin1(kline::NomeFileParametri))));
-    return TestoSegnalazione("PARAMETRI_SCARTATI").arg(file, valori.join(QStringLiteral(", ")));
-}
-
 // Writes a hidden label of the save screen.
 void ScrivoEtichetta(platform::Form &videata, const char *nome, const QString &testo)
 {
@@ -105,8 +93,8 @@ SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this)
     shell::stato().VideataAttiva = shell::CodiceVideata::MenuPrincipale;
     kline::ImpostoMantenimento();
     // Values the link cannot take are told once the main window is up, not swallowed.
-    if (const std::vector<kline::ValoreScartato> scartati = kline::LeggoParametri5Baud(); !scartati.empty())
-        kline::AvvisoInterruzione(TestoParametriScartati(scartati));
+    if (const kline::ParametriScartati scartati = kline::LeggoParametri5Baud(); !scartati.empty())
+        kline::AvvisoInterruzione(kline::TestoParametriScartati(scartati));
     if (shell::AreaVideate() == parent && parent)
         shell::DimensionoFormIntero(*this);
     AzzeroMenu();
