@@ -289,8 +289,7 @@ void UpLoad::SalvaClick()
     // A folder that could not be made is told before the read; it is made only by the filing,
     // once the image read has passed its check, so that a read refused or given up leaves no
     // empty folder in the archive.
-    if (const std::optional<QString> motivo = shell::MotivoPercorsoNonCreabile(cartella + u'/')) {
-        shell::RegistroErroreFile(*motivo);
+    if (shell::MotivoPercorsoNonCreabile(cartella + u'/')) {
         fallimento("SEGNALAZIONE1.1");
         return;
     }

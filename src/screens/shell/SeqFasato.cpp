@@ -175,7 +175,11 @@ void SeqFasato::AproGruppo(int gruppo)
         const QString voce = chiave + u'.' + QString::number(i);
         const QString testo = Testo(voce);
         // An option the language file does not name is not offered; the fault memory not offline.
-        const bool offerta = shell::EsisteTesto(QStringLiteral("SeqFasato"), voce) && VoceDelMenu(gruppo, i) &&
+        // A key there without a text (an untranslated copy) still offers its option, captioned
+        // with the key.
+        const bool nominata = shell::EsisteTesto(QStringLiteral("SeqFasato"), voce)
+                              || shell::LeggoTestoAncheVuoto(QStringLiteral("SeqFasato"), voce).trimmed().isEmpty();
+        const bool offerta = nominata && VoceDelMenu(gruppo, i) &&
                              !(s.ModoOffline && gruppo == shell::Gruppo::Diagnostica && i == OpzioneMemoriaGuasti);
         tasto.setVisible(offerta);
         tasto.setCaption(i < 12 ? QStringLiteral("Shift+F%1   ").arg(i + 1) + testo : testo);

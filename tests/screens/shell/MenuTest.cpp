@@ -85,6 +85,24 @@ TEST_F(MenuTest, Load_LinkParametersFallenBackToTheirDefault_AreToldWithTheFileA
     }
 }
 
+// An option whose key the language file holds without a text (an untranslated copy) is still
+// offered, captioned with its key; one the file does not name is not.
+TEST_F(MenuTest, OptionWithoutWords_IsOfferedCaptionedWithItsKey_AnOptionNotNamedIsNot)
+{
+    SeqFasato &menu = AproFinestra();
+    shell::stato().ModoOffline = true;   // no linking in this test
+    programma.write(QStringLiteral("PROVA.L93"), "[SeqFasato]\r\nMESSAPUNTO=&Tuning\r\nMESSAPUNTO.0=\r\nMESSAPUNTO.2=RPM signal\r\n");
+    shell::stato().Lingua = QStringLiteral("PROVA");
+    int codice = platform::key::F1 + 1;
+    menu.KeyDown(codice, 0);
+    ASSERT_EQ(menu.GruppoAperto(), 1);
+    EXPECT_TRUE(menu.TastoOpzione[0].isVisibleTo(&menu));
+    EXPECT_EQ(menu.TastoOpzione[0].Caption(), QStringLiteral("Shift+F1   [SeqFasato] MESSAPUNTO.0"));
+    EXPECT_FALSE(menu.TastoOpzione[1].isVisibleTo(&menu));
+    EXPECT_TRUE(menu.TastoOpzione[2].isVisibleTo(&menu));
+    EXPECT_EQ(menu.TastoOpzione[2].Caption(), QStringLiteral("Shift+F3   RPM signal"));
+}
+
 TEST_F(MenuTest, FunctionKeys_OpenTheGroupsAndShiftKeysPressTheirOptions)
 {
     SeqFasato &menu = AproFinestra();
