@@ -334,10 +334,7 @@ void TelaioTranRil::ImpostoTestiTelaio()
     LabtrM.forEach([&](int i, Label &l) { l.setCaption(testo("LABTRM.", i)); });
     TipoTrans.forEach([&](int i, platform::OptionButton &o) { o.setCaption(testo("TIPOTRANS.", i)); });
     LabComm.forEach([&](int i, Label &l) { l.setCaption(testo("LABCOMM.", i)); });
-    // A field without a unit holds its unit key empty.
-    MisComm.forEach([&](int i, Label &l) {
-        l.setCaption(shell::LeggoTestoAncheVuoto(sezione_, QStringLiteral("MISCOMM.") + QString::number(i)));
-    });
+    MisComm.forEach([&](int i, Label &l) { l.setCaption(testo("MISCOMM.", i)); });
     LabFreddo.forEach([&](int i, Label &l) { l.setCaption(testo("LABFREDDO.", i)); });
     MisFreddo.forEach([&](int i, Label &l) { l.setCaption(testo("MISFREDDO.", i)); });
     LabOL.forEach([&](int i, Label &l) { l.setCaption(testo("LABOL.", i)); });
