@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace diagnostics {
 
@@ -101,8 +102,12 @@ static_assert(AssociazioniNote(), "every code with built-in parameters is one of
 
 QString TestoAggiuntivo(int n, const char *chiave, int lunghezza)
 {
-    return TestoFisso(shell::LeggoTesto(QStringLiteral("AGGIUNTIVI_%1").arg(n), QString::fromLatin1(chiave),
-                                        QString::fromLatin1(shell::EstensioneDiagnostica)),
+    const QString sezione = QStringLiteral("AGGIUNTIVI_%1").arg(n);
+    const QString estensione = QString::fromLatin1(shell::EstensioneDiagnostica);
+    // The unit key is empty for a quantity that has none.
+    const bool unita = std::strcmp(chiave, "U_MIS") == 0;
+    return TestoFisso(unita ? shell::LeggoTestoAncheVuoto(sezione, QString::fromLatin1(chiave), estensione)
+                            : shell::LeggoTesto(sezione, QString::fromLatin1(chiave), estensione),
                       lunghezza);
 }
 

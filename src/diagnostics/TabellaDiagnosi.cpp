@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cstring>
 
 namespace diagnostics {
 
@@ -19,8 +20,11 @@ namespace {
 
 QString TestoDiagnostico(const QString &sezione, const char *chiave, int lunghezza)
 {
-    return TestoFisso(shell::LeggoTesto(sezione, QString::fromLatin1(chiave),
-                                        QString::fromLatin1(shell::EstensioneDiagnostica)),
+    const QString estensione = QString::fromLatin1(shell::EstensioneDiagnostica);
+    // The unit of the thresholds is empty for a quantity that has none.
+    const bool unita = std::strcmp(chiave, "U_MIS") == 0;
+    return TestoFisso(unita ? shell::LeggoTestoAncheVuoto(sezione, QString::fromLatin1(chiave), estensione)
+                            : shell::LeggoTesto(sezione, QString::fromLatin1(chiave), estensione),
                       lunghezza);
 }
 

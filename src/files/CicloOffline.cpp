@@ -188,8 +188,13 @@ bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
     // The new set is made whole beside a, in a hidden folder (the open set's members, its
     // parameter member the file the editor read, the writer's values, the image rebuilt);
     // only then does it take the place of the set at a, every member of that set with it.
-    const QString cartellaNuovo = CartellaInArrivo(a);
+    // The set's folders are made here, once the checks have spoken, and go again with a save
+    // that does not end.
+    shell::CartelleNuove cartelle;
     QString errore;
+    if (!cartelle.Creo(CartellaDi(a) + u'/', &errore))
+        return false;
+    const QString cartellaNuovo = CartellaInArrivo(a);
     if (!CreoCartellaArchivio(cartellaNuovo, &errore)) {
         shell::RegistroErroreFile(errore);
         return false;
@@ -245,6 +250,7 @@ bool CicloOffline::ScrivoSet(const FileTaratura &da, const FileTaratura &a)
         return scarto();
     }
     tolgoCartella();
+    cartelle.Tengo();
     // The set written holds what its image holds: it is read as it is from now on.
     TolgoCopiaParametri(da);
     TolgoCopiaParametri(a);

@@ -152,10 +152,10 @@ bool CopioSet(const FileTaratura &da, const FileTaratura &a, QString *errore)
 std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set)
 {
     const QString cartella = QFileInfo(shell::PercorsoNativo(set.Immagine())).absolutePath();
-    if (QString motivo; !shell::CreoPercorso(cartella + u'/', &motivo)) {
-        shell::AzzeroErroreFile();
-        return SetNonScrivibile{cartella, motivo};
-    }
+    if (const std::optional<QString> motivo = shell::MotivoPercorsoNonCreabile(cartella + u'/'))
+        return SetNonScrivibile{cartella, *motivo};
+    if (!QFileInfo(cartella).isDir())
+        return std::nullopt;
     if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(cartella))
         return SetNonScrivibile{cartella, rifiuto->reason};
     for (const QString &membro : {set.Immagine(), set.MembroParametri(), set.MembroMappe()}) {

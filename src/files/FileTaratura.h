@@ -80,7 +80,9 @@ struct SetNonScrivibile
 
 // Why a set cannot be written where it is named: its folder cannot be made, or the medium
 // refuses a new file there or the replacement of a member it holds (platform::writeRefusal);
-// nullopt when the set can be written. Makes the folder when missing.
+// nullopt when the set can be written. Makes nothing: a folder that is missing is asked of
+// the nearest folder of its path that is there (shell::MotivoPercorsoNonCreabile), and made
+// only by the save that writes the set.
 std::optional<SetNonScrivibile> MotivoNonScrivibile(const FileTaratura &set);
 
 // What makes a member of a set unfit to open, and where.

@@ -67,9 +67,6 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     SalvataggioOnline r;
     const shell::Edizione &e = shell::edizione();
     const MembriOnline m = MembriOnline::Di(base);
-    if (!shell::CreoPercorso(QFileInfo(base).absolutePath() + u'/'))
-        return r;
-
     const QString baseTemporanea = base + QLatin1String(Temporaneo);
     const MembriOnline t = MembriOnline::Di(baseTemporanea);
     std::vector<Membro> scritti;
@@ -98,6 +95,11 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
         r.esito = EsitoSalvataggioOnline::ConversioneFallita;
         return r;
     }
+    // Only a set that is written makes its folders: a save that does not end takes away the
+    // ones it made.
+    shell::CartelleNuove cartelle;
+    if (!cartelle.Creo(QFileInfo(base).absolutePath() + u'/'))
+        return r;
     if (conMappe) {
         scritti.push_back({t.mappe, m.mappe});
         if (!CopioMembro(mappe, t.mappe))
@@ -136,6 +138,7 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
         shell::RegistroErroreFile(errore);
         return scarto(EsitoSalvataggioOnline::ScritturaFallita);
     }
+    cartelle.Tengo();
     r.esito = EsitoSalvataggioOnline::Salvato;
     r.mappaSalvata = conMappe;
     return r;

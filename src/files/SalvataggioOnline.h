@@ -9,10 +9,10 @@
 // Yes goes whole: no member of it stays beside the new set (the map member when there is no
 // "MAPPA.TMP", the parameter member outside the KPW edition); a set replaced in the guided
 // installation keeps the members the new set does not rewrite. A folder that cannot be made,
-// a conversion, a copy or a move that fails leaves the old set as it was and no temporary
-// behind.
+// a conversion, a copy or a move that fails leaves the old set as it was, and neither a
+// temporary nor a folder the save made behind.
 //
-// Only whole working files are filed, checked before anything is written: "ORBMAPPA.TMP" of
+// Only whole working files are filed, checked before anything is made: "ORBMAPPA.TMP" of
 // its 3123 records, "MAPPA.TMP" (when there is one) of its 848 records with its own checksum
 // in line 1 (a damaged map member would be written back over the ECU's maps).
 #include "ecu/images/ControlloDownload.h"

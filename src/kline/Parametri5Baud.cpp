@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -131,14 +132,14 @@ bool LeggoTestoParametro(const ChiaveParametro &chiave, const QString &testo, in
     return true;
 }
 
-std::vector<ValoreScartato> LeggoParametri5Baud()
+ParametriScartati LeggoParametri5Baud()
 {
     ParametriLink p = ParametriPredefiniti();
     const platform::ProfileFile file = FileParametri();
     if (!QFile::exists(file.path()))
         ScrivoFileParametri(p);
 
-    std::vector<ValoreScartato> scartati;
+    ParametriScartati scartati;
     const QString sezione = QString::fromLatin1(SezioneParametri);
     for (const auto &chiave : ChiaviParametri) {
         const QString testo = file.readString(sezione, QString::fromLatin1(chiave.nome));
@@ -146,14 +147,38 @@ std::vector<ValoreScartato> LeggoParametri5Baud()
         if (LeggoTestoParametro(chiave, testo, valore))
             ImpostoParametro(p, chiave.nome, valore);
         else if (!testo.trimmed().isEmpty())
-            scartati.push_back({QString::fromLatin1(chiave.nome), testo.trimmed()});
+            scartati.valori.push_back({QString::fromLatin1(chiave.nome), testo.trimmed()});
     }
+    // Keys are found whatever their letter case, as the file is read.
+    const auto nota = [](const QString &nome) {
+        return std::any_of(ChiaviParametri.begin(), ChiaviParametri.end(), [&nome](const ChiaveParametro &c) {
+            return nome.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (const QString &nome : file.keys(sezione))
+        if (!nota(nome) && !scartati.sconosciute.contains(nome, Qt::CaseInsensitive))
+            scartati.sconosciute << nome;
     const QString porta = shell::FileImpostazioni().readString(
         QString::fromLatin1(SezioneSeriale), QString::fromLatin1(ChiavePorta));
     if (!porta.trimmed().isEmpty())
         p.Porta = porta.trimmed();
     stato().Parametri = p;
     return scartati;
+}
+
+QString TestoParametriScartati(const ParametriScartati &scartati)
+{
+    const QString file = shell::PercorsoMostrato(shell::PercorsoNativo(FileParametri().path()));
+    QStringList testi;
+    if (!scartati.valori.empty()) {
+        QStringList valori;
+        for (const ValoreScartato &v : scartati.valori)
+            valori << v.chiave + u'=' + v.testo;
+        testi << shell::TestoSegnalazioni("PARAMETRI_SCARTATI", {file, valori.join(QStringLiteral(", "))});
+    }
+    if (!scartati.sconosciute.isEmpty())
+        testi << shell::TestoSegnalazioni("PARAMETRI_SCONOSCIUTI", {file, scartati.sconosciute.join(QStringLiteral(", "))});
+    return testi.join(u' ');
 }
 
 int LeggoTempoAcqDati()

@@ -2,6 +2,7 @@
 // The link parameters: "PARAM5B.INI", section "5_BAUD", in the program folder, and the serial
 // port of the settings file ([SERIALE] "PORTA" of "VARODEX93.INI").
 #include <QString>
+#include <QStringList>
 
 #include "shell/File.h"
 
@@ -81,11 +82,27 @@ struct ValoreScartato
     bool operator==(const ValoreScartato &) const = default;
 };
 
+// What of "5_BAUD" the link did not take: the keys that hold a text and kept their default
+// for it, in key order, and the keys the section holds that are none of the fourteen (a name
+// damaged or mistyped: the key it stood for keeps its default), each once, as the file writes
+// it, in file order.
+struct ParametriScartati
+{
+    std::vector<ValoreScartato> valori;
+    QStringList sconosciute;
+
+    bool empty() const { return valori.empty() && sconosciute.empty(); }
+    bool operator==(const ParametriScartati &) const = default;
+};
+
 // Reads "PARAM5B.INI" and [SERIALE] "PORTA" into the link state; when "PARAM5B.INI" is
 // missing it is written with the defaults first. A key missing or out of its range keeps its
-// default. Returns the keys that hold a text and kept their default for it, in file order
-// (none when every value present was taken).
-std::vector<ValoreScartato> LeggoParametri5Baud();
+// default. Returns what was not taken (empty when every key present was a key of the link and
+// its value was taken).
+ParametriScartati LeggoParametri5Baud();
+// The same in the installer's words, naming the file: [SEGNALAZIONI] "PARAMETRI_SCARTATI"
+// with each key and its text, then "PARAMETRI_SCONOSCIUTI" with the keys not known.
+QString TestoParametriScartati(const ParametriScartati &scartati);
 
 // "TempoAcqDati" read again from "PARAM5B.INI" with the rule of LeggoParametri5Baud: a key
 // missing, out of its range or unreadable gives the default of the model (nothing written).

@@ -13,12 +13,14 @@ namespace platform {
 
 namespace {
 
-// errno holds the reason of the system call that refused (Qt's own text leaves it out for a
-// write cut short); Qt's text otherwise.
-WholeFileResult failure(QFileDevice::FileError error, const QFileDevice &file)
+// The reason of the system call that refused: errno as the failing call left it (Qt's own text
+// leaves it out for a write cut short), taken at once by the caller, before any other call
+// (a look at the path among them) can put another in its place; Qt's text where the call left
+// none.
+WholeFileResult failure(QFileDevice::FileError error, const QFileDevice &file, int refused)
 {
-    const int number = errno != 0 ? errno : EIO;
-    QString reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+    const int number = refused != 0 ? refused : EIO;
+    QString reason = refused != 0 ? QString::fromLocal8Bit(std::strerror(refused)) : file.errorString();
     if (reason.isEmpty())
         reason = QString::fromLocal8Bit(std::strerror(EIO));
     return {error, reason, number};
@@ -44,16 +46,17 @@ WholeFileResult WholeFile::write(const QByteArray &data)
     file_ = std::make_unique<QSaveFile>(path_);
     errno = 0;
     if (!file_->open(QIODevice::WriteOnly)) {
+        const int refused = errno;
         // A folder in the file's place is refused before any system call, in Qt's own words:
         // its reason is the system's all the same.
         const WholeFileResult result = QFileInfo(path_).isDir() ? systemFailure(QFileDevice::OpenError, EISDIR)
-                                                                : failure(QFileDevice::OpenError, *file_);
+                                                                : failure(QFileDevice::OpenError, *file_, refused);
         file_.reset();
         return result;
     }
     errno = 0;
     if (file_->write(data) != data.size() || !syncFile(*file_) || file_->size() != data.size()) {
-        const WholeFileResult result = failure(QFileDevice::WriteError, *file_);
+        const WholeFileResult result = failure(QFileDevice::WriteError, *file_, errno);
         file_->cancelWriting();
         file_.reset();
         return result;
@@ -67,7 +70,8 @@ WholeFileResult WholeFile::commit()
         return systemFailure(QFileDevice::WriteError, EBADF);
     errno = 0;
     const bool renamed = file_->commit();
-    const WholeFileResult result = renamed ? WholeFileResult{} : failure(QFileDevice::RenameError, *file_);
+    const int refused = errno;
+    const WholeFileResult result = renamed ? WholeFileResult{} : failure(QFileDevice::RenameError, *file_, refused);
     file_.reset();
     return result;
 }
@@ -85,11 +89,12 @@ WholeFileResult copyWholeFile(const QString &from, const QString &to)
     QFile source(from);
     errno = 0;
     if (!source.open(QIODevice::ReadOnly))
-        return failure(QFileDevice::ReadError, source);
+        return failure(QFileDevice::ReadError, source, errno);
     errno = 0;
     const QByteArray data = source.readAll();
+    const int refused = errno;
     if (source.error() != QFileDevice::NoError || data.size() != source.size())
-        return failure(QFileDevice::ReadError, source);
+        return failure(QFileDevice::ReadError, source, refused);
     source.close();
     return writeWholeFile(to, data);
 }

@@ -3,6 +3,7 @@
 #include "Stato.h"
 #include "Testi.h"
 #include "platform/Paths.h"
+#include "platform/Storage.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -350,18 +351,42 @@ QString MotivoNonLetto(const QString &percorso, const QString &sistema)
     return TestoCausaFile(CausaNonLetta(percorso, sistema));
 }
 
-bool CreoPercorso(const QString &percorso, QString *motivo)
+namespace {
+
+// The folder a path ending in a separator names (its part before the last one: a trailing
+// name is not a folder), as a real path; "" for a path too short to name one.
+QString CartellaDelPercorso(const QString &percorso)
 {
     QString p = percorso.trimmed();
     if (p.size() < 4)
-        return true;
+        return QString();
     p.replace(u'\\', u'/');
-    // Only the folders before the last separator are made: a trailing name is not a folder.
     const qsizetype ultima = p.lastIndexOf(u'/');
     if (ultima <= 0)
-        return true;
-    const QString cartella = platform::nativePath(p.left(ultima));
-    if (QFileInfo(cartella).isDir())
+        return QString();
+    return platform::nativePath(p.left(ultima));
+}
+
+// The folders of cartella that are not there, the shallowest first.
+QStringList CartelleMancanti(const QString &cartella)
+{
+    QStringList mancanti;
+    for (QString c = QDir::cleanPath(cartella); !c.isEmpty() && !QFileInfo::exists(c);) {
+        mancanti.prepend(c);
+        const QString sopra = QFileInfo(c).path();
+        if (sopra == c)
+            break;
+        c = sopra;
+    }
+    return mancanti;
+}
+
+} // namespace
+
+bool CreoPercorso(const QString &percorso, QString *motivo)
+{
+    const QString cartella = CartellaDelPercorso(percorso);
+    if (cartella.isEmpty() || QFileInfo(cartella).isDir())
         return true;
     errno = 0;
     if (QDir().mkpath(cartella) && QFileInfo(cartella).isDir())
@@ -371,6 +396,46 @@ bool CreoPercorso(const QString &percorso, QString *motivo)
     if (motivo)
         *motivo = perche;
     return false;
+}
+
+std::optional<QString> MotivoPercorsoNonCreabile(const QString &percorso)
+{
+    const QString cartella = CartellaDelPercorso(percorso);
+    if (cartella.isEmpty() || QFileInfo(cartella).isDir())
+        return std::nullopt;
+    const QStringList mancanti = CartelleMancanti(cartella);
+    // The nearest part of the path that is there: a file in a folder's place takes nothing,
+    // told as the system tells the folder made there (the folder's own name taken, or a file
+    // above it).
+    const QString presente = mancanti.isEmpty() ? QDir::cleanPath(cartella) : QFileInfo(mancanti.front()).path();
+    if (!QFileInfo(presente).isDir())
+        return QString::fromLocal8Bit(std::strerror(mancanti.isEmpty() ? EEXIST : ENOTDIR));
+    if (const std::optional<platform::WriteRefusal> rifiuto = platform::writeRefusal(presente))
+        return rifiuto->reason;
+    return std::nullopt;
+}
+
+CartelleNuove::~CartelleNuove()
+{
+    for (auto c = fatte_.crbegin(); c != fatte_.crend(); ++c)
+        QDir().rmdir(*c);
+}
+
+bool CartelleNuove::Creo(const QString &percorso, QString *motivo)
+{
+    const QString cartella = CartellaDelPercorso(percorso);
+    const QStringList mancanti = cartella.isEmpty() ? QStringList() : CartelleMancanti(cartella);
+    const bool creato = CreoPercorso(percorso, motivo);
+    // Those made, also by a creation that failed further down.
+    for (const QString &c : mancanti)
+        if (QFileInfo(c).isDir() && !fatte_.contains(c))
+            fatte_ << c;
+    return creato;
+}
+
+void CartelleNuove::Tengo()
+{
+    fatte_.clear();
 }
 
 bool CancelloCartella(const QString &percorso)

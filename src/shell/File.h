@@ -140,6 +140,32 @@ QString MotivoNonLetto(const QString &percorso, const QString &sistema);
 // (the reason of a failure is recorded, and given in motivo when asked for).
 bool CreoPercorso(const QString &percorso, QString *motivo = nullptr);
 
+// Why the folders of a path ending in "\" or "/" could not be made, asked without making any:
+// a part of the path that is no folder, or the nearest folder of it that is there refusing a
+// new entry, told with the system's reason; nullopt when they are there or could be made. For
+// a save that checks first and makes its folders only once it writes.
+std::optional<QString> MotivoPercorsoNonCreabile(const QString &percorso);
+
+// The folders a save makes for what it writes (CreoPercorso), taken away again when it goes,
+// the deepest first and each only while empty, unless the save ended and keeps them: a save
+// that does not end leaves no folder of its own in the archive; a folder there before stays.
+class CartelleNuove
+{
+public:
+    CartelleNuove() = default;
+    ~CartelleNuove();
+    CartelleNuove(const CartelleNuove &) = delete;
+    CartelleNuove &operator=(const CartelleNuove &) = delete;
+
+    // CreoPercorso of percorso, remembering each folder it makes.
+    bool Creo(const QString &percorso, QString *motivo = nullptr);
+    // The save ended: the folders made stay.
+    void Tengo();
+
+private:
+    QStringList fatte_;   // the folders made, the shallowest first
+};
+
 // Removes a folder with everything in it; true when it is gone.
 bool CancelloCartella(const QString &percorso);
 

@@ -19,9 +19,10 @@ namespace {
 constexpr auto LinguaItaliana = "ITALIANO";
 constexpr auto LinguaInglese = "INGLESE";
 
-// The key's value in the current language file; nothing when the language, the file, the
-// section or the key is missing. The profile keeps the file parsed between calls.
-std::optional<QString> TestoPresente(const QString &sezione, const QString &chiave, const QString &estensione)
+// The key's value in the current language file as the file holds it, "" included; nothing
+// when the language, the file, the section or the key is missing. The profile keeps the file
+// parsed between calls.
+std::optional<QString> ValoreNelFile(const QString &sezione, const QString &chiave, const QString &estensione)
 {
     const QString nome = stato().Lingua + estensione;
     // The language name becomes part of a path: only a plain name is read.
@@ -31,6 +32,16 @@ std::optional<QString> TestoPresente(const QString &sezione, const QString &chia
     std::optional<QString> testo = file.find(sezione, chiave);
     if (testo)
         testo = testo->left(LunghezzaTesto);
+    return testo;
+}
+
+// The key's text: nothing when it is missing or holds no text (a copy of the file whose values
+// were never written), so that a message never turns into a blank that drops its values.
+std::optional<QString> TestoPresente(const QString &sezione, const QString &chiave, const QString &estensione)
+{
+    std::optional<QString> testo = ValoreNelFile(sezione, chiave, estensione);
+    if (testo && testo->trimmed().isEmpty())
+        return std::nullopt;
     return testo;
 }
 
@@ -92,6 +103,11 @@ QString TestoSostitutivo(const QString &sezione, const QString &chiave, const QS
 QString LeggoTesto(const QString &sezione, const QString &chiave, const QString &estensione)
 {
     return TestoPresente(sezione, chiave, estensione).value_or(TestoSostitutivo(sezione, chiave));
+}
+
+QString LeggoTestoAncheVuoto(const QString &sezione, const QString &chiave, const QString &estensione)
+{
+    return ValoreNelFile(sezione, chiave, estensione).value_or(TestoSostitutivo(sezione, chiave));
 }
 
 bool EsisteTesto(const QString &sezione, const QString &chiave, const QString &estensione)

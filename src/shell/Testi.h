@@ -14,19 +14,26 @@ constexpr int LunghezzaTesto = 255;
 
 // The text of key in section of the current language file, at most LunghezzaTesto characters.
 // The file is read once and again only when the language or the file on disk changes. A key
-// the file lacks (or a missing language or file) gives TestoSostitutivo: the screen then names
-// what is missing instead of showing nothing. Never fails.
+// the file lacks or holds without a text (blank; a missing language or file too) gives
+// TestoSostitutivo: the screen then names what is missing instead of showing nothing. Never
+// fails.
 QString LeggoTesto(const QString &sezione, const QString &chiave,
                    const QString &estensione = QString::fromLatin1(EstensioneInterfaccia));
 
-// Whether the current language file holds the key: for a text that is shown only when the
-// file provides it.
+// The same for the few texts a blank value is the text of (the unit of a quantity that has
+// none, a unit label beside a field that shows none): the value as the file holds it, "" when
+// the key is there and empty; a missing key gives TestoSostitutivo as above.
+QString LeggoTestoAncheVuoto(const QString &sezione, const QString &chiave,
+                             const QString &estensione = QString::fromLatin1(EstensioneInterfaccia));
+
+// Whether the current language file holds a text for the key (a blank value is none): for a
+// text that is shown only when the file provides it.
 bool EsisteTesto(const QString &sezione, const QString &chiave,
                  const QString &estensione = QString::fromLatin1(EstensioneInterfaccia));
 
 // The text of key with its place markers (%1, %2 ...) filled with the values, the lowest
 // marker with the first value, in one pass (a value holding "%2" stays as it is); markers
-// without a value stay, values without a marker are left out. A missing key gives
+// without a value stay, values without a marker are left out. A missing or blank key gives
 // TestoSostitutivo with the values.
 QString CompongoTesto(const QString &sezione, const QString &chiave, const QStringList &valori,
                       const QString &estensione = QString::fromLatin1(EstensioneInterfaccia));

@@ -9,6 +9,7 @@
 #include "screens/acquisitions/ArchAcq.h"
 #include "screens/acquisitions/EsportaFile.h"
 #include "screens/archive/VideataUtilita.h"
+#include "support/CartellaSolaLettura.h"
 #include "support/LimiteFile.h"
 #include "support/PercorsoMostrato.h"
 #include "support/RispostaBox.h"
@@ -631,6 +632,27 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
     s->Esporta.Click();
     EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("EsportaFile", "SEGNALAZIONE.1"), Esportazione("stick/export"), ENOTDIR));
     EXPECT_EQ(programma.read(QStringLiteral("stick")), "a file");
+}
+
+// A destination folder that takes no new file, the recording's copy already there: the copy
+// is refused with the system's own reason for it (access refused), never a reason left by an
+// earlier call ("File not found"); the copy there stays as it was.
+TEST_F(SchermoArchAcq, Export_AFolderThatRefusesTheWrite_IsToldWithTheSystemsReason)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {0});
+    programma.write(QStringLiteral("export/AB12CD.ACQ"), "old copy");
+    scelta = Esportazione("export");
+    {
+        const testsupport::CartellaSolaLettura bloccata(Esportazione("export"));
+        if (!bloccata.Attiva())
+            GTEST_SKIP() << "the superuser cannot lend itself another user here";
+        s->Esporta.Click();
+    }
+    EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.75"), Esportazione("export/AB12CD.ACQ"), EACCES));
+    EXPECT_EQ(Letto(Esportazione("export/AB12CD.ACQ")), QByteArray("old copy"));
+    EXPECT_EQ(QDir(Esportazione("export")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("AB12CD.ACQ")});
 }
 
 TEST_F(SchermoArchAcq, Keys_ActWithoutModifiersAndTheFocusedBoxGetsThemToo)

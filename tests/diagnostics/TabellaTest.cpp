@@ -164,6 +164,19 @@ TEST_F(Tabella, UnitTextsComeFromTheDiagnosticTextFileCutToTheirFields)
     EXPECT_EQ(stato().ParametriAggiuntivi[5].U_MIS, QStringLiteral("[AGGIUNT"));
 }
 
+// Only the unit of the thresholds is blank for a quantity that has none: a blank unit of the
+// counter or of the time has no words and names its key, as a missing one does.
+TEST_F(Tabella, ABlankThresholdUnitIsNone_ABlankCounterOrTimeUnitNamesItsKey)
+{
+    programma.write(QStringLiteral("INGLESE.D93"),
+                    TestoD93({{"P1105/U_MISC", ""}, {"P1105/U_MIS", ""}, {"P1105/U_MIT", "  "}, {"AGGIUNTIVI_5/U_MIS", ""}}));
+    InitCodiciDiagnostica();
+    EXPECT_EQ(Codice("P1105").U_MIS, QStringLiteral("        "));
+    EXPECT_EQ(Codice("P1105").U_MISC, QStringLiteral("[P1105] "));
+    EXPECT_EQ(Codice("P1105").U_MIT, QStringLiteral("[P1105] U_MIT  "));
+    EXPECT_EQ(stato().ParametriAggiuntivi[5].U_MIS, QStringLiteral("        "));
+}
+
 TEST_F(Tabella, AdditionalParameters_BuiltInListsDefaultsAndUnusedOnes)
 {
     InitCodiciDiagnostica();

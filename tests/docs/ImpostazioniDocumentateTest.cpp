@@ -1,10 +1,14 @@
 // What docs/settings.md says of the fuels each build offers, played on the edition the build's
 // default and a build without KPW set up.
 #include "ecu/FileLavoro.h"
+#include "kline/Parametri5Baud.h"
+#include "kline/StatoLink.h"
+#include "shell/Testi.h"
 #include "shell/Stato.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,38 @@ TEST(ImpostazioniDocumentate, TheEnableWordIsReadAsTheEcuRunsIt_TheOfflineSaveKe
     EXPECT_EQ(FM::LeggoAbilitazione(0x1F), (FM::FlagAbilitazione{true, true}));
     EXPECT_EQ(FM::ParolaSalvataOffline(0x1F, {true, true}), 15);
     EXPECT_EQ(FM::ParolaSalvataOffline(0x0F, {true, true}), 0x0F);
+}
+
+// What docs/settings.md says of a language file's texts left without words and of the link
+// parameters' keys the link does not know, played on the readers.
+TEST(ImpostazioniDocumentate, ATextWithoutWordsNamesItsKey_AnUnknownLinkKeyIsNamed)
+{
+    const QString guida = Leggo(CARTELLA_SORGENTI "/docs/settings.md").simplified();
+    EXPECT_TRUE(guida.contains(QStringLiteral(
+        "A text that is missing, or whose key holds no text (an untranslated copy), shows its section and key with the "
+        "values it would have shown")));
+    EXPECT_TRUE(guida.contains(QStringLiteral(
+        "A key of the section the link does not know (a name damaged or mistyped, such as `Co?e_adresse`) is named once")));
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    shell::stato().PercorsoApp = cartella.path();
+    shell::stato().Lingua = QStringLiteral("PROVA");
+    QFile lingua(cartella.filePath(QStringLiteral("PROVA.L93")));
+    ASSERT_TRUE(lingua.open(QIODevice::WriteOnly));
+    lingua.write("[SEGNALAZIONI]\r\nFILE_CORTO=\r\n[PAR_CANALI]\r\nIX.UM=\r\n");
+    lingua.close();
+    EXPECT_EQ(shell::TestoSegnalazioni("FILE_CORTO", {QStringLiteral("ORBMAPPA.TMP"), QStringLiteral("100")}),
+              QStringLiteral("[SEGNALAZIONI] FILE_CORTO: ORBMAPPA.TMP, 100"));
+    EXPECT_EQ(shell::LeggoTestoAncheVuoto(QStringLiteral("PAR_CANALI"), QStringLiteral("IX.UM")), QString());
+    QFile parametri(cartella.filePath(QStringLiteral("PARAM5B.INI")));
+    ASSERT_TRUE(parametri.open(QIODevice::WriteOnly));
+    parametri.write("[5_BAUD]\r\nCo?e_adresse=92\r\n");
+    parametri.close();
+    const kline::ParametriScartati scartati = kline::LeggoParametri5Baud();
+    EXPECT_EQ(scartati.sconosciute, QStringList{QStringLiteral("Co?e_adresse")});
+    EXPECT_EQ(kline::stato().Parametri.Code_adresse, kline::ParametriPredefiniti().Code_adresse);
+    kline::stato().reset();
+    shell::stato().reset();
 }
 
 } // namespace impostazionidocumentate

@@ -51,6 +51,8 @@ public:
     MembriScritti Membri() const override { return scritti; }
     bool Scrivo(const FileTaratura &set) override
     {
+        if (scritturaRifiutata)
+            return false;
         try {
             if (scritti.parametri)
                 ecu::FileRecord(set.Parametri()).ScrivoValore(RecordProva, valore);
@@ -82,6 +84,8 @@ public:
     MembriScritti scritti{true, true};
     int valore = 0, salvato = 0;
     bool letto = false, controlloBuono = true;
+    // The writer refuses what it was to write (a value outside its field).
+    bool scritturaRifiutata = false;
     QString mostrato;
     QStringList avvisi;
 };
@@ -316,8 +320,48 @@ TEST_F(Ciclo, RefusedCheckAndMissingWrittenMembersStopBeforeAnythingIsCopied)
     QFile::remove(set.Mappe());
     EXPECT_FALSE(e->Salva());
     EXPECT_EQ(e->avvisi, (QStringList{"check", "save"}));
-    EXPECT_TRUE(QDir(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA"))).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA"))));
     EXPECT_TRUE(e->Cambiamenti());
+}
+
+// A save into new folders that does not end (the writer refuses its values, a member cannot
+// be copied, the image cannot be rebuilt) takes away the folders it made: the archive holds
+// no empty folder of it; a folder there before stays.
+TEST_F(Ciclo, ASaveIntoNewFoldersThatDoesNotEnd_LeavesNoFolderOfItsOwn)
+{
+    enum class Rifiuto { Scrittura, Copia, Ricostruzione };
+    const struct
+    {
+        const char *nome;
+        Rifiuto rifiuto;
+    } casi[] = {
+        {"the writer refuses", Rifiuto::Scrittura},
+        {"a member not copied", Rifiuto::Copia},
+        {"the image not rebuilt", Rifiuto::Ricostruzione},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto e = Apro();
+        e->Modifico(1800);
+        const QString parametri = FileTaratura::Aperto(set.Immagine()).Parametri();
+        const QByteArray letti = provaciclo::Contenuto(parametri);
+        e->scritturaRifiutata = c.rifiuto == Rifiuto::Scrittura;
+        if (c.rifiuto == Rifiuto::Copia)
+            files::prove::ImpostoGuastoSet([](const QString &, const QString &) -> std::optional<QString> {
+                return QStringLiteral("Input/output error");
+            });
+        if (c.rifiuto == Rifiuto::Ricostruzione)
+            ecu::FileRecord(parametri).Scrivo(3000, "099999");
+        salvaCome = programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA/PIU/NUOVO.F93"));
+        EXPECT_FALSE(e->Salva());
+        files::prove::ImpostoGuastoSet({});
+        EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("USER_MAPS/LPG/NUOVA"))));
+        EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("USER_MAPS/LPG"))).isDir());
+        EXPECT_TRUE(e->Cambiamenti());
+        QFile f(parametri);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(letti);
+    }
 }
 
 // A path the dialog could not have given (typed elsewhere, or from an automation) is refused

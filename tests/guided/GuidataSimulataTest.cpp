@@ -25,6 +25,7 @@
 #include "shell/Stato.h"
 #include "screens/GuidaUtente.h"
 #include "support/RispostaBox.h"
+#include "support/TestiVuoti.h"
 
 #include <QAbstractButton>
 #include <algorithm>
@@ -32,7 +33,9 @@
 #include <QLabel>
 #include <QMap>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -713,7 +716,48 @@ INSTANTIATE_TEST_SUITE_P(
                        ScrittureSenzaEsito(0xBA, ecusim::TipoGuasto::Negativa), [](BancoGuidato &) { return true; },
                        [](BancoGuidato &) { return NonPresa(0xBA, false); }},
         RifiutoGuidato{"LightStep_TheLineCannotBeUsed", 6, "MappaLight", "SalvaORB", nullptr, &LineaInutilizzabile,
-                       [](BancoGuidato &) { return Testo("MappaLight", "SEGNALAZIONE.14"); }}),
+                       [](BancoGuidato &) { return Testo("MappaLight", "SEGNALAZIONE.14"); }},
+        // The save step with the working image not whole and an untranslated language file
+        // (every value empty) chosen: the refusal names its key, the file and the reason, and
+        // no folder of the set is made.
+        RifiutoGuidato{"SaveStep_TheWorkingImageNotWhole_AnUntranslatedLanguageFile", 5, "SalvaORB", nullptr, nullptr,
+                       [](BancoGuidato &b) {
+                           auto *salva = dynamic_cast<screens::SalvaORB *>(b.Fronte());
+                           if (!salva)
+                               return false;
+                           b.ecu.live().statoCentralina[0] = 0;
+                           if (!b.Avanzo(5000, [&] { return salva->SalvaF.isEnabled(); }))
+                               return false;
+                           const std::optional<QByteArray> vuoti = testsupport::TestiVuoti(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"));
+                           if (!vuoti)
+                               return false;
+                           b.ambiente.cartella.write(QStringLiteral("PROVA.L93"), *vuoti);
+                           b.ambiente.cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(100));
+                           shell::stato().Lingua = QStringLiteral("PROVA");
+                           // Typed as the installer types them.
+                           for (auto [casella, testo] : {std::pair{&salva->NomeMarca, QStringLiteral("DEMO")},
+                                                         std::pair{&salva->NomeModello, QStringLiteral("PANDA")},
+                                                         std::pair{&salva->NomeCentralina, QStringLiteral("V93")},
+                                                         std::pair{&salva->NomeOrbMod, QStringLiteral("GUASTO")}}) {
+                               for (int i = 0; i < 40 && QApplication::focusWidget() != casella; ++i)
+                                   b.Tasto(Qt::Key_Tab);
+                               if (QApplication::focusWidget() != casella)
+                                   return false;
+                               b.Scrivo(testo);
+                           }
+                           b.Premo(salva->SalvaF);
+                           return true;
+                       },
+                       [](BancoGuidato &b) {
+                           const QString testo = QStringLiteral("[SalvaORB] SEGNALAZIONE1.12: [SEGNALAZIONI] FILE_CORTO: ")
+                                                 + QDir::toNativeSeparators(b.ambiente.cartella.file(QStringLiteral("ORBMAPPA.TMP")))
+                                                 + QStringLiteral(", 100, 3123");
+                           // The buttons checked after keep the words they were given.
+                           shell::stato().Lingua = QStringLiteral("INGLESE");
+                           EXPECT_FALSE(QFileInfo::exists(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/LPG/DEMO"))));
+                           EXPECT_FALSE(QFileInfo::exists(b.ambiente.cartella.file(QStringLiteral("USER_MAPS/CNG/DEMO"))));
+                           return testo;
+                       }}),
     [](const ::testing::TestParamInfo<RifiutoGuidato> &i) { return std::string(i.param.nome); });
 
 // The exit write of a step that the ECU refuses or never answers ends the guided installation,

@@ -6,8 +6,11 @@
 #include "kline/StatoLink.h"
 #include "kline/Traccia.h"
 #include "kline/Trama.h"
+#include "support/CartellaSolaLettura.h"
+#include "support/PercorsoMostrato.h"
 #include "platform/ProfileFile.h"
 #include "platform/Storage.h"
+#include "shell/File.h"
 #include "shell/Stato.h"
 
 #include <QDir>
@@ -129,16 +132,23 @@ struct CasoScartati
 {
     const char *nome;
     QStringList righe;
-    std::vector<ValoreScartato> scartati;
+    ParametriScartati scartati;
+    // A key whose damaged name left it to its default.
+    const char *predefinita = nullptr;
 };
 
 const CasoScartati CasiScartati[] = {
     {"every value taken", {"BAUDRATE=19200", "Code_adresse=92", "W5=0"}, {}},
     {"missing or empty keys are no fault", {"BAUDRATE=", "W1=  "}, {}},
+    {"keys in another letter case are the link's", {"baudrate=19200", "code_ADRESSE=92"}, {}},
     {"not numbers and out of range, in key order",
      {"Tempo_TP=99999", "Distanza_TP=abc", "BAUDRATE=9600", "Code_adresse=ZZ", "TiniL=0"},
-     {{"BAUDRATE", "9600"}, {"Code_adresse", "ZZ"}, {"Distanza_TP", "abc"}, {"Tempo_TP", "99999"}, {"TiniL", "0"}}},
-    {"an address past its range", {"Adresse_5Baud=256"}, {{"Adresse_5Baud", "256"}}},
+     {{{"BAUDRATE", "9600"}, {"Code_adresse", "ZZ"}, {"Distanza_TP", "abc"}, {"Tempo_TP", "99999"}, {"TiniL", "0"}}, {}}},
+    {"an address past its range", {"Adresse_5Baud=256"}, {{{"Adresse_5Baud", "256"}}, {}}},
+    {"a damaged key name, named as the file writes it", {"Co?e_adresse=92", "W1=250"}, {{}, {"Co?e_adresse"}}, "Code_adresse"},
+    {"unknown keys named once each, in file order",
+     {"TempoAcq=250", "W1=250", "tempoacq=300", "Tempo_TP=99999", "XYZ="},
+     {{{"Tempo_TP", "99999"}}, {"TempoAcq", "XYZ"}}, "TempoAcqDati"},
 };
 
 } // namespace
@@ -148,13 +158,35 @@ TEST(LeggoParametri5Baud, ValuesFallenBackToTheirDefault_AreGivenWithTheirKeyAnd
     for (const CasoScartati &c : CasiScartati) {
         SCOPED_TRACE(c.nome);
         Ambiente a;
-        a.cartella.write("PARAM5B.INI", ("[5_BAUD]\r\n" + c.righe.join("\r\n") + "\r\n").toLatin1());
+        a.cartella.write("PARAM5B.INI", ("[5_BAUD]\r\n" + c.righe.join("\r\n") + "\r\n[ALTRO]\r\nY=1\r\n").toLatin1());
         EXPECT_EQ(LeggoParametri5Baud(), c.scartati);
         // The keys that fell back hold the defaults of the model.
-        for (const ValoreScartato &v : c.scartati)
+        for (const ValoreScartato &v : c.scartati.valori)
             EXPECT_EQ(ValoreParametro(stato().Parametri, v.chiave.toLatin1().constData()),
                       ValoreParametro(ParametriPredefiniti(), v.chiave.toLatin1().constData()));
+        if (c.predefinita) {
+            EXPECT_EQ(ValoreParametro(stato().Parametri, c.predefinita), ValoreParametro(ParametriPredefiniti(), c.predefinita));
+        }
     }
+}
+
+// What was not taken is told once, naming the file, the values with their keys and the keys
+// the link does not know; the words of a text the language file lacks name it with the values.
+TEST(LeggoParametri5Baud, WhatWasNotTakenIsToldWithTheFileTheValuesAndTheUnknownKeys)
+{
+    Ambiente a;
+    a.cartella.write("INGLESE.L93", "[SEGNALAZIONI]\r\nPARAMETRI_SCARTATI=%1: values %2.\r\n"
+                                    "PARAMETRI_SCONOSCIUTI=%1: keys %2.\r\n");
+    a.cartella.write("PARAM5B.INI", "[5_BAUD]\r\nCo?e_adresse=92\r\nTempo_TP=99999\r\nW?=3\r\n");
+    const QString file = testsupport::PercorsoMostrato(a.cartella.file("PARAM5B.INI"));
+    const ParametriScartati scartati = LeggoParametri5Baud();
+    EXPECT_EQ(TestoParametriScartati(scartati),
+              file + QStringLiteral(": values Tempo_TP=99999. ") + file + QStringLiteral(": keys Co?e_adresse, W?."));
+    EXPECT_EQ(TestoParametriScartati({{}, {QStringLiteral("W?")}}), file + QStringLiteral(": keys W?."));
+    EXPECT_EQ(TestoParametriScartati({}), QString());
+    a.cartella.write("INGLESE.L93", "[SEGNALAZIONI]\r\nPARAMETRI_SCONOSCIUTI=\r\n");
+    EXPECT_EQ(TestoParametriScartati({{}, {QStringLiteral("W?")}}),
+              QStringLiteral("[SEGNALAZIONI] PARAMETRI_SCONOSCIUTI: ") + file + QStringLiteral(", W?"));
 }
 
 TEST(SalvoParametri5Baud, SavesEveryKeyKeepsOtherLinesAndWritesThePort)
@@ -244,6 +276,33 @@ TEST(SalvoParametri5Baud, AFileThatCannotBeWritten_NothingChangesAndTheReasonNam
             EXPECT_FALSE(a.cartella.exists("PARAM5B.INI.new"));
         }
     }
+}
+
+// A program folder that takes no new file, with both files there: the save is refused with
+// the system's own reason for the call that failed ("Permission denied"), never one left from
+// an earlier call, and both files stay as they were.
+TEST(SalvoParametri5Baud, AFolderThatRefusesTheWrite_IsToldWithTheSystemsReason)
+{
+    Ambiente a;
+    PreparoSalvataggio(a, true);
+    const QByteArray impostazioni = a.cartella.read("VARODEX93.INI");
+    // A failure left behind by an earlier call.
+    shell::RegistroErroreFile(QString::fromLocal8Bit(std::strerror(ENOENT)));
+    errno = ENOENT;
+    ParametriNonSalvati rifiuto;
+    bool salvato = true;
+    {
+        const testsupport::CartellaSolaLettura bloccata(a.cartella.path());
+        if (!bloccata.Attiva())
+            GTEST_SKIP() << "the superuser cannot lend itself another user here";
+        salvato = SalvoParametri5Baud(ParametriNuovi(), &rifiuto);
+    }
+    EXPECT_FALSE(salvato);
+    const QString motivo = TestoParametriNonSalvati(rifiuto);
+    EXPECT_EQ(motivo, testsupport::PercorsoMostrato(a.cartella.file("PARAM5B.INI")) + QStringLiteral(" cannot be written (")
+                          + QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral(")."));
+    EXPECT_EQ(a.cartella.read("PARAM5B.INI"), QByteArray(ParametriPrima));
+    EXPECT_EQ(a.cartella.read("VARODEX93.INI"), impostazioni);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "shell/Stato.h"
 #include "shell/Testi.h"
 #include "support/TestiSenzaChiave.h"
+#include "support/TestiVuoti.h"
 
 #include <QFile>
 
@@ -107,6 +108,17 @@ void ScelgoTestiSenza(const testsupport::TempFolder &cartella, const char *sezio
     const std::optional<QByteArray> testo =
         testsupport::TestiSenzaChiave(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"), sezione, chiave);
     ASSERT_TRUE(testo) << sezione << " " << chiave << " is no key of INGLESE.L93";
+    cartella.write(QStringLiteral("PROVA.L93"), *testo);
+    shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA"),
+                         QStringLiteral("PROVA"));
+    shell::ScelgoLingua();
+    ASSERT_EQ(shell::stato().Lingua, QStringLiteral("PROVA"));
+}
+
+void ScelgoTestiVuoti(const testsupport::TempFolder &cartella)
+{
+    const std::optional<QByteArray> testo = testsupport::TestiVuoti(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"));
+    ASSERT_TRUE(testo) << "INGLESE.L93 cannot be read";
     cartella.write(QStringLiteral("PROVA.L93"), *testo);
     shell::ScrivoProfilo(shell::FileImpostazioni().path(), QStringLiteral("IMPOSTAZIONI"), QStringLiteral("LINGUA"),
                          QStringLiteral("PROVA"));

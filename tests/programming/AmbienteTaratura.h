@@ -74,6 +74,9 @@ void CopioTesti(const testsupport::TempFolder &cartella);
 // the name PROVA.L93, chosen by [IMPOSTAZIONI] "LINGUA" of the settings file (the other
 // settings kept) and taken as the language.
 void ScelgoTestiSenza(const testsupport::TempFolder &cartella, const char *sezione, const char *chiave);
+// The language chosen an untranslated copy of INGLESE.L93 ("PROVA.L93"): every key there,
+// every value empty.
+void ScelgoTestiVuoti(const testsupport::TempFolder &cartella);
 
 // The ECU identified as the simulator's main profile, with the loader level.
 void IdentificoEcu(int livelloCaricatore = 14);

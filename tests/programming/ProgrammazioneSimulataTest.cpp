@@ -1035,6 +1035,55 @@ TEST(ProgrammazioneSimulata, ARefusalStillRefusesWithItsTextMissingFromTheLangua
     }
 }
 
+// With an untranslated copy of the language file (every key there, every value empty) a
+// refusal of the loader's or the programming screen's run is no blank: its text names the key
+// with its values, the file refused and the key of its reason; nothing is erased or written.
+TEST(ProgrammazioneSimulata, ARefusalWithAnUntranslatedLanguageFile_NamesTheKeyTheFileAndTheReason)
+{
+    const QString set = QString::fromLatin1(Utente) + QStringLiteral("\\SET");
+    const struct
+    {
+        const char *nome;
+        bool caricatore;
+        QString file;   // the file refused, in the program folder
+    } casi[] = {
+        {"loader not hexadecimal", true, QStringLiteral("CARICATORE\\L14.S19")},
+        {"parameter record damaged", false, set + QStringLiteral(".F93")},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        ASSERT_NO_FATAL_FAILURE(ScelgoTestiVuoti(b.ambiente.cartella));
+        screens::TaraturaA &t = b.Apro();
+        if (c.caricatore) {
+            Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+            t.ClickAggCaricatore();
+            ASSERT_TRUE(t.ProgrammaC.isEnabled());
+            QStringList righe = FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014"));
+            righe[1][3] = u'G';
+            Scrivo(b.ambiente.cartella, "CARICATORE\\L14.S19", righe);
+        } else {
+            QStringList righe = ImmagineParametri("V93AA024001");
+            righe[3] = supporto::ChecksumErrato(righe[3]);
+            Scrivo(b.ambiente.cartella, set + QStringLiteral(".F93"), righe);
+            b.Scelgo(true, false);
+        }
+        const Banco::Prima prima{provaecu::Istantanea(b.ecu), b.ecu.richieste.size()};
+        if (c.caricatore)
+            t.ClickProgrammaC();
+        else
+            t.ClickProgramma();
+        t.EseguoOperazione();
+        const QString testo = t.Segnalazione1.Caption();
+        EXPECT_TRUE(testo.startsWith(QStringLiteral("[SEGNALAZIONI] FILE_NON_INVIATO: "), Qt::CaseInsensitive)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QFileInfo(c.file.section(u'\\', -1)).fileName(), Qt::CaseInsensitive)) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QStringLiteral("[SEGNALAZIONI] MOTIVO_INVIO."), Qt::CaseInsensitive)) << testo.toStdString();
+        EXPECT_TRUE(kline::stato().MessaggioDifferito.Messaggio.isEmpty()) << "no run started";
+        b.AvanzoFinche([] { return false; }, 3000);
+        b.NienteCambiato(prima);
+    }
+}
+
 // On the 93 model the loader is refused while the engine state is above 1; nothing is sent.
 TEST(ProgrammazioneSimulata, TheLoaderIsRefusedWithTheEngineRunning)
 {

@@ -1,11 +1,15 @@
 #include "ShellFixture.h"
 #include "shell/File.h"
+#include "platform/Storage.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using namespace shell;
 
@@ -142,4 +146,73 @@ TEST_F(FileHelper, CreoPercorso_UnderAFile_FailsWithTheSystemsReasonUsedOnce)
     EXPECT_FALSE(motivo.isEmpty());
     EXPECT_EQ(ConMotivoFile(QStringLiteral("no")), QStringLiteral("no (") + motivo + u')');
     EXPECT_EQ(ConMotivoFile(QStringLiteral("no")), QStringLiteral("no"));
+}
+
+// Whether a save's folders could be made is asked without making any: told with the reason the
+// system gives for the folder made there, nothing made either way.
+TEST_F(FileHelper, MotivoPercorsoNonCreabile_TellsWhyWithoutMakingAnything)
+{
+    programma.write(QStringLiteral("FILE"), "x");
+    QDir().mkpath(programma.file(QStringLiteral("LPG/FIAT")));
+    QDir().mkpath(programma.file(QStringLiteral("PROTETTA")));
+    platform::setWriteRefusal([this](const QString &percorso) -> std::optional<platform::WriteRefusal> {
+        if (QDir::cleanPath(percorso) == programma.file(QStringLiteral("PROTETTA")))
+            return platform::WriteRefusal{EROFS, QString::fromLocal8Bit(std::strerror(EROFS))};
+        return std::nullopt;
+    });
+    const struct
+    {
+        const char *percorso;
+        std::optional<int> errore;   // nullopt: the folders could be made
+    } casi[] = {
+        {"LPG\\FIAT\\", std::nullopt},
+        {"LPG\\FIAT\\PUNTO\\V93\\", std::nullopt},
+        {"LPG/FIAT/PUNTO/V93/SET.F93", std::nullopt},
+        {"FILE\\", EEXIST},
+        {"FILE\\PUNTO\\V93\\", ENOTDIR},
+        {"PROTETTA\\PUNTO\\", EROFS},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.percorso);
+        const std::optional<QString> motivo = MotivoPercorsoNonCreabile(programma.path() + u'/' + QLatin1String(c.percorso));
+        EXPECT_EQ(motivo, c.errore ? std::optional(QString::fromLocal8Bit(std::strerror(*c.errore))) : std::nullopt);
+    }
+    platform::setWriteRefusal({});
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("LPG/FIAT/PUNTO"))));
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("PROTETTA/PUNTO"))));
+}
+
+// The folders a save made go with it unless it keeps them: the deepest first, only those it
+// made and only while empty.
+TEST_F(FileHelper, CartelleNuove_TakesAwayTheFoldersItMadeUnlessKept)
+{
+    QDir().mkpath(programma.file(QStringLiteral("LPG")));
+    {
+        CartelleNuove cartelle;
+        EXPECT_TRUE(cartelle.Creo(programma.path() + QStringLiteral("\\LPG\\FIAT\\PUNTO\\V93\\")));
+        EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("LPG/FIAT/PUNTO/V93"))).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("LPG/FIAT"))));
+    EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("LPG"))).isDir()) << "a folder there before stays";
+    {
+        CartelleNuove cartelle;
+        EXPECT_TRUE(cartelle.Creo(programma.path() + QStringLiteral("/LPG/FIAT/PUNTO/")));
+        programma.write(QStringLiteral("LPG/FIAT/PUNTO/SET.F93"), "x");
+    }
+    EXPECT_TRUE(QFileInfo::exists(programma.file(QStringLiteral("LPG/FIAT/PUNTO/SET.F93")))) << "a folder holding a file stays";
+    QDir(programma.file(QStringLiteral("LPG/FIAT"))).removeRecursively();
+    {
+        CartelleNuove cartelle;
+        EXPECT_TRUE(cartelle.Creo(programma.path() + QStringLiteral("/LPG/FIAT/PUNTO/")));
+        cartelle.Tengo();
+    }
+    EXPECT_TRUE(QFileInfo(programma.file(QStringLiteral("LPG/FIAT/PUNTO"))).isDir()) << "kept by a save that ended";
+    // A creation that fails further down takes away what it made on the way.
+    programma.write(QStringLiteral("LPG/FIAT/PUNTO/FILE"), "x");
+    {
+        CartelleNuove cartelle;
+        EXPECT_FALSE(cartelle.Creo(programma.path() + QStringLiteral("/LPG/FIAT/PUNTO/FILE/V93/")));
+    }
+    EXPECT_EQ(QDir(programma.file(QStringLiteral("LPG/FIAT/PUNTO"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("FILE")});
 }

@@ -126,12 +126,45 @@ TEST_F(FileLingua, EveryTextReadsWhole)
                     const QString testo = file.readString(sezione, chiave, QString(), Intero);
                     EXPECT_LE(testo.size(), LunghezzaTesto)
                         << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
-                    EXPECT_EQ(LeggoTesto(sezione, chiave, QLatin1String(estensione)), testo)
-                        << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
+                    // The few keys left blank on purpose (the unit of a quantity that has none)
+                    // read whole through the reader that takes a blank.
+                    const QString letto = testo.trimmed().isEmpty() ? LeggoTestoAncheVuoto(sezione, chiave, QLatin1String(estensione))
+                                                                    : LeggoTesto(sezione, chiave, QLatin1String(estensione));
+                    EXPECT_EQ(letto, testo) << nome.toStdString() << " [" << sezione.toStdString() << "] " << chiave.toStdString();
                     ++letti;
                 }
             }
             EXPECT_GT(letti, 50) << nome.toStdString();
+        }
+    }
+}
+
+// A key the delivered files leave blank is the unit of a quantity that has none, and only the
+// units the program reads as they stand (a blank is their text): the live channels' units, the
+// unit labels of the installation's injector fields and of the changeover's fields, the unit of
+// a fault code's thresholds and of an added parameter. Any other blank would show its key.
+TEST_F(FileLingua, OnlyTheUnitsReadAsTheyStandAreLeftBlank)
+{
+    const QRegularExpression interfaccia(QStringLiteral(R"(^\[PAR_CANALI\] [A-Z0-9_]+\.UM$|)"
+                                                        R"(^\[(T_Impianto|ImpiantoOff)\] MISINJ\.\d+$|)"
+                                                        R"(^\[(Commutazione|CommutazioneOff)\] MISCOMM\.\d+$)"));
+    const QRegularExpression diagnostica(QStringLiteral(R"(^\[[^\]]+\] U_MIS$)"));
+    for (const char *lingua : {"INGLESE", "ITALIANO"}) {
+        for (const char *estensione : {EstensioneInterfaccia, EstensioneDiagnostica}) {
+            const QString nome = QLatin1String(lingua) + QLatin1String(estensione);
+            const platform::ProfileFile file(FileDati(qPrintable(nome)));
+            const QRegularExpression &ammessi = QLatin1String(estensione) == QLatin1String(EstensioneInterfaccia) ? interfaccia : diagnostica;
+            int vuoti = 0;
+            for (const QString &sezione : file.sections()) {
+                for (const QString &chiave : file.keys(sezione)) {
+                    if (!file.readString(sezione, chiave).trimmed().isEmpty())
+                        continue;
+                    ++vuoti;
+                    const QString voce = u'[' + sezione + QStringLiteral("] ") + chiave;
+                    EXPECT_TRUE(ammessi.match(voce).hasMatch()) << nome.toStdString() << " " << voce.toStdString();
+                }
+            }
+            EXPECT_GT(vuoti, 0) << nome.toStdString();
         }
     }
 }

@@ -75,13 +75,38 @@ TEST_F(Testi, CompongoTesto_KeyMissingFromTheLanguageFileNamesKeyAndValues)
     EXPECT_TRUE(EsisteTesto(QStringLiteral("segnalazioni"), QStringLiteral("titolo_1")));
 }
 
-// A present key that holds nothing is the file's own empty text, not a missing one.
-TEST_F(Testi, LeggoTesto_KeyPresentAndEmptyGivesEmpty)
+// A key the file holds without a text (a copy whose values were never written) is a missing
+// text: the fallback names the key and the values, so that a refusal never turns into a blank
+// that drops its file and its reason. Only the reader of the texts a blank is meant for (a
+// unit) takes the empty value as it stands.
+TEST_F(Testi, LeggoTesto_KeyPresentWithoutATextGivesTheKeyAndTheValues)
 {
-    programma.write(QStringLiteral("INGLESE.L93"), "[TASTI]\r\nVUOTO=\r\n");
+    programma.write(QStringLiteral("INGLESE.L93"), "[TASTI]\r\nSI=Yes\r\nVUOTO=\r\nSPAZI=   \r\nVIRGOLETTE=\"\"\r\n"
+                                                   "[PAR_CANALI]\r\nIX.UM=\r\nRPM.UM=rpm\r\n");
+    programma.write(QStringLiteral("INGLESE.D93"), "[P0105]\r\nU_MIS=\r\nNOME=\r\n");
     stato().Lingua = QStringLiteral("INGLESE");
-    EXPECT_EQ(TestoTasto("VUOTO"), QString());
-    EXPECT_TRUE(EsisteTesto(QStringLiteral("TASTI"), QStringLiteral("VUOTO")));
+    const struct
+    {
+        const char *sezione, *chiave, *estensione;
+    } vuoti[] = {
+        {"TASTI", "VUOTO", ".L93"}, {"TASTI", "SPAZI", ".L93"}, {"TASTI", "VIRGOLETTE", ".L93"},
+        {"PAR_CANALI", "IX.UM", ".L93"}, {"P0105", "U_MIS", ".D93"}, {"P0105", "NOME", ".D93"},
+    };
+    for (const auto &c : vuoti) {
+        const QString sezione = QLatin1String(c.sezione), chiave = QLatin1String(c.chiave);
+        const QString estensione = QLatin1String(c.estensione);
+        const QString atteso = u'[' + sezione + QStringLiteral("] ") + chiave;
+        EXPECT_EQ(LeggoTesto(sezione, chiave, estensione), atteso) << c.chiave;
+        EXPECT_EQ(CompongoTesto(sezione, chiave, {QStringLiteral("A.S19"), QStringLiteral("disk full")}, estensione),
+                  atteso + QStringLiteral(": A.S19, disk full"))
+            << c.chiave;
+        EXPECT_FALSE(EsisteTesto(sezione, chiave, estensione)) << c.chiave;
+        EXPECT_TRUE(LeggoTestoAncheVuoto(sezione, chiave, estensione).trimmed().isEmpty()) << c.chiave;
+    }
+    EXPECT_EQ(TestoTasto("SI"), QStringLiteral("Yes"));
+    EXPECT_EQ(LeggoTestoAncheVuoto(QStringLiteral("PAR_CANALI"), QStringLiteral("RPM.UM")), QStringLiteral("rpm"));
+    EXPECT_EQ(LeggoTestoAncheVuoto(QStringLiteral("PAR_CANALI"), QStringLiteral("TPS.UM")),
+              QStringLiteral("[PAR_CANALI] TPS.UM"));
 }
 
 TEST_F(Testi, CompongoTesto_FillsTheMarkersInOnePass)

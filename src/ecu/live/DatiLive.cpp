@@ -124,7 +124,8 @@ void InizializzoCanali()
                      .leftJustified(LarghezzaNome, u' ');
         if (d.numByte != 0)
             c.NumByte = d.numByte;
-        c.UnitaMisura = shell::LeggoTesto(sezione, chiave + QStringLiteral(".UM"));
+        // A quantity without a unit holds its key empty.
+        c.UnitaMisura = shell::LeggoTestoAncheVuoto(sezione, chiave + QStringLiteral(".UM"));
         c.Minimo = d.minimo;
         c.Massimo = d.massimo;
         c.Percentuale = d.percentuale;

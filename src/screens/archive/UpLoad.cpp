@@ -25,6 +25,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -285,7 +286,10 @@ void UpLoad::SalvaClick()
             return;
         }
     }
-    if (!shell::CreoPercorso(cartella + u'/')) {
+    // A folder that could not be made is told before the read; it is made only by the filing,
+    // once the image read has passed its check, so that a read refused or given up leaves no
+    // empty folder in the archive.
+    if (shell::MotivoPercorsoNonCreabile(cartella + u'/')) {
         fallimento("SEGNALAZIONE1.1");
         return;
     }
@@ -373,9 +377,10 @@ void UpLoad::ConvertoTick()
         scelta_.Azzero();
     } else {
         // Nothing filed: the choice stays as the installer made it, for another folder or
-        // another try; the tree shows what the filing made, at the folder chosen.
+        // another try; the tree shows the archive at the folder chosen, or at the folder the
+        // choice was made in when the filing made none.
         qint32 nodo = -1;
-        RiempioAlbero(cartellaScelta_, nodo);
+        RiempioAlbero(QFileInfo(shell::PercorsoProgramma(cartellaScelta_)).isDir() ? cartellaScelta_ : PercorsoBase(), nodo);
         if (nodo > 0 && !LMappe.keyAt(nodo).isEmpty())
             LMappe.selectNode(LMappe.keyAt(nodo));
     }

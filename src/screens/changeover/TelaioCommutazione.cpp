@@ -180,7 +180,8 @@ void TelaioCommutazione::ImpostoTestiTelaio()
     BoxRicomm.setCaption(Testo(QStringLiteral("BOXRICOMM.CAPTION")));
     for (int i : LabComm.indexes()) {
         LabComm(i).setCaption(Testo(QStringLiteral("LABCOMM.") + QString::number(i)));
-        MisComm(i).setCaption(Testo(QStringLiteral("MISCOMM.") + QString::number(i)));
+        // A field without a unit holds its unit key empty.
+        MisComm(i).setCaption(shell::LeggoTestoAncheVuoto(sezione_, QStringLiteral("MISCOMM.") + QString::number(i)));
     }
     // The consumption threshold has a unit only where it is scaled.
     if (shell::edizione().modello93())

@@ -409,7 +409,8 @@ void TelaioImpianto::ImpostoTestiTelaio(const QString &sezione)
     BoxPInj.setCaption(testo(QStringLiteral("BOXPINJ.CAPTION")));
     for (int i = 0; i < ecu::NumeroCampiIniettore; ++i) {
         LabInj(i).setCaption(testo(QStringLiteral("LABINJ.") + QString::number(i)));
-        MisInj(i).setCaption(testo(QStringLiteral("MISINJ.") + QString::number(i)));
+        // A field without a unit holds its unit key empty.
+        MisInj(i).setCaption(shell::LeggoTestoAncheVuoto(sezione, QStringLiteral("MISINJ.") + QString::number(i)));
     }
     OkIniettore.setCaption(testo(QStringLiteral("OKINIETTORE.CAPTION")));
     AnnullaIniettore.setCaption(testo(QStringLiteral("ANNULLAINIETTORE.CAPTION")));

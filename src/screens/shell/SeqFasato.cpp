@@ -52,18 +52,6 @@ QString TestoSegnalazione(const char *chiave)
     return shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QLatin1String(chiave));
 }
 
-// The link parameters' keys that kept their default for what the file holds, named with the
-// file: [SEGNALAZIONI] "PARAMETRI_SCARTATI".
-QString TestoParametriScartati(const std::vector<kline::ValoreScartato> &scartati)
-{
-    QStringList valori;
-    for (const kline::ValoreScartato &v : scartati)
-        valori << v.chiave + u'=' + v.testo;
-    const QString file = shell::PercorsoMostrato(
-        shell::PercorsoNativo(shell::PercorsoProgramma(QString::fromLatin1(kline::NomeFileParametri))));
-    return TestoSegnalazione("PARAMETRI_SCARTATI").arg(file, valori.join(QStringLiteral(", ")));
-}
-
 // Writes a hidden label of the save screen.
 void ScrivoEtichetta(platform::Form &videata, const char *nome, const QString &testo)
 {
@@ -105,8 +93,8 @@ SeqFasato::SeqFasato(QWidget *parent) : platform::Form(parent), BoxOpzioni(this)
     shell::stato().VideataAttiva = shell::CodiceVideata::MenuPrincipale;
     kline::ImpostoMantenimento();
     // Values the link cannot take are told once the main window is up, not swallowed.
-    if (const std::vector<kline::ValoreScartato> scartati = kline::LeggoParametri5Baud(); !scartati.empty())
-        kline::AvvisoInterruzione(TestoParametriScartati(scartati));
+    if (const kline::ParametriScartati scartati = kline::LeggoParametri5Baud(); !scartati.empty())
+        kline::AvvisoInterruzione(kline::TestoParametriScartati(scartati));
     if (shell::AreaVideate() == parent && parent)
         shell::DimensionoFormIntero(*this);
     AzzeroMenu();
@@ -187,7 +175,11 @@ void SeqFasato::AproGruppo(int gruppo)
         const QString voce = chiave + u'.' + QString::number(i);
         const QString testo = Testo(voce);
         // An option the language file does not name is not offered; the fault memory not offline.
-        const bool offerta = shell::EsisteTesto(QStringLiteral("SeqFasato"), voce) && VoceDelMenu(gruppo, i) &&
+        // A key there without a text (an untranslated copy) still offers its option, captioned
+        // with the key.
+        const bool nominata = shell::EsisteTesto(QStringLiteral("SeqFasato"), voce)
+                              || shell::LeggoTestoAncheVuoto(QStringLiteral("SeqFasato"), voce).trimmed().isEmpty();
+        const bool offerta = nominata && VoceDelMenu(gruppo, i) &&
                              !(s.ModoOffline && gruppo == shell::Gruppo::Diagnostica && i == OpzioneMemoriaGuasti);
         tasto.setVisible(offerta);
         tasto.setCaption(i < 12 ? QStringLiteral("Shift+F%1   ").arg(i + 1) + testo : testo);

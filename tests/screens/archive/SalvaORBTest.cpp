@@ -7,6 +7,7 @@
 #include "screens/GuidaUtente.h"
 #include "../DifettiDisposizione.h"
 #include "support/LimiteFile.h"
+#include "support/TestiVuoti.h"
 #include "support/TestiSenzaChiave.h"
 #include "ecu/LineaLink.h"
 
@@ -460,6 +461,66 @@ TEST_F(SchermoSalva, Save_FailedConversionOrFolder_KeepsTheOldSetAndTheChoice)
     EXPECT_EQ(File(relativa), vecchio);
     EXPECT_EQ(invii, 0);
     EXPECT_TRUE(schermo->SalvaF.isVisibleTo(schermo));
+}
+
+// A save that does not end makes no folder: the check of the working image refuses before
+// anything is made, and a set the disk refuses takes the folders it made away again, so that
+// neither the archive nor the tree holds an empty USER_MAPS/LPG/FIAT/PUNTO/V93. Outside the
+// guided installation and in its save step alike.
+TEST_F(SchermoSalva, Save_RefusedOrNotWritten_LeavesNoFolderOfItsOwn)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool guidata;
+        bool controllo;   // the check refuses (a working image not whole), else the disk (full)
+    };
+    const Caso casi[] = {
+        {"the check refuses", false, true},
+        {"the check refuses in the guided installation", true, true},
+        {"the disk refuses", false, false},
+        {"the disk refuses in the guided installation", true, false},
+    };
+    const QByteArray lavoro = cartella.read(QStringLiteral("ORBMAPPA.TMP"));
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        delete schermo.data();
+        shell::stato().ProceduraGuidataAttiva = c.guidata;
+        cartella.write(QStringLiteral("ORBMAPPA.TMP"), c.controllo ? QByteArray("000001\r\n").repeated(100) : lavoro);
+        Apro();
+        Clicco("USER_MAPS\\LPG");
+        Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("V93"), QStringLiteral("SET"));
+        {
+            const testsupport::LimiteFile limite(c.controllo ? RLIM_INFINITY : 64);
+            schermo->SalvaFClick();
+        }
+        const QString atteso = c.controllo ? Salva("SEGNALAZIONE1.12").section(u'%', 0, 0) : Salva("SEGNALAZIONE1.1").section(u'%', 0, 0);
+        EXPECT_TRUE(schermo->Segnalazione1.Caption().startsWith(atteso)) << schermo->Segnalazione1.Caption().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT"))));
+        EXPECT_TRUE(QFileInfo(cartella.file(QStringLiteral("USER_MAPS/LPG"))).isDir()) << "the fuel folder stays";
+        EXPECT_TRUE(Chiave(QStringLiteral("USER_MAPS\\LPG\\FIAT")).isEmpty());
+        EXPECT_EQ(invii, 0);
+    }
+}
+
+// A language file whose keys are there and whose values are empty (an untranslated copy): the
+// save's refusal names the key of its text with its values, the file and what is wrong with
+// it, instead of a blank; nothing is filed and no folder made.
+TEST_F(SchermoSalva, Save_RefusedWithAnUntranslatedLanguageFile_NamesTheKeyTheFileAndTheReason)
+{
+    const std::optional<QByteArray> vuoti = testsupport::TestiVuoti(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"));
+    ASSERT_TRUE(vuoti);
+    cartella.write(QStringLiteral("INGLESE.L93"), *vuoti);
+    cartella.write(QStringLiteral("ORBMAPPA.TMP"), QByteArray("000001\r\n").repeated(100));
+    Apro();
+    Clicco("USER_MAPS\\LPG");
+    Campi(QStringLiteral("FIAT"), QStringLiteral("PUNTO"), QStringLiteral("V93"), QStringLiteral("SET"));
+    schermo->SalvaFClick();
+    EXPECT_EQ(schermo->Segnalazione1.Caption(),
+              QStringLiteral("[SalvaORB] SEGNALAZIONE1.12: [SEGNALAZIONI] FILE_CORTO: ")
+                  + QDir::toNativeSeparators(cartella.file(QStringLiteral("ORBMAPPA.TMP"))) + QStringLiteral(", 100, 3123"));
+    EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/FIAT"))));
+    EXPECT_EQ(invii, 0);
 }
 
 // A set that cannot be filed, or a name that cannot be used, is told on the screen with the

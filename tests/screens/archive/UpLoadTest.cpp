@@ -737,11 +737,13 @@ TEST_F(SchermoUpLoad, AfterEveryRefusal_TheChoiceTypedStays_AClickOnAFolderKeeps
         EXPECT_FALSE(schermo->LetturaInCorso());
         EXPECT_TRUE(schermo->Salva.Enabled());
         EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/OPEL/CORSA/ECU7/CLIENTE.F93"))));
+        // Nothing filed makes no folder: neither the read refused nor the filing refused leaves
+        // an empty one in the archive.
+        EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("USER_MAPS/LPG/OPEL"))));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(caselle[i]->Text(), digitati[i]) << caselle[i]->objectName().toStdString();
         EXPECT_EQ(schermo->PercorsoBase(), QStringLiteral("USER_MAPS\\LPG"));
-        // The tree still at the choice: the fuel folder clicked, or the folder made for the set
-        // when the tree was filled again.
+        // The tree still at the choice: the fuel folder clicked.
         const QString selezionato = schermo->LMappe.selectedKey();
         EXPECT_FALSE(selezionato.isEmpty());
         EXPECT_TRUE(selezionato == provaarchivio::ChiaveNodo(schermo->LMappe, QStringLiteral("USER_MAPS\\LPG"))

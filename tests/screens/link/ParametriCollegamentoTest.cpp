@@ -5,6 +5,7 @@
 #include "kline/StatoLink.h"
 #include "platform/ProfileFile.h"
 #include "screens/link/ParametriCollegamento.h"
+#include "support/CartellaSolaLettura.h"
 #include "support/PercorsoMostrato.h"
 
 #include <QComboBox>
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace kline;
 
@@ -103,6 +107,33 @@ TEST(ParametriCollegamento, ASaveTheDiskRefuses_NamesTheFileAndTheReason)
                            + QStringLiteral(" cannot be written (");
     EXPECT_TRUE(finestra.Segnalazione->text().startsWith(atteso)) << finestra.Segnalazione->text().toStdString();
     EXPECT_TRUE(finestra.Segnalazione->text().endsWith(QStringLiteral(").")));
+    EXPECT_EQ(a.cartella.read("PARAM5B.INI"), prima);
+    EXPECT_EQ(stato().Parametri.Tempo_TP, 2500);
+}
+
+// The program folder takes no new file, both files there: the screen names the file with the
+// system's own reason for the write refused, never one an earlier call left behind.
+TEST(ParametriCollegamento, AFolderThatRefusesTheWrite_IsToldWithTheSystemsReason)
+{
+    provalink::Ambiente a;
+    a.cartella.write("INGLESE.L93", "[ParametriCollegamento]\r\nSEGNALAZIONE.1=not saved: %1\r\n"
+                                    "[SEGNALAZIONI]\r\nFILE_NON_SCRITTO=%1 cannot be written (%2).\r\n");
+    a.cartella.write("VARODEX93.INI", "[SERIALE]\r\nPORTA=/dev/ttyS0\r\n");
+    kline::LeggoParametri5Baud();
+    const QByteArray prima = a.cartella.read("PARAM5B.INI");
+    screens::ParametriCollegamento finestra;
+    finestra.Campo("Tempo_TP")->setText("300");
+    bool salvato = true;
+    {
+        const testsupport::CartellaSolaLettura bloccata(a.cartella.path());
+        if (!bloccata.Attiva())
+            GTEST_SKIP() << "the superuser cannot lend itself another user here";
+        salvato = finestra.SalvoDati();
+    }
+    EXPECT_FALSE(salvato);
+    EXPECT_EQ(finestra.Segnalazione->text(), QStringLiteral("not saved: ") + testsupport::PercorsoMostrato(a.cartella.file("PARAM5B.INI"))
+                                                 + QStringLiteral(" cannot be written (") + QString::fromLocal8Bit(std::strerror(EACCES))
+                                                 + QStringLiteral(")."));
     EXPECT_EQ(a.cartella.read("PARAM5B.INI"), prima);
     EXPECT_EQ(stato().Parametri.Tempo_TP, 2500);
 }

@@ -10,6 +10,7 @@
 #include "screens/shell/Preparazione.h"
 #include "shell/Testi.h"
 #include "shell/Prove.h"
+#include "support/PercorsoMostrato.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -56,6 +57,15 @@ TEST_F(MenuTest, Load_LinkParametersFallenBackToTheirDefault_AreToldWithTheFileA
         {"two keys fallen back", "[5_BAUD]\r\nBAUDRATE=9600\r\nTempo_TP=abc\r\n",
          {QStringLiteral("PARAM5B.INI holds values the link cannot take (not a number, or outside the range of its "
                          "key): BAUDRATE=9600, Tempo_TP=abc. The link uses the default value of those keys.")}},
+        {"a key name damaged", "[5_BAUD]\r\nCo?e_adresse=92\r\nBAUDRATE=19200\r\n",
+         {QStringLiteral("PARAM5B.INI holds keys the link does not know (a name damaged or mistyped): Co?e_adresse. "
+                         "The link uses the default value of every key the file does not name.")}},
+        {"a value refused and a key unknown, in one notice", "[5_BAUD]\r\nTempo_TP=abc\r\nTiniL?=25\r\n",
+         {QStringLiteral("(not a number, or outside the range of its key): Tempo_TP=abc. The link uses the default value "
+                         "of those keys. ")
+          + testsupport::PercorsoMostrato(programma.file(QStringLiteral("PARAM5B.INI")))
+          + QStringLiteral(" holds keys the link does not know (a name damaged or mistyped): TiniL?. The link uses the "
+                           "default value of every key the file does not name.")}},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -73,6 +83,24 @@ TEST_F(MenuTest, Load_LinkParametersFallenBackToTheirDefault_AreToldWithTheFileA
         shell::AzzeroRegistroVideate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// An option whose key the language file holds without a text (an untranslated copy) is still
+// offered, captioned with its key; one the file does not name is not.
+TEST_F(MenuTest, OptionWithoutWords_IsOfferedCaptionedWithItsKey_AnOptionNotNamedIsNot)
+{
+    SeqFasato &menu = AproFinestra();
+    shell::stato().ModoOffline = true;   // no linking in this test
+    programma.write(QStringLiteral("PROVA.L93"), "[SeqFasato]\r\nMESSAPUNTO=&Tuning\r\nMESSAPUNTO.0=\r\nMESSAPUNTO.2=RPM signal\r\n");
+    shell::stato().Lingua = QStringLiteral("PROVA");
+    int codice = platform::key::F1 + 1;
+    menu.KeyDown(codice, 0);
+    ASSERT_EQ(menu.GruppoAperto(), 1);
+    EXPECT_TRUE(menu.TastoOpzione[0].isVisibleTo(&menu));
+    EXPECT_EQ(menu.TastoOpzione[0].Caption(), QStringLiteral("Shift+F1   [SeqFasato] MESSAPUNTO.0"));
+    EXPECT_FALSE(menu.TastoOpzione[1].isVisibleTo(&menu));
+    EXPECT_TRUE(menu.TastoOpzione[2].isVisibleTo(&menu));
+    EXPECT_EQ(menu.TastoOpzione[2].Caption(), QStringLiteral("Shift+F3   RPM signal"));
 }
 
 TEST_F(MenuTest, FunctionKeys_OpenTheGroupsAndShiftKeysPressTheirOptions)
@@ -247,7 +275,7 @@ TEST_F(MenuTest, StatusBar_ShowsTheLinkStateAndClearsTheErrorLineAfterFiveSecond
 }
 
 // An error of the link takes the error line for its time whatever its words, also when the
-// language file leaves them empty: the notice that the ECU holds no whole calibration comes
+// language file leaves them empty (its key then named): the notice that the ECU holds no whole calibration comes
 // back after that time, or at once when the link gives the line back.
 TEST_F(MenuTest, StatusBar_AnErrorTakesTheLineForItsTimeEvenWithoutWords_ThenTheEcuNotWholeNotice)
 {
@@ -263,7 +291,7 @@ TEST_F(MenuTest, StatusBar_AnErrorTakesTheLineForItsTimeEvenWithoutWords_ThenThe
     };
     const Caso casi[] = {
         {"with its words", "NONSCRITTO=Not written\r\n", QStringLiteral("Not written")},
-        {"with an empty text", "NONSCRITTO=\r\n", QString()},
+        {"with an empty text", "NONSCRITTO=\r\n", shell::TestoSostitutivo(QStringLiteral("Arricchim"), QStringLiteral("NONSCRITTO"))},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -497,7 +525,7 @@ TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_SaysWhyItCannotBeAnsweredUnti
 }
 
 // The question held with the window while the link is rebuilt hides its buttons whatever the
-// language file gives for the reason: an empty text, or none (the reason's key named).
+// language file gives for the reason: an empty text or none, the reason's key named for both.
 TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_HidesItsButtonsAlsoWhenTheReasonHasNoWords)
 {
     AproFinestra();
@@ -512,7 +540,8 @@ TEST_F(MenuTest, QuestionOpenWhileTheLinkIsRebuilt_HidesItsButtonsAlsoWhenTheRea
         QString motivo;
     };
     const Caso casi[] = {
-        {"an empty text", "[MsgBox1]\r\nATTESA.COLLEGAMENTO=\r\n", QString()},
+        {"an empty text", "[MsgBox1]\r\nATTESA.COLLEGAMENTO=\r\n",
+         shell::TestoSostitutivo(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"))},
         {"no text", "[MsgBox1]\r\n",
          shell::TestoSostitutivo(QStringLiteral("MsgBox1"), QStringLiteral("ATTESA.COLLEGAMENTO"))},
     };

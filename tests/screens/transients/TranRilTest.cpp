@@ -15,6 +15,7 @@
 #include "screens/transients/TranRil.h"
 #include "screens/transients/VisualizzoTranRil.h"
 #include "shell/GestioneVideate.h"
+#include "support/TestiVuoti.h"
 
 #include <QCoreApplication>
 
@@ -120,6 +121,22 @@ TEST_F(TranRilTest, Opening_FamilyTabsCaptionsAndLists)
     EXPECT_TRUE(schermo->TipoTrans(1).Visible());
     EXPECT_TRUE(schermo->DatoRComm(9).Enabled());
     EXPECT_TRUE(schermo->MisComm(5).Visible());
+}
+
+// Every unit of the changeover rows has words in the delivered files: one an untranslated copy
+// leaves blank names its key, as every other text of the screen does, and the one with words
+// shows them.
+TEST_F(TranRilTest, AUnitLabelWithoutWords_NamesItsKey)
+{
+    std::optional<QByteArray> vuoti = testsupport::TestiVuoti(QStringLiteral(CARTELLA_DATI "/INGLESE.L93"));
+    ASSERT_TRUE(vuoti);
+    cartella.write(QStringLiteral("PROVA.L93"), vuoti->replace("MISCOMM.1=\r\n", "MISCOMM.1=rpm\r\n"));
+    shell::stato().Lingua = QStringLiteral("PROVA");
+    TranRil &t = Apro("93 KPW");
+    ASSERT_TRUE(t.MisComm.contains(0) && t.MisComm.contains(1));
+    EXPECT_EQ(t.MisComm(0).Caption(), QStringLiteral("[TranRil] MISCOMM.0"));
+    EXPECT_EQ(t.MisComm(1).Caption(), QStringLiteral("rpm"));
+    EXPECT_EQ(t.LabComm(0).Caption(), QStringLiteral("[TranRil] LABCOMM.0"));
 }
 
 TEST_F(TranRilTest, Classic_TabsAndGridWidthsByThrottleSensorAndRpmSignal)
