@@ -385,9 +385,10 @@ enum Mappa { MappaBenzina = 1, MappaArricchimento = 2, MappaStati = 3 };
 constexpr int Riga(std::uint32_t indirizzo) { return int((indirizzo - PrimoIndirizzo) / 2) + 1; }
 constexpr int RigaCella(int mappa, int riga, int cella) { return 81 + 256 * (mappa - 1) + 16 * riga + cella; }
 constexpr int SottoIdentificatore(int mappa, int riga) { return 0x10 * mappa + riga; }
-// The enable word of line 2 as the ECU runs it, the one reading of both self-adaptivity
-// editors: bits 0 and 2 switch the enrichment table on, bits 1 and 3 the self-adaptivity,
-// whatever the other bits hold (0x1F: both on; 0x15: the table alone).
+// The self-adaptivity enable byte: bit 0 and 2 the enrichment table, bits 1 and 3 the
+// self-adaptivity, each on only while the other's bits and bits 4 to 7 are as the flag alone
+// leaves them: (e AND 0xF5) = 0x05 the table, (e AND 0xFA) = 0x0A the self-adaptivity (0x15 and
+// 0x1F: both off). The ECU's answer 0x61 0xBC 0x40 and the offline editor's line 2 are read so.
 struct FlagAbilitazione
 {
     bool tabella = false;
@@ -396,26 +397,19 @@ struct FlagAbilitazione
 };
 constexpr FlagAbilitazione LeggoAbilitazione(int parola)
 {
+    return {(parola & 0xF5) == 0x05, (parola & 0xFA) == 0x0A};
+}
+// Line 2 of a map file as the online screen's file reader takes it (the predefined maps):
+// bits 0 and 2, 1 and 3, whatever the other bits hold (0x1F: both on; 0x15: the table alone).
+constexpr FlagAbilitazione LeggoAbilitazioneFileOnline(int parola)
+{
     return {(parola & 0x05) == 0x05, (parola & 0x0A) == 0x0A};
 }
-// The word of the flags alone: 5 the table, 10 the self-adaptivity.
+// The word of the flags alone, every other bit clear: 5 the table, 10 the self-adaptivity. The
+// enable byte sent with the maps, and line 2 as the offline editor saves it (15, 5, 10 or 0).
 constexpr int ParolaAbilitazione(FlagAbilitazione flag)
 {
     return (flag.tabella ? 0x05 : 0) | (flag.autoadattativita ? 0x0A : 0);
-}
-// The stricter reading of the enable word, bits 4 to 7 clear too: no screen shows by it (the
-// ECU's answer 0x61 0xBC 0x40 is shown by LeggoAbilitazione, as the ECU runs it); the offline
-// save keeps a word only while both readings agree.
-constexpr bool ArricchimentoAttivo(int parola) { return (parola & 0xF5) == 0x05; }
-constexpr bool AutoadattativitaAttiva(int parola) { return (parola & 0xFA) == 0x0A; }
-// The word the offline editor saves over the word the file holds: that word kept (its other
-// bits too) while it reads as the flags shown and the stricter reading above would read it the
-// same; otherwise the flags alone, so that no reader takes the word saved for other flags.
-constexpr int ParolaSalvataOffline(int letta, FlagAbilitazione mostrati)
-{
-    const bool univoca = ArricchimentoAttivo(letta) == LeggoAbilitazione(letta).tabella
-                         && AutoadattativitaAttiva(letta) == LeggoAbilitazione(letta).autoadattativita;
-    return LeggoAbilitazione(letta) == mostrati && univoca ? letta : ParolaAbilitazione(mostrati);
 }
 // "MAPPA.TMP" of the program folder.
 QString PercorsoLavoro();

@@ -1,4 +1,5 @@
 #include "programming/AvvioProgrammazione.h"
+#include "programming/RifiutoMaiuscolo.h"
 
 #include "ecu/FileLavoro.h"
 #include "ecu/images/ControlloDownload.h"
@@ -484,10 +485,12 @@ QString TestoRifiutoCaricatore(const PreparazioneCaricatore &preparazione)
     case RifiutoCaricatore::Nessuno:
         break;
     case RifiutoCaricatore::NessunoScelto:
-        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40"));
+        return RifiutoMaiuscolo(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")));
     case RifiutoCaricatore::FileMancante:
-        // Named as the installer looks for it.
-        return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"), {shell::PercorsoMostrato(preparazione.file)});
+        // In capitals as the other programming refusals, the file named as the installer looks
+        // for it.
+        return RifiutoMaiuscolo(MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41"), {shell::PercorsoMostrato(preparazione.file)}),
+                                {preparazione.file});
     case RifiutoCaricatore::FileScartato:
         // The file and what is wrong with it: the installer knows which file to replace.
         return ecu::images::TestoScarto(preparazione.file, preparazione.controllo);

@@ -90,8 +90,8 @@ struct PreparazioneCaricatore
     bool valido() const { return rifiuto == RifiutoCaricatore::Nessuno; }
 };
 PreparazioneCaricatore PreparoCaricatore(const QString &base);
-// A refusal in the installer's words: "SEGNALAZIONE_40", "SEGNALAZIONE_41" naming the file, or
-// the file and its reason (TestoScarto).
+// A refusal in the installer's words: "SEGNALAZIONE_40", "SEGNALAZIONE_41" naming the file (both
+// in capitals, the file's name as it is), or the file and its reason (TestoScarto).
 QString TestoRifiutoCaricatore(const PreparazioneCaricatore &preparazione);
 
 } // namespace programming

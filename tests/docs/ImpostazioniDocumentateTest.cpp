@@ -43,20 +43,23 @@ TEST(ImpostazioniDocumentate, TheDefaultBuildIsTheKpwEditionOfModel93_ItOffersLi
     shell::edizione() = prima;
 }
 
-// What docs/settings.md says of the map file's enable word, played on the one reading both
-// editors and the online screens use and on the offline save.
-TEST(ImpostazioniDocumentate, TheEnableWordIsReadAsTheEcuRunsIt_TheOfflineSaveKeepsItOnlyWhileBothReadingsAgree)
+// What docs/settings.md says of the map file's enable word, played on the byte's masks, on the
+// online file reader's bits and on the word the offline save writes.
+TEST(ImpostazioniDocumentate, TheEnableWordIsReadByItsMasksOffline_ByItsBitsInThePredefinedMaps_SavedAsTheFlagsAlone)
 {
     const QString guida = Leggo(CARTELLA_SORGENTI "/docs/settings.md").simplified();
     EXPECT_TRUE(guida.contains(QStringLiteral(
-        "bits 0 and 2 switch the enrichment table on, bits 1 and 3 the self-adaptivity, whatever the other bits hold "
-        "(0x15: the table alone; 0x1F: both)")));
-    EXPECT_TRUE(guida.contains(QStringLiteral("otherwise it writes the flags shown alone (0x1F is saved as 15)")));
+        "the enrichment table is on when (w AND 0xF5) = 0x05, the self-adaptivity when (w AND 0xFA) = 0x0A, "
+        "so 0x15 and 0x1F read both off")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("whatever the other bits hold (0x15: the table alone; 0x1F: both)")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("The offline editor's save writes the flags shown alone: 15, 5, 10 or 0.")));
     namespace FM = ecu::FileMappe;
-    EXPECT_EQ(FM::LeggoAbilitazione(0x15), (FM::FlagAbilitazione{true, false}));
-    EXPECT_EQ(FM::LeggoAbilitazione(0x1F), (FM::FlagAbilitazione{true, true}));
-    EXPECT_EQ(FM::ParolaSalvataOffline(0x1F, {true, true}), 15);
-    EXPECT_EQ(FM::ParolaSalvataOffline(0x0F, {true, true}), 0x0F);
+    EXPECT_EQ(FM::LeggoAbilitazione(0x15), (FM::FlagAbilitazione{false, false}));
+    EXPECT_EQ(FM::LeggoAbilitazione(0x1F), (FM::FlagAbilitazione{false, false}));
+    EXPECT_EQ(FM::LeggoAbilitazioneFileOnline(0x15), (FM::FlagAbilitazione{true, false}));
+    EXPECT_EQ(FM::LeggoAbilitazioneFileOnline(0x1F), (FM::FlagAbilitazione{true, true}));
+    for (const FM::FlagAbilitazione flag : {FM::FlagAbilitazione{true, true}, {true, false}, {false, true}, {false, false}})
+        EXPECT_EQ(FM::ParolaAbilitazione(flag), (flag.tabella ? 5 : 0) + (flag.autoadattativita ? 10 : 0));
 }
 
 // What docs/settings.md says of a language file's texts left without words and of the link

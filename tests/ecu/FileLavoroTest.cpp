@@ -172,36 +172,33 @@ TEST(RegolaLettura, AWordInEitherForm_NegativeIsTheWordPlus65536)
     EXPECT_EQ(ecu::ParolaLetta(1.5), std::nullopt);
 }
 
-// The enable word of the map file as the ECU runs it, and the word the offline editor saves
-// over it for the flags shown.
-TEST(ParolaAbilitazione, ReadAsTheEcuRunsIt_SavedOfflineAsItStandsOnlyWhileEveryReaderAgrees)
+// The enable byte by its masks (the ECU's answer and the offline editor's line 2), the online
+// screen's looser reading of a map file's line 2, and the word of the flags alone that the map
+// send and the offline save write.
+TEST(ParolaAbilitazione, ReadByItsMasks_TheOnlineFileReaderByItsBits_WrittenAsTheFlagsAlone)
 {
     const struct
     {
         int parola;
-        bool tabella, autoadattativita;
-    } letture[] = {{0x00, false, false}, {0x05, true, false}, {0x0A, false, true}, {0x0F, true, true},
-                   {0x1F, true, true},   {0x15, true, false}, {0x4A, false, true}, {0x07, true, false},
-                   {0x04, false, false}, {0xF0, false, false}};
-    for (const auto &c : letture) {
-        EXPECT_EQ(FM::LeggoAbilitazione(c.parola), (FM::FlagAbilitazione{c.tabella, c.autoadattativita})) << c.parola;
-        EXPECT_EQ(FM::ParolaAbilitazione({c.tabella, c.autoadattativita}), (c.tabella ? 5 : 0) + (c.autoadattativita ? 10 : 0));
-    }
-    const struct
-    {
-        int letta;
-        bool tabella, autoadattativita;
-        int salvata;
-    } salvataggi[] = {
-        // Read alike by every reader: kept, its other bits too.
-        {0x0F, true, true, 0x0F}, {0x07, true, false, 0x07}, {0x0B, false, true, 0x0B}, {0xF0, false, false, 0xF0},
-        // A reader wanting bits 4 to 7 clear would see a flag off: the flags shown alone.
-        {0x1F, true, true, 0x0F}, {0x15, true, false, 0x05}, {0x4A, false, true, 0x0A},
-        // A flag changed: the flags alone.
-        {0x0F, false, true, 0x0A}, {0x07, false, false, 0x00}, {0x00, true, false, 0x05},
+        FM::FlagAbilitazione maschere, fileOnline;
+    } letture[] = {
+        {0x00, {false, false}, {false, false}}, {0x05, {true, false}, {true, false}},
+        {0x0A, {false, true}, {false, true}},   {0x0F, {true, true}, {true, true}},
+        {0x15, {false, false}, {true, false}},  {0x1F, {false, false}, {true, true}},
+        {0x25, {false, false}, {true, false}},  {0x4A, {false, false}, {false, true}},
+        {0x07, {true, false}, {true, false}},   {0x0B, {false, true}, {false, true}},
+        {0x04, {false, false}, {false, false}}, {0xF0, {false, false}, {false, false}},
     };
-    for (const auto &c : salvataggi)
-        EXPECT_EQ(FM::ParolaSalvataOffline(c.letta, {c.tabella, c.autoadattativita}), c.salvata) << c.letta;
+    for (const auto &c : letture) {
+        EXPECT_EQ(FM::LeggoAbilitazione(c.parola), c.maschere) << c.parola;
+        EXPECT_EQ(FM::LeggoAbilitazioneFileOnline(c.parola), c.fileOnline) << c.parola;
+    }
+    for (bool tabella : {false, true})
+        for (bool autoadattativita : {false, true}) {
+            const int parola = FM::ParolaAbilitazione({tabella, autoadattativita});
+            EXPECT_EQ(parola, (tabella ? 5 : 0) + (autoadattativita ? 10 : 0));
+            EXPECT_EQ(FM::LeggoAbilitazione(parola), (FM::FlagAbilitazione{tabella, autoadattativita}));
+        }
 }
 
 TEST(Numerazione, RecordsFollowTheEcuAddresses)
@@ -222,10 +219,6 @@ TEST(Numerazione, RecordsFollowTheEcuAddresses)
     EXPECT_EQ(FM::RigaCella(FM::MappaArricchimento, 0, 0), 337);
     EXPECT_EQ(FM::RigaCella(FM::MappaStati, 15, 15), FM::NumeroRighe);
     EXPECT_EQ(FM::SottoIdentificatore(FM::MappaStati, 15), 0x3F);
-    EXPECT_TRUE(FM::ArricchimentoAttivo(0x05));
-    EXPECT_FALSE(FM::ArricchimentoAttivo(0x15));
-    EXPECT_TRUE(FM::AutoadattativitaAttiva(0x0B));
-    EXPECT_FALSE(FM::AutoadattativitaAttiva(0x4A));
 }
 
 class FileRecordTest : public ecutest::AmbienteEcu

@@ -589,9 +589,13 @@ TEST(AvvioProgrammazione, TheLoaderFileIsCheckedBeforeTheRun)
     };
     const auto scarto = [file](const char *nome, ecu::images::EsitoControllo e) { return [=] { return ecu::images::TestoScarto(file(nome), e); }; };
     const Caso casi[] = {
-        {"", {}, RifiutoCaricatore::NessunoScelto, {}, [] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")); }},
+        // In capitals, the file's name as it is.
+        {"", {}, RifiutoCaricatore::NessunoScelto, {}, [] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_40")).toUpper(); }},
         {"GONE", {}, RifiutoCaricatore::FileMancante, {},
-         [file] { return MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).arg(testsupport::PercorsoMostrato(file("GONE"))); }},
+         [file] {
+             const QStringList parti = MessaggioAvvio(QStringLiteral("SEGNALAZIONE_41")).split(QStringLiteral("%1"));
+             return parti[0].toUpper() + testsupport::PercorsoMostrato(file("GONE")) + parti[1].toUpper();
+         }},
         {"BAD", {supporto::Intestazione("KER-V930014"), "S2XY"}, RifiutoCaricatore::FileScartato,
          {2, ecu::images::MotivoScarto::NonEsadecimale}, scarto("BAD", {2, ecu::images::MotivoScarto::NonEsadecimale})},
         // More bytes than the loader area holds.

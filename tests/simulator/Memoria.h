@@ -48,6 +48,7 @@ public:
     // two characters a word, high byte first) and the 51 breakpoints (records 30 to 80: 17
     // engine speeds, 17 MAP values, 17 throttle values) the installation set 0xB4 carries.
     static constexpr int RecordAbilitazione = 2;
+    static constexpr int RecordTipo = 23;         // the type flag: 0 for a set the tool wrote
     static constexpr int RecordNome = 24;
     static constexpr int LunghezzaNome = 12;
     static constexpr int RecordLimiti = 30;
@@ -68,14 +69,15 @@ public:
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c)
                     mappe[m][r][c] = std::uint16_t(ValoreCella(seme, m, r, c));
-        // Sign cases: record 2 non-zero, records 480, 485 and 490 all ones, line 23 non-zero,
-        // a negative and an extreme cell.
+        // Sign cases: record 2 non-zero, records 480, 485 and 490 all ones, a negative and an
+        // extreme cell. The map area as a set written by the tool leaves it: the type flag of
+        // record 23 at 0 (a map read writes it 0 whatever the ECU holds) and record 1 the
+        // checksum of the maps held, so that a read and a write-back change no map word.
         ScrivoParola(IndirizzoRecord(2), 0x1234);
         ScrivoParola(IndirizzoRecord(480), 0xFFFF);
         ScrivoParola(IndirizzoRecord(485), 0xFFFF);
         ScrivoParola(IndirizzoRecord(490), 0xFFFF);
         ScrivoParola(IndirizzoRecord(491), 0x8000);
-        ScrivoParola(InizioMappe + 2u * 22u, 0x0005);
         ScrivoParola(IndirizzoMappa(RecordAbilitazione), 0x000F);   // table and self-adaptivity on
         for (int i = 0; i < 17; ++i) {
             ScrivoParola(IndirizzoMappa(RecordLimiti + i), std::uint16_t(800 + 375 * i));
@@ -84,6 +86,8 @@ public:
         }
         mappe[0][0][0] = 0xFFFF;
         mappe[2][15][15] = 0x7FFF;
+        ScrivoParola(IndirizzoMappa(RecordTipo), 0);
+        ScrivoParola(InizioMappe, ChecksumMappe());
     }
 
     // The identity a calibration set carries, as the ECU's own software left it: the ECU code
@@ -98,6 +102,8 @@ public:
             Scrivo(IndirizzoSoftware + std::uint32_t(i), std::uint8_t(nome[i]));
         for (int i = 0; i < LunghezzaNome; ++i)
             Scrivo(IndirizzoMappa(RecordNome) + std::uint32_t(i), std::uint8_t(nome[i]));
+        // The name is part of the maps' checksum: record 1 follows it.
+        ScrivoParola(InizioMappe, ChecksumMappe());
     }
     // The software identifier the parameter area holds (what the identification reports).
     QByteArray Software() const

@@ -1,5 +1,6 @@
 #include "ecu/adaptivity/LetturaArricchim.h"
 
+#include "ecu/Stato.h"
 #include "ecu/live/DatiLive.h"
 #include "ecu/live/DecodificoCanali.h"
 #include "ecu/live/TestiLive.h"
@@ -7,6 +8,7 @@
 #include "platform/forms/Units.h"
 #include "shell/Conversioni.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -18,8 +20,7 @@ namespace K = Canale;
 
 constexpr int CanaleIY_TPS = 42;
 constexpr double ScartoAmmesso = 10.0;
-// The deviation of the gas time from the reference is shown in percent with one decimal.
-const QString FormatoScarto = QStringLiteral("#0.0");
+constexpr int SensorePressioneBenzina = 0x08;   // bit 3 of the sensors' enable
 constexpr int LunghezzaDatiArricchim = 2 + 38;
 
 QByteArray Lettura(std::uint8_t lid)
@@ -33,9 +34,10 @@ QString Formato(int canale)
     return f.isEmpty() ? QStringLiteral("#0") : f;
 }
 
+// A field's text right-aligned in its 8 characters; a longer one (a 32-bit value) kept whole.
 QString Testo(double valore, const QString &formato)
 {
-    return TestoADestra(FormattoNumero(valore, formato));
+    return ValoreADestra(FormattoNumero(valore, formato));
 }
 
 // Walks the record from position 3; an item whose bytes the answer does not hold is missing.
@@ -65,9 +67,9 @@ private:
     int pos_ = 3;
 };
 
-int Indice(const std::optional<std::uint32_t> &v)
+int Indice(const std::optional<double> &v)
 {
-    return v && *v < std::uint32_t(LatoMappa) ? int(*v) : -1;
+    return v && *v < LatoMappa ? int(*v) : -1;
 }
 
 } // namespace
@@ -123,60 +125,59 @@ RigaArricchim DecodificoRigaArricchim(const Risposta &risposta, int sottoIdChies
     return riga;
 }
 
-DatiArricchim DecodificoDatiArricchim(const Risposta &risposta, double tipoImpianto)
+DatiArricchim DecodificoDatiArricchim(const Risposta &risposta, double tipoImpianto, int abilSensori)
 {
     DatiArricchim d;
     auto &t = d.Testi;
+    auto &f = d.Campi;
     const QString mancante = TestoMancante();
     Lettore l(risposta);
-    auto campo = [&](int n, int dato, int canale, auto conversione) -> std::optional<double> {
+    // Field k from the next n bytes: its slot text, and the label's where one shows it.
+    auto campo = [&](int k, int n, int dato, const QString &formato, auto conversione) -> std::optional<double> {
         const std::optional<std::uint32_t> v = l.Prendo(n);
         std::optional<double> x;
         if (v)
             x = conversione(double(*v));
+        f[std::size_t(k)] = x ? Testo(*x, formato) : mancante;
         if (dato >= 0)
-            t[std::size_t(dato)] = x ? Testo(*x, canale >= 0 ? Formato(canale) : QStringLiteral("#0")) : mancante;
+            t[std::size_t(dato)] = f[std::size_t(k)];
         return x;
     };
     const auto uguale = [](double x) { return x; };
     const auto ms = [](double x) { return shell::ConvertoTickInMs(x); };
+    const auto temperatura = [](double x) { return shell::ConvertoGrezzoInTemperatura(x); };
+    const QString centesimi = QStringLiteral("#0.00");
 
-    const std::optional<double> giri = campo(2, 4, K::GIRI, uguale);
-    const std::optional<double> map = campo(2, 5, K::MAP, uguale);
-    {
-        const std::optional<std::uint32_t> v = l.Prendo(2);
-        t[16] = v ? Testo(double(*v) * 100 / 1024 - 100, QStringLiteral("#0.0")) : mancante;
+    const std::optional<double> giri = campo(0, 2, 4, Formato(K::GIRI), uguale);
+    const std::optional<double> map = campo(1, 2, 5, Formato(K::MAP), uguale);
+    campo(2, 2, 16, QStringLiteral("#0.0"), [](double x) { return x * 100 / 1024 - 100; });
+    for (auto [k, dato, canale, indice] : {std::tuple{3, 2, K::IX, &d.Riga}, std::tuple{4, 3, K::IY, &d.ColonnaBenz},
+                                           std::tuple{5, 14, CanaleIY_TPS, &d.ColonnaArr}}) {
+        *indice = Indice(campo(k, 1, dato, Formato(canale), uguale));
     }
-    for (auto [dato, canale, indice] : {std::tuple{2, K::IX, &d.Riga}, std::tuple{3, K::IY, &d.ColonnaBenz},
-                                        std::tuple{14, CanaleIY_TPS, &d.ColonnaArr}}) {
-        const std::optional<std::uint32_t> v = l.Prendo(1);
-        t[std::size_t(dato)] = v ? Testo(*v, Formato(canale)) : mancante;
-        *indice = Indice(v);
-    }
-    const auto tempo = [&](int dato) {
-        const std::optional<std::uint32_t> v = l.Prendo(2);
-        std::optional<double> x;
-        if (v)
-            x = ms(*v);
-        t[std::size_t(dato)] = x ? Testo(*x, QStringLiteral("#0.00")) : mancante;
-        return x;
-    };
-    tempo(6);
-    const std::optional<double> gas = tempo(7);
-    const std::optional<double> riferimento = tempo(8);
-    d.Lambda1 = campo(2, -1, K::Lambda1, uguale);
-    d.TestoLambda1 = d.Lambda1 ? FormattoNumero(*d.Lambda1, Formato(K::Lambda1)) : mancante;
-    campo(2, -1, K::Lambda2, uguale);
-    l.Prendo(2);    // petrol pressure: the live record's only, not shown here
-    campo(2, 15, K::TPS, [](double x) { return shell::ConvertoTPSInPerc(x); });
-    const std::optional<double> p1 = campo(2, 9, K::P1, uguale);
-    campo(2, 11, K::TEMPGAS, [](double x) { return shell::ConvertoGrezzoInTemperatura(x); });
-    campo(2, 12, K::TEMPERATURAH2O, [](double x) { return shell::ConvertoGrezzoInTemperatura(x); });
-    campo(1, 13, K::STATOALIM, uguale);
-    for (auto [dato, valore] : {std::pair{17, &d.M}, std::pair{18, &d.Q}}) {
+    campo(6, 2, 6, centesimi, ms);
+    const std::optional<double> gas = campo(7, 2, 7, centesimi, ms);
+    const std::optional<double> riferimento = campo(8, 2, 8, centesimi, ms);
+    d.Lambda1 = campo(9, 2, -1, Formato(K::Lambda1), uguale);
+    d.TestoLambda1 = f[9];
+    campo(10, 2, -1, Formato(K::Lambda2), uguale);
+    // The petrol pressure, in the live record only; without its sensor the slot is "-" filled
+    // and the record goes on past its two bytes.
+    campo(11, 2, -1, Formato(K::PRESSBENZINA), uguale);
+    if (!(abilSensori & SensorePressioneBenzina))
+        f[11] = mancante;
+    campo(12, 2, 15, Formato(K::TPS), [](double x) { return shell::ConvertoTPSInPerc(x); });
+    const std::optional<double> p1 = campo(13, 2, 9, Formato(K::P1), uguale);
+    campo(14, 2, 11, Formato(K::TEMPGAS), temperatura);
+    campo(15, 2, 12, Formato(K::TEMPERATURAH2O), temperatura);
+    campo(16, 1, 13, Formato(K::STATOALIM), uguale);
+    for (auto [k, dato, valore] : {std::tuple{17, 17, &d.M}, std::tuple{18, 18, &d.Q}}) {
         *valore = l.ConSegno32();
-        t[std::size_t(dato)] = *valore ? Testo(**valore, Formato(K::STATOALIM)) : mancante;
+        f[std::size_t(k)] = *valore ? Testo(**valore, Formato(K::STATOALIM)) : mancante;
+        t[std::size_t(dato)] = f[std::size_t(k)];
     }
+    auto &record = stato().DatiTempoReale[0].Dato;
+    std::copy(f.begin(), f.end(), record.begin());
 
     // An answer shorter than the record is no working point to trust: nothing is painted.
     if (risposta.Lunghezza() < LunghezzaDatiArricchim)
@@ -192,17 +193,17 @@ DatiArricchim DecodificoDatiArricchim(const Risposta &risposta, double tipoImpia
     } else {
         t[19] = mancante;
     }
-    // The deviation of the gas time from the reference in percent, one decimal as its label
-    // says, from both times as their labels show them: 6.00 against 5.00 is 20.0, 4.50
-    // against 5.00 is -10.0 and on green (the colour takes the deviation itself). A reference
-    // shown as 0, or a time missing, gives none.
+    // The deviation of the gas time from the reference in percent, from both times as their
+    // labels show them, written as the number it is (up to 15 significant digits, no fixed
+    // decimals): 6.00 against 5.00 is 20, 4.50 against 5.00 is -10 and on green (within ten
+    // percent). A reference shown as 0, or a time missing, gives none.
     const double riferimentoMostrato = riferimento ? shell::ConvertoTestoInNumero(t[8]) : 0.0;
     if (!riferimento || !gas || riferimentoMostrato == 0) {
         t[0] = mancante;
     } else {
         const double mostrato = shell::ConvertoTestoInNumero(t[7]);
         const double scarto = (mostrato - riferimentoMostrato) / riferimentoMostrato * 100;
-        t[0] = FormattoNumero(scarto, FormatoScarto);
+        t[0] = QString::number(scarto, 'g', 15);
         d.ColoreScarto = std::abs(scarto) <= ScartoAmmesso ? platform::colour::Green : platform::colour::White;
     }
     t[10] = p1 && map ? Testo(*p1 - *map, Formato(K::DELTAP)) : mancante;

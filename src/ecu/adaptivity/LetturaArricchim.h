@@ -59,12 +59,15 @@ struct RigaArricchim
 };
 RigaArricchim DecodificoRigaArricchim(const Risposta &risposta, int sottoIdChiesto);
 
-// The live record decoded: the label texts (DatoArr 0..19, empty when the label shows
-// nothing), the working point (-1 where missing or outside 0..15, all three -1 when the
-// answer is shorter than the record), lambda 1, M and Q when whole, and the deviation
-// label's colour.
+// The live record decoded: the 19 field texts (each right-aligned in its 8 characters,
+// "--------" where the answer does not hold its bytes, the petrol pressure "-" filled without
+// its sensor), also written into slots 0..18 of the live record DatiTempoReale[0]; the label
+// texts (DatoArr 0..19, a field's as its slot holds it, empty when the label shows nothing),
+// the working point (-1 where missing or outside 0..15, all three -1 when the answer is
+// shorter than the record), lambda 1, M and Q when whole, and the deviation label's colour.
 struct DatiArricchim
 {
+    std::array<QString, 19> Campi{};
     std::array<QString, 20> Testi{};
     int Riga = -1, ColonnaBenz = -1, ColonnaArr = -1;
     std::optional<double> Lambda1;
@@ -72,6 +75,7 @@ struct DatiArricchim
     std::optional<double> M, Q;
     std::optional<std::uint32_t> ColoreScarto;
 };
-DatiArricchim DecodificoDatiArricchim(const Risposta &risposta, double tipoImpianto);
+// abilSensori: bit 3 set, the petrol-pressure sensor fitted.
+DatiArricchim DecodificoDatiArricchim(const Risposta &risposta, double tipoImpianto, int abilSensori);
 
 } // namespace ecu

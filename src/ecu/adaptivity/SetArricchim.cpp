@@ -165,9 +165,8 @@ bool SalvoMappeArricchimOffline(const QString &percorso, const ParoleMappeArricc
 {
     return SalvoInCopia<SalvataggioMappa>(percorso, [&](FileRecord &file) {
         ScrivoMappeArricchim(file, parole);
-        // The enable word as it stands while it reads as the flags shown, for every reader;
-        // otherwise the flags alone.
-        ScrivoAbilitazioneArricchim(file, [mostrati](int letta) { return FM::ParolaSalvataOffline(letta, mostrati); });
+        // The flags alone, every other bit of the word cleared.
+        ScrivoAbilitazioneArricchim(file, [mostrati](int) { return FM::ParolaAbilitazione(mostrati); });
     });
 }
 

@@ -83,9 +83,9 @@ constexpr int ParolaSalvataOnline(int letta, FileMappe::FlagAbilitazione flag)
 bool SalvoMappeArricchimOnline(const QString &percorso, const ParoleMappeArricchim &parole, FileMappe::FlagAbilitazione flag,
                                double m, double q);
 
-// The offline save: every word given into the three maps (none is NessunaParola), line 2 by
-// FileMappe::ParolaSalvataOffline over the flags shown. M and Q are left as they are. False,
-// the file as it was, as online.
+// The offline save: every word given into the three maps (none is NessunaParola), line 2 the
+// flags shown alone (FileMappe::ParolaAbilitazione: 15, 5, 10 or 0). M and Q are left as they
+// are. False, the file as it was, as online.
 bool SalvoMappeArricchimOffline(const QString &percorso, const ParoleMappeArricchim &parole,
                                 FileMappe::FlagAbilitazione mostrati);
 

@@ -305,7 +305,9 @@ bool Arricchim::EditorePossibile() const
 
 void Arricchim::DatiArricchimento(const ecu::Risposta &risposta)
 {
-    const DatiArricchim d = DecodificoDatiArricchim(risposta, ecu::parametri().TipoImpianto.Valore);
+    const ecu::Parametri &p = ecu::parametri();
+    const DatiArricchim d =
+        DecodificoDatiArricchim(risposta, p.TipoImpianto.Valore, int(std::lround(p.AbilSensori.Valore)));
     for (int i : DatoArr.indexes())
         DatoArr(i).setCaption(d.Testi[std::size_t(i)]);
     if (d.ColoreScarto)

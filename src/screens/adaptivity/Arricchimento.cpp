@@ -235,9 +235,10 @@ bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)
     auto &auto_ = p.AbilArricchimento[1];
     for (auto *flag : {&tabella, &auto_})
         flag->ValorePrecedente = flag->Valore;
-    const int w = letto->parolaAbilitazione;
-    FlagDaParola(tabella, TabellaAttivaOnline(w));
-    FlagDaParola(auto_, AutoadattativitaAttivaOnline(w));
+    // Line 2 by the online screen's looser reading of a map file.
+    const FM::FlagAbilitazione letti = FM::LeggoAbilitazioneFileOnline(letto->parolaAbilitazione);
+    FlagDaParola(tabella, letti.tabella);
+    FlagDaParola(auto_, letti.autoadattativita);
     for (auto *flag : {&tabella, &auto_}) {
         flag->ValoreSalvato = flag->Valore;
         flag->ValoreFile = flag->Valore;
@@ -277,9 +278,9 @@ bool SalvoTaratureOnline()
     servizi.AbilitoTimeOut(false);
     const StatoArricchim &s = statoArricchim();
     const ecu::Parametri &p = ecu::parametri();
-    const bool tabella = s.AbilitazioneEcu >= 0 ? TabellaAttivaOnline(s.AbilitazioneEcu) : Acceso(p.AbilArricchimento[0]);
-    const bool auto_ = s.AbilitazioneEcu >= 0 ? AutoadattativitaAttivaOnline(s.AbilitazioneEcu)
-                                               : Acceso(p.AbilArricchimento[1]);
+    const FM::FlagAbilitazione ecu = FM::LeggoAbilitazione(s.AbilitazioneEcu);
+    const bool tabella = s.AbilitazioneEcu >= 0 ? ecu.tabella : Acceso(p.AbilArricchimento[0]);
+    const bool auto_ = s.AbilitazioneEcu >= 0 ? ecu.autoadattativita : Acceso(p.AbilArricchimento[1]);
     const bool scritto = ecu::SalvoMappeArricchimOnline(FM::PercorsoLavoro(), s.ParoleEcu, {tabella, auto_},
                                                         p.ValoriAutoadattativita[0].Valore, p.ValoriAutoadattativita[1].Valore);
     servizi.AbilitoTimeOut(timeOut);
@@ -313,7 +314,7 @@ bool PrendoDatiFileOffline(const QString &percorso, bool primoCaricamento)
             s.MappaStatoOff[ri][ci] = int(ParolaDi(M::Stato, CellaLetta(M::Stato, letto->numeri[2][ri][ci], true)));
         }
     ecu::Parametri &p = ecu::parametri();
-    // The word read as the ECU runs it, as the online screen reads it.
+    // Line 2 read as the ECU's enable byte is: bits 4 to 7 clear too.
     const FM::FlagAbilitazione flag = FM::LeggoAbilitazione(letto->parolaAbilitazione);
     const bool attivi[] = {flag.tabella, flag.autoadattativita};
     for (std::size_t i = 0; i < 2; ++i) {

@@ -66,11 +66,7 @@ inline std::uint16_t ParolaDi(MappaArricchim mappa, const Cella &cella)
 // A plane's cell filled from a word.
 Cella CellaPiano(MappaArricchim mappa, std::uint16_t parola);
 
-// Flags of the enable word as both editors read it (ecu::FileMappe::LeggoAbilitazione: bits 0
-// and 2, 1 and 3 whatever else is set), and the enable byte the online screen writes
-// (ecu::ByteAbilitazione).
-constexpr bool TabellaAttivaOnline(int parola) { return ecu::FileMappe::LeggoAbilitazione(parola).tabella; }
-constexpr bool AutoadattativitaAttivaOnline(int parola) { return ecu::FileMappe::LeggoAbilitazione(parola).autoadattativita; }
+// The enable byte the online screen writes (ecu::ByteAbilitazione).
 using ecu::ByteAbilitazione;
 
 // Tabs of TabMappe.

@@ -32,7 +32,7 @@ void MostroRigaLetta(VistaArricchim &vista, const RigaArricchim &riga, bool riap
 void MostroAbilitazioneLetta(VistaArricchim &vista, int byte)
 {
     auto &abil = ecu::parametri().AbilArricchimento;
-    // Read as the ECU runs it, by the one reading of the enable word both editors use.
+    // The enable byte by its masks: 0x15 and 0x1F read both off.
     const ecu::FileMappe::FlagAbilitazione letti = ecu::FileMappe::LeggoAbilitazione(byte);
     const bool tabella = letti.tabella;
     const bool autoadattativita = letti.autoadattativita;

@@ -334,10 +334,9 @@ void VideataPressione::AcquisiscoPunto(int punto)
         }
         SegnalazionePunto(altro).setCaption(QString());
     }
-    // The frame tells what was taken and what the point held before, so a point taken by
-    // mistake is seen at once (leaving with No keeps the ECU's).
-    SegnalazionePunto(punto).setForeColor(platform::colour::Black);
-    SegnalazionePunto(punto).setCaption(Testo(QStringLiteral("PRESO"), {testo.trimmed(), DatoEl(punto).Caption().trimmed()}));
+    // A point taken needs no message: the frame's line is cleared (with the equal-point check,
+    // the other frame's too, above) and the point shows what it took.
+    SegnalazionePunto(punto).setCaption(QString());
     DatoEl(punto).setCaption(testo);
     Elettrico(set, punto).Valore = v;
     if (GiriConPunti(Sensore())) {

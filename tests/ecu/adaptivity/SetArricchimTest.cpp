@@ -128,7 +128,7 @@ TEST_F(SetArricchim, OfflineSave_EveryWordAndTheOfflineEnableWord_MAndQLeft)
         int riga2;
         FM::FlagAbilitazione mostrati;
         int scritta;
-    } casi[] = {{0x07, {true, false}, 0x07}, {0x1F, {true, true}, 0x0F}, {0x0F, {false, true}, 0x0A}};
+    } casi[] = {{0x07, {true, false}, 0x05}, {0x1F, {true, true}, 0x0F}, {0x0F, {false, true}, 0x0A}, {0x25, {false, false}, 0}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.riga2);
         Riga(FM::RigaAbilitazione, c.riga2);

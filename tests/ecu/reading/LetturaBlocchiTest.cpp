@@ -4,8 +4,10 @@
 #include "../../simulator/Memoria.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/reading/LetturaBlocchi.h"
 #include "kline/Avvisi.h"
+#include "kline/StatoLink.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -163,14 +165,47 @@ protected:
         return n;
     }
 
+    // An ECU programmed with a set of the edition's maps folder: its type flag (record 23)
+    // non-zero, which the working copy writes as 0 and the update's backup keeps.
+    static ecusim::MemoriaEcu MemoriaConTipo()
+    {
+        ecusim::MemoriaEcu m;
+        m.ScrivoParola(ecusim::MemoriaEcu::IndirizzoMappa(ecusim::MemoriaEcu::RecordTipo), 0x0005);
+        return m;
+    }
+
     testsupport::TempFolder cartella;
-    ecusim::MemoriaEcu memoria;
+    ecusim::MemoriaEcu memoria = MemoriaConTipo();
     CanaleFinto canale{richieste};
     VideataLetturaFinta schermo;
     std::vector<std::pair<int, int>> aperte;
     int chiusure = 0;
 };
 
+
+// The simulated ECU as it starts: a read and the write-back of the working map file change no
+// map word, the type flag and the checksum included (its record 1 is the checksum its maps give).
+TEST_F(LetturaBlocchi, ARead_ThenTheWriteBackOfTheWorkingMapFile_ChangesNoMapWord)
+{
+    memoria = ecusim::MemoriaEcu();
+    ASSERT_EQ(memoria.Parola(ecusim::MemoriaEcu::InizioMappe), memoria.ChecksumMappe());
+    const ecusim::MemoriaEcu prima = memoria;
+    shell::stato().OpzioneScelta = 4;
+    shell::stato().ModoLettura = 1;
+    EXPECT_EQ(ecu::CaricoLetturaOrb(1), "SEGNALAZIONE.0");
+    Rispondo();
+    ASSERT_EQ(Records("MAPPA.TMP"), ecu::FileMappe::NumeroRighe);
+
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(cartella.file("MAPPA.TMP"), 158, true, true, 0, false));
+    const kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
+    for (int i = 0; coda.CodiceLista[std::size_t(i)] != -1; ++i)
+        ASSERT_EQ(memoria.Servo(coda.MessaggioLista[std::size_t(i)]).value_or(QByteArray()).left(1), QByteArray("\x7B")) << i;
+    for (int n = 1; n <= 80; ++n)
+        EXPECT_EQ(memoria.Parola(ecusim::MemoriaEcu::IndirizzoMappa(n)), prima.Parola(ecusim::MemoriaEcu::IndirizzoMappa(n)))
+            << "map record " << n;
+    EXPECT_EQ(memoria.mappe, prima.mappe);
+    EXPECT_EQ(memoria.ChecksumMappe(), memoria.Parola(ecusim::MemoriaEcu::InizioMappe));
+}
 
 TEST_F(LetturaBlocchi, TheReadingScreenReadsTheWholeImageAndOpensTheChosenScreen)
 {

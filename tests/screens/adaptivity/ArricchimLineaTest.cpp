@@ -65,7 +65,8 @@ protected:
                 }
                 MemorizzoRigaLetta(M(m), r, parole);
             }
-        Abilitazioni(TabellaAttivaOnline(memoria.Abilitazione()), AutoadattativitaAttivaOnline(memoria.Abilitazione()));
+        const ecu::FileMappe::FlagAbilitazione letti = ecu::FileMappe::LeggoAbilitazione(memoria.Abilitazione());
+        Abilitazioni(letti.tabella, letti.autoadattativita);
         s.AbilitazioneEcu = memoria.Abilitazione();
     }
     bool Avanzo(const std::function<bool()> &fine, int passi = 2000)

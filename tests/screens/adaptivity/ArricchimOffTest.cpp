@@ -153,9 +153,9 @@ TEST_F(EditorArricchimOff, Open_ByEnableWordAndEdition_TabsBoxesAndTabInFront)
         {"93 KPW", 15, true, true, SchedaBenzina, true, true, true},
         {"93 KPW", 5, true, false, SchedaArricchimento, false, true, true},
         {"93 KPW", 0, false, false, SchedaStato, false, false, false},
-        // Bits 4..7 set besides: read as the ECU runs the maps, both on, the table alone.
-        {"93 KPW", 0x1F, true, true, SchedaBenzina, true, true, true},
-        {"93 KPW", 0x15, true, false, SchedaArricchimento, false, true, true},
+        // Bits 4..7 set besides: read by the enable byte's masks, both off.
+        {"93 KPW", 0x1F, false, false, SchedaStato, false, false, false},
+        {"93 KPW", 0x15, false, false, SchedaStato, false, false, false},
         {"93", 15, true, true, SchedaArricchimento, false, true, false},
         {"93", 10, false, true, SchedaStato, false, false, false},
     };
@@ -345,23 +345,24 @@ TEST_F(EditorArricchimOff, SaveToTheSameName_NothingCopied_MapFileRewrittenWithI
               TestoCella(M::Arricchimento, ValoreMostrato(M::Arricchimento, ParolaSet(1, 3, 4))));
 }
 
-// A set whose enable word is 0x1F is shown as the ECU runs it, both maps on; saved without a
-// change of the flags, the word becomes the flags shown, 15, which every reader reads alike.
-TEST_F(EditorArricchimOff, EnableWord0x1F_ShownAsTheEcuRunsIt_SavedAsTheFlagsShown)
+// A set whose enable word is 0x1F is read by the enable byte's masks, both maps off; saved
+// without a change of the flags, the word becomes the flags shown alone, 0: a word read off is
+// never saved on.
+TEST_F(EditorArricchimOff, EnableWord0x1F_ReadByTheMasksBothOff_SavedAsTheFlagsShown)
 {
     Edizione(QStringLiteral("93 KPW"));
     CreoSet(set, 0x1F);
     auto *e = Apro();
     ASSERT_TRUE(e->FileValido());
-    EXPECT_NE(e->AbilTab.Value(), 0);
-    EXPECT_NE(e->AbilMB.Value(), 0);
-    EXPECT_TRUE(e->SchedaAbilitata(SchedaArricchimento));
-    EXPECT_TRUE(e->SchedaAbilitata(SchedaBenzina));
+    EXPECT_EQ(e->AbilTab.Value(), 0);
+    EXPECT_EQ(e->AbilMB.Value(), 0);
+    EXPECT_FALSE(e->SchedaAbilitata(SchedaArricchimento));
+    EXPECT_FALSE(e->SchedaAbilitata(SchedaBenzina));
     EXPECT_FALSE(e->Cambiamenti());
     salvaCome = set.Mappe();
     EXPECT_TRUE(e->TastoSalvaClick());
     EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
-    EXPECT_EQ(LineaMappa(set.Mappe(), 2), 15);
+    EXPECT_EQ(LineaMappa(set.Mappe(), 2), 0);
     EXPECT_EQ(LineaMappa(set.Mappe(), 1), provaarricchim::ChecksumSemplice(set.Mappe()));
 }
 

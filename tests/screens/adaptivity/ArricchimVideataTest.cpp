@@ -266,9 +266,10 @@ TEST_F(LineaArricchimVideata, EnableByte_BoxesAndTabs_KpwAndNot)
         {0x05, true, false, false, true, SchedaStato},
         {0x0A, false, true, true, false, SchedaStato},
         {0x0F, true, true, true, true, -1},
-        // Read as the ECU runs it, whatever the other bits hold.
-        {0x15, true, false, false, true, SchedaStato},
-        {0x1F, true, true, true, true, -1},
+        // By the byte's masks: bits 4 to 7 set read both off.
+        {0x15, false, false, false, false, SchedaStato},
+        {0x1F, false, false, false, false, SchedaStato},
+        {0x25, false, false, false, false, SchedaStato},
     };
     for (bool kpw : {true, false}) {
         for (const auto &c : casi) {
@@ -297,6 +298,83 @@ TEST_F(LineaArricchimVideata, EnableByte_BoxesAndTabs_KpwAndNot)
     }
 }
 
+// The enable byte through every way it goes: read from the ECU by its masks, saved into
+// "MAPPA.TMP" on Yes by the online rule over the word the read left there, sent with the
+// maps on No as the flags read, and a predefined map file's line 2 taken by the online
+// reader's bits and sent so. The ECU keeps the byte it is sent; the test reads it back through
+// the simulator's own answer to 0x21 0xBC 0x40. A byte read off is never written back on.
+TEST_F(LineaArricchimVideata, EnableByte_ReadSavedAndSent_AByteReadOffNeverGoesBackOn)
+{
+    namespace FM = ecu::FileMappe;
+    ecu::parametri().SegnaleGiri.Valore = 1;
+    ecu::parametri().AbilSensori.Valore = 1;
+    struct Caso
+    {
+        int byte;
+        bool tabella, autoadattativita;   // as read from the ECU
+        int salvata;                      // line 2 after Yes
+        int mandata;                      // the ECU's byte after No
+        int predefinita;                  // the ECU's byte after a predefined file with line 2 = byte
+    } const casi[] = {
+        {0x05, true, false, 0x05, 0x05, 0x05}, {0x0A, false, true, 0x0A, 0x0A, 0x0A},
+        {0x0F, true, true, 0x0F, 0x0F, 0x0F},  {0x15, false, false, 0x00, 0x00, 0x05},
+        {0x1F, false, false, 0x00, 0x00, 0x0F}, {0x25, false, false, 0x00, 0x00, 0x05},
+    };
+    auto Ecu = [this] {
+        const std::optional<QByteArray> r = memoria.Servo(QByteArray("\x21\xBC\x40", 3));
+        return r && r->size() == 4 ? int(std::uint8_t(r->at(3))) : -1;
+    };
+    auto Riga2 = [this] { return cartella.read(QStringLiteral("MAPPA.TMP")).mid(8, 6).toInt(); };
+    for (const Caso &c : casi) {
+        const std::string caso = std::to_string(c.byte);
+        memoria.ImpostoAbilitazione(std::uint8_t(c.byte));
+        letta = false;
+        LeggoImmagine();
+        ASSERT_EQ(Riga2(), c.byte) << caso;
+
+        // The read, and Yes: the file takes the flags read, nothing is sent.
+        Apro(1);
+        EXPECT_EQ(schermo->AbilTab.Value() != 0, c.tabella) << caso;
+        EXPECT_EQ(schermo->AbilMB.Value() != 0, c.autoadattativita) << caso;
+        shell::stato().ModificheVideata = true;
+        Rispondo(shell::Risposta::Si);
+        std::size_t da = richieste.size();
+        schermo->ClickEsci();
+        ASSERT_TRUE(Chiusa()) << caso;
+        EXPECT_EQ(Letture("\x3B\xBC", da), 0) << caso;
+        EXPECT_EQ(Riga2(), c.salvata) << caso;
+        EXPECT_EQ(Ecu(), c.byte) << caso;
+
+        // No: the opening maps go back with the byte of the flags read.
+        Apro(1);
+        shell::stato().ModificheVideata = true;
+        memoria.scrittureConfermate.clear();
+        Rispondo(shell::Risposta::No);
+        schermo->ClickEsci();
+        ASSERT_TRUE(Chiusa(6000)) << caso;
+        EXPECT_EQ(memoria.scrittureConfermate.size(), 49u) << caso;
+        EXPECT_EQ(Ecu(), c.mandata) << caso;
+        EXPECT_EQ(FM::LeggoAbilitazione(Ecu()), (FM::FlagAbilitazione{c.tabella, c.autoadattativita})) << caso;
+
+        // A predefined map file whose line 2 is the byte: its bits, sent with its maps.
+        memoria.ImpostoAbilitazione(std::uint8_t(c.byte));
+        Apro(1);
+        provaarricchim::FilePredefinito(QStringLiteral("PRED.A93"), c.byte);
+        schermo->MappeDefault.Click();
+        ASSERT_TRUE(schermo->BoxDefAperto()) << caso;
+        ASSERT_TRUE(schermo->ListaARR.setFileName(QStringLiteral("PRED.A93")));
+        schermo->ListaARR.Click();
+        memoria.scrittureConfermate.clear();
+        schermo->TastoOKMappe.Click();
+        ASSERT_TRUE(Avanzo([this] { return memoria.scrittureConfermate.size() == 49; }, 6000)) << caso;
+        EXPECT_EQ(Ecu(), c.predefinita) << caso;
+        ASSERT_TRUE(Avanzo([this] { return Pronto(); })) << caso;
+        Rispondo(shell::Risposta::Si);
+        schermo->ClickEsci();
+        ASSERT_TRUE(Chiusa()) << caso;
+    }
+}
+
 TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
 {
     Apro();
@@ -316,10 +394,10 @@ TEST_F(LineaArricchimVideata, Live_DeviationColourAndValues)
         if (c.testo) {
             EXPECT_EQ(testo, QString::fromLatin1(c.testo));
         } else {
-            // Both times as their labels show them; the percent with one decimal.
+            // Both times as their labels show them; the percent as the number it is.
             const double riferimento = shell::ConvertoTestoInNumero(schermo->DatoArr(8).Caption());
             const double atteso = (shell::ConvertoTestoInNumero(schermo->DatoArr(7).Caption()) - riferimento) / riferimento * 100;
-            EXPECT_EQ(testo, ecu::FormattoNumero(atteso, QStringLiteral("#0.0"))) << c.gas;
+            EXPECT_EQ(testo, QString::number(atteso, 'g', 15)) << c.gas;
             EXPECT_EQ(schermo->DatoArr(0).BackColor(), *c.colore) << c.gas;
         }
     }

@@ -31,17 +31,22 @@ protected:
     int Intero(int riga) const { return Riga(riga).toInt(); }
 };
 
-// Both readers read the enable word as the ECU runs it: bits 0 and 2 the table, 1 and 3 the
-// self-adaptivity, whatever else is set (0x1F both on, 0x15 the table).
-TEST_F(FileArricchim, EnableWord_BothReadersTakeItsBitsWhateverElseIsSet)
+// The online reader takes line 2 by bits 0 and 2 (the table), 1 and 3 (the self-adaptivity),
+// whatever else is set; the offline reader by the enable byte's masks, bits 4 to 7 clear too
+// (0x1F: both on online, both off offline).
+TEST_F(FileArricchim, EnableWord_TheOnlineReaderByItsBits_TheOfflineReaderByTheMasks)
 {
     struct Caso
     {
         int riga2;
         bool tabella, autoadattativita;
         int scheda;     // in front after the online reader, the enrichment tab in front before it
-    } const casi[] = {{15, true, true, 1},  {0x1F, true, true, 1}, {0x15, true, false, 1}, {5, true, false, 1},
-                      {10, false, true, 0}, {0, false, false, 2},  {7, true, false, 1},    {0x4A, false, true, 0}};
+        bool tabellaOff, autoadattativitaOff;
+    } const casi[] = {{15, true, true, 1, true, true},     {0x1F, true, true, 1, false, false},
+                      {0x15, true, false, 1, false, false}, {0x25, true, false, 1, false, false},
+                      {5, true, false, 1, true, false},     {10, false, true, 0, false, true},
+                      {0, false, false, 2, false, false},   {7, true, false, 1, true, false},
+                      {0x4A, false, true, 0, false, false}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.riga2);
         Riga(2, c.riga2);
@@ -60,7 +65,7 @@ TEST_F(FileArricchim, EnableWord_BothReadersTakeItsBitsWhateverElseIsSet)
         ASSERT_TRUE(PrendoDatiFileOffline(Mappe(), true));
         for (std::size_t i = 0; i < 2; ++i) {
             const auto &f = p.AbilArricchimento[i];
-            const double atteso = i == 0 ? c.tabella : c.autoadattativita;
+            const double atteso = i == 0 ? c.tabellaOff : c.autoadattativitaOff;
             EXPECT_EQ(f.Valore, atteso);
             EXPECT_EQ(f.ValoreSalvato, atteso);
             EXPECT_EQ(f.ValorePrecedente, atteso);
@@ -69,11 +74,9 @@ TEST_F(FileArricchim, EnableWord_BothReadersTakeItsBitsWhateverElseIsSet)
     }
 }
 
-// Online both flags on keep every other bit of the word. Offline the word stays as it stood
-// while it reads as the flags shown for every reader (0x07: the table alone, its bit 1 kept);
-// a word such as 0x1F, which a reader wanting bits 4 to 7 clear would take for both off, is
-// written from the flags shown, as is any word once a flag changed.
-TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWritesTheFlagsShownUnlessTheWordReadsSoForAll)
+// Online both flags on keep every other bit of the word, one flag gives its bits alone, none 0;
+// offline the flags shown alone are written, every other bit cleared: 15, 5, 10 or 0.
+TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWritesTheFlagsShownAlone)
 {
     struct Caso
     {
@@ -81,7 +84,7 @@ TEST_F(FileArricchim, Saves_EnableWord_OnlineKeepsOtherBitsWithBothOn_OfflineWri
         bool tabella, autoadattativita;
         int online, offline;
     } const casi[] = {{0x1F, true, true, 0x1F, 15}, {0x1F, true, false, 5, 5}, {0x1F, false, true, 10, 10},
-                      {0x1F, false, false, 0, 0},   {0x15, true, false, 5, 5}, {0x07, true, false, 5, 0x07},
+                      {0x1F, false, false, 0, 0},   {0x15, true, false, 5, 5}, {0x07, true, false, 5, 5},
                       {15, true, true, 15, 15},     {0x07, false, false, 0, 0}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.riga2);

@@ -218,7 +218,8 @@ TEST_F(BracciLight, EnableByteUnder272_ValoreAndValoreSalvatoOnly)
         int byte;
         double tabella, autoadattativita;
     };
-    const Caso casi[] = {{0x0F, 1, 1}, {0x0A, 0, 1}, {0x05, 1, 0}, {0x15, 1, 0}, {0x1F, 1, 1}, {0x00, 0, 0}};
+    // By the byte's masks: bits 4 to 7 set read both off.
+    const Caso casi[] = {{0x0F, 1, 1}, {0x0A, 0, 1}, {0x05, 1, 0}, {0x15, 0, 0}, {0x1F, 0, 0}, {0x25, 0, 0}, {0x00, 0, 0}};
     for (const Caso &c : casi) {
         for (auto &r : p.AbilArricchimento)
             r.ValorePrecedente = r.ValoreFile = 9;

@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Schermi, LineaSchermi, ::testing::Values(CasoMAP, CasoB
 // Both screens as the installer opens them (from the menu's registry) and meets them by the
 // keyboard and the mouse: the focus on the idle point's value box, so the Space that empties
 // it takes no point, and what is typed is what the ECU gets; the other points as the ECU held
-// them. Take value clicked tells in its frame what it took and what the point held.
-TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_TakeValueTellsWhatItTook)
+// them. Take value clicked shows in the point what it took, both message lines cleared.
+TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_TakeValueClearsTheMessages)
 {
     struct Caso
     {
@@ -248,7 +248,7 @@ TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_Take
         EXPECT_EQ(Record(c.fisMinimo), ecu::FormaStandard(c.fisico));
         EXPECT_EQ(Record(c.elMinimo), ecu::FormaStandard(elettrico));
     }
-    // Take value by its click: the frame tells the value taken and the one it replaced.
+    // Take value by its click: the point shows the value taken, both message lines are clear.
     schermo = dynamic_cast<VideataPressione *>(shell::AproVideata(QStringLiteral("T_MAP")));
     schermo->resize(1000, 700);
     QApplication::setActiveWindow(schermo);
@@ -259,16 +259,16 @@ TEST_F(LineaPressione, OpensOnTheIdleValueBox_SpaceEmptiesItAndTakesNoPoint_Take
     QTest::mouseClick(&schermo->Acquisisci(0), Qt::LeftButton);
     const QString preso = schermo->DatoEl(0).Caption().trimmed();
     EXPECT_NE(preso, prima);
-    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), Testo("T_MAP", "PRESO").arg(preso, prima));
+    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), QString());
+    EXPECT_EQ(schermo->Segnalazione_Spento.Caption(), QString());
     // From the keyboard Take value is pressed by its Alt letter only (Ta&ke value, engine off).
     motore = Spento;
     ASSERT_TRUE(Avanzo([&] { return schermo->DatiTar(0).Caption().trimmed() == "0"; }));
     const QString primaSpento = schermo->DatoEl(1).Caption().trimmed();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return schermo->DatoEl(1).Caption().trimmed() != primaSpento; }, 2000));
-    EXPECT_EQ(schermo->Segnalazione_Spento.Caption(),
-              Testo("T_MAP", "PRESO").arg(schermo->DatoEl(1).Caption().trimmed(), primaSpento));
-    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), QString()) << "the other frame's message goes";
+    EXPECT_EQ(schermo->Segnalazione_Spento.Caption(), QString());
+    EXPECT_EQ(schermo->Segnalazione_Minimo.Caption(), QString());
 }
 
 TEST_F(LineaPressione, LeavingWithNoWritesNothing_AndLeavesTheImageMark)

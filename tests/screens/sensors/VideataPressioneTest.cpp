@@ -219,29 +219,32 @@ TEST_F(SchermoPressione, TheUserGuidesEngineStates_MapPointsAtIdleOrOff_PetrolPo
     }
 }
 
-TEST_F(SchermoPressione, MapRefusesAPointEqualToTheOther_TheNextGoodOneClearsTheMessage)
+// A point taken clears both message lines (no message of its own); one equal to the other
+// point is refused with "SEGNALAZIONE.0" in its frame, and the next good one clears it.
+TEST_F(SchermoPressione, MapRefusesAPointEqualToTheOther_ATakenPointClearsBothMessages)
 {
     SensoriMontati();
     auto &v = Apro<T_MAP>();
     Live(810, 400, 0, 0);
-    const QString spento = v.DatoEl(1).Caption().trimmed();
+    v.Segnalazione_Spento.setCaption(QStringLiteral("old"));
+    v.Segnalazione_Minimo.setCaption(QStringLiteral("old"));
     v.Acquisisci(1).Click();
     EXPECT_EQ(p.ElSpentoMAP.Valore, 810);
     EXPECT_EQ(v.DatoEl(1).Caption(), QStringLiteral("     810"));
-    const QString presoSpento = Testo("T_MAP", "PRESO").arg(QStringLiteral("810"), spento);
-    EXPECT_EQ(v.Segnalazione_Spento.Caption(), presoSpento) << "the frame tells what it took";
+    EXPECT_TRUE(v.Segnalazione_Spento.Caption().isEmpty());
+    EXPECT_TRUE(v.Segnalazione_Minimo.Caption().isEmpty());
 
-    const QString minimo = v.DatoEl(0).Caption().trimmed();
     v.Acquisisci(0).Click();   // the same value at idle
     EXPECT_EQ(v.Segnalazione_Minimo.Caption(), Testo("T_MAP", "SEGNALAZIONE.0"));
     EXPECT_FALSE(v.Segnalazione_Minimo.Caption().isEmpty());
-    EXPECT_EQ(v.Segnalazione_Spento.Caption(), presoSpento) << "a refused point changes nothing else";
+    EXPECT_TRUE(v.Segnalazione_Spento.Caption().isEmpty()) << "a refused point changes nothing else";
     EXPECT_EQ(p.ElMinimoMAP.Valore, 0);
 
     Live(215, 400, 800, 1);
     v.Acquisisci(0).Click();
-    EXPECT_EQ(v.Segnalazione_Minimo.Caption(), Testo("T_MAP", "PRESO").arg(QStringLiteral("215"), minimo));
+    EXPECT_TRUE(v.Segnalazione_Minimo.Caption().isEmpty());
     EXPECT_TRUE(v.Segnalazione_Spento.Caption().isEmpty());
+    EXPECT_EQ(v.DatoEl(0).Caption(), QStringLiteral("     215"));
     EXPECT_EQ(p.ElMinimoMAP.Valore, 215);
     EXPECT_EQ(p.ElSpentoMAP.Valore, 810);
 }
@@ -265,11 +268,11 @@ TEST_F(SchermoPressione, PetrolAcceptsEqualPoints)
     auto &v = Apro<T_PressBenz>();
     Live(300, 620, 800, 1);
     v.Acquisisci(0).Click();
-    const QString spento = v.DatoEl(1).Caption().trimmed();
     v.Acquisisci(1).Click();
     EXPECT_EQ(p.ElMinimoPBenz.Valore, 620);
     EXPECT_EQ(p.ElSpentoPBenz.Valore, 620);
-    EXPECT_EQ(v.Segnalazione_Spento.Caption(), Testo("T_PressBenz", "PRESO").arg(QStringLiteral("620"), spento));
+    // Only the pressed frame's message line is cleared.
+    EXPECT_TRUE(v.Segnalazione_Spento.Caption().isEmpty());
     EXPECT_EQ(CoefficientiCalcolati(SensorePressione::PressBenz).Ampl, 0);
 }
 
