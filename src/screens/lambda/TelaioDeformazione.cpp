@@ -184,7 +184,10 @@ RegolaValore TelaioDeformazione::RegolaMappa(ecu::MappaSonda mappa, bool tasti) 
     const bool rit = mappa == ecu::MappaSonda::Rit;
     const ecu::FormatoCella &f = rit ? ecu::parametri().FormatoMappaRit : ecu::parametri().FormatoMappaAnt;
     RegolaValore regola;
-    regola.limiti = EditoreCella::LimitiCella{rit ? std::min(f.Minimo, MinimoParola) : f.Minimo, f.Massimo, f.Formato};
+    // The delay map goes down to the lowest word that reads back as itself: -32768 would go
+    // out as 0x8000, which the ECU's answer gives back as 0.
+    constexpr double MinimoRitardo = MinimoParola + 1;
+    regola.limiti = EditoreCella::LimitiCella{rit ? std::min(f.Minimo, MinimoRitardo) : f.Minimo, f.Massimo, f.Formato};
     regola.meno = rit ? SegnoMeno::CasellaVuota : SegnoMeno::Mai;
     if (tasti) {
         regola.scartato = scartato_[std::size_t(mappa)];

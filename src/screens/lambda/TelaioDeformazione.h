@@ -63,8 +63,8 @@ public:
     // The block taken as chosen afresh (after an Enter).
     void BloccoScelto(ecu::MappaSonda mappa);
     // The one rule of a value typed into the map's block (VerificoValore): the map's limits
-    // (its cells' format; the delay map, which takes a minus sign, down to the lowest signed
-    // word), its sign, and with tasti the keys left out since the block was chosen.
+    // (its cells' format; the delay map, which takes a minus sign, down to -32767), its sign,
+    // and with tasti the keys left out since the block was chosen.
     RegolaValore RegolaMappa(ecu::MappaSonda mappa, bool tasti) const;
     // The keys left out forgotten (an entry taken, or put back).
     void AzzeroScartati(ecu::MappaSonda mappa);

@@ -314,9 +314,10 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
 }
 
 // Every value typed into a map's cell under the one rule of a typed value: the first map takes
-// 0 to 65535 and no minus sign, the delay map -32768 to 65535; a refused value is told with the
-// range, stored nowhere and sent nowhere (the simulated ECU's memory unchanged), and the cell
-// keeps what was typed; a value taken goes as typed, never held at a limit or cut.
+// 0 to 65535 and no minus sign, the delay map -32767 to 65535 (-32768 would read back as 0); a
+// refused value is told with the range, stored nowhere and sent nowhere (the simulated ECU's
+// memory unchanged), and the cell keeps what was typed; a value taken goes as typed, never held
+// at a limit or cut.
 TEST_F(LineaDeformazione, ATypedValueIsTakenAsTypedOrRefusedWithItsRange_NothingSentForARefusedOne)
 {
     Rispondo(shell::Risposta::OK);
@@ -344,8 +345,8 @@ TEST_F(LineaDeformazione, ATypedValueIsTakenAsTypedOrRefusedWithItsRange_Nothing
         {MappaSonda::Ant, "7,5", Esito::Forma, 0},
         {MappaSonda::Ant, "", Esito::Rimesso, 0},
         {MappaSonda::Rit, "-100", Esito::Preso, -100},
-        {MappaSonda::Rit, "-32768", Esito::Preso, -32768},
-        {MappaSonda::Rit, "-32769", Esito::FuoriLimiti, 0},
+        {MappaSonda::Rit, "-32767", Esito::Preso, -32767},
+        {MappaSonda::Rit, "-32768", Esito::FuoriLimiti, 0},
         {MappaSonda::Rit, "65535", Esito::Preso, 65535},
         {MappaSonda::Rit, "65536", Esito::FuoriLimiti, 0},
         {MappaSonda::Rit, "99999", Esito::FuoriLimiti, 0},
@@ -387,7 +388,7 @@ TEST_F(LineaDeformazione, ATypedValueIsTakenAsTypedOrRefusedWithItsRange_Nothing
         EXPECT_EQ(Richieste("\x3B"), 0);
         EXPECT_EQ(cella.Valore, prima);
         EXPECT_EQ(lambda.Record(record), inMemoria);
-        const QString minimo = c.mappa == MappaSonda::Ant ? QStringLiteral("0") : QStringLiteral("-32768");
+        const QString minimo = c.mappa == MappaSonda::Ant ? QStringLiteral("0") : QStringLiteral("-32767");
         const QString massimo = QStringLiteral("65535");
         const QString testo = g.TextMatrix(7, 7);
         QString atteso;
