@@ -46,6 +46,28 @@ void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &for
                       {testo.trimmed(), numero, forma->minimo.trimmed(), forma->massimo.trimmed()}));
 }
 
+void AvvisoSenzaMenoCella(const QString &testo, const QString &minimo, const QString &massimo)
+{
+    AvvisoRifiuto(shell::CompongoTesto(Sezione, QStringLiteral("SENZAMENO_CELLA"),
+                      {testo.trimmed(), minimo.trimmed(), massimo.trimmed()}));
+}
+
+QString TestoSenzaMenoCampo(const QString &campo, const QString &valore, const QString &minimo, const QString &massimo)
+{
+    return shell::CompongoTesto(Sezione, QStringLiteral("SENZAMENO_CAMPO"),
+        {campo.trimmed(), valore.trimmed(), minimo.trimmed(), massimo.trimmed()});
+}
+
+QString TestoFormaCampo(const QString &campo, const QString &valore, int decimali, const QString &minimo,
+                        const QString &massimo)
+{
+    const QString numero = decimali == 0
+                               ? shell::LeggoTesto(Sezione, QStringLiteral("FORMA_INTERO"))
+                               : shell::CompongoTesto(Sezione, QStringLiteral("FORMA_DECIMALI"), {QString::number(decimali)});
+    return shell::CompongoTesto(Sezione, QStringLiteral("FORMA_CAMPO"),
+        {campo.trimmed(), valore.trimmed(), numero, minimo.trimmed(), massimo.trimmed()});
+}
+
 QString TestoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,
                               const QString &massimo)
 {

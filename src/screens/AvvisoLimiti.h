@@ -23,6 +23,19 @@ struct FormaCella
 };
 void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &forma);
 
+// A minus sign typed in a cell that takes none (left out of the text, or put in by code):
+// "<testo> cannot be taken: the minus sign typed was left out, this cell takes none. Type a
+// value from <minimo> to <massimo>."
+void AvvisoSenzaMenoCella(const QString &testo, const QString &minimo, const QString &massimo);
+
+// The same two refusals for a named field: "<campo>: <valore> cannot be taken: the minus sign
+// typed was left out, this field takes none. Type a value from <minimo> to <massimo>." and
+// "<campo>: <valore> cannot be taken as it stands: this field takes <a whole number | a number
+// with up to n decimals> from <minimo> to <massimo>."
+QString TestoSenzaMenoCampo(const QString &campo, const QString &valore, const QString &minimo, const QString &massimo);
+QString TestoFormaCampo(const QString &campo, const QString &valore, int decimali, const QString &minimo,
+                        const QString &massimo);
+
 // A named field: "<campo>: <valore> is outside the allowed range, from <minimo> to <massimo>."
 // An empty or non-numeric valore is told as a missing number.
 QString TestoFuoriLimitiCampo(const QString &campo, const QString &valore, const QString &minimo,

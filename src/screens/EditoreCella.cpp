@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <tuple>
 
 namespace screens {
 
@@ -166,6 +167,7 @@ void EditoreCella::Apro()
     editor_.selectAllText();
     digitato_ = false;
     scartato_ = false;
+    menoScartato_ = false;
     applicato_ = false;
     testoAperto_ = griglia_.Text().trimmed();
     if (regole_.Elemento) {
@@ -187,6 +189,7 @@ void EditoreCella::Tasto(int &tasto)
     if (tasto == 32) {
         digitato_ = true;
         scartato_ = false;
+        menoScartato_ = false;
     }
     if (tasto == 13) {
         tasto = 0;
@@ -200,8 +203,10 @@ void EditoreCella::Tasto(int &tasto)
     // what was typed: the entry is refused rather than taken without it.
     const bool carattere = battuto > 32;
     const bool pieno = editor_.Text().size() - editor_.selectedText().size() >= editor_.maxLength();
-    if (carattere && (tasto == 0 || pieno))
+    if (carattere && (tasto == 0 || pieno)) {
         scartato_ = true;
+        menoScartato_ |= battuto == '-' && regole_.meno == SegnoMeno::Mai;
+    }
 }
 
 bool EditoreCella::Annullo()
@@ -213,6 +218,7 @@ bool EditoreCella::Annullo()
         return true;
     digitato_ = false;
     scartato_ = false;
+    menoScartato_ = false;
     editor_.setText(testoAperto_);
     Chiudo();
     return true;
@@ -264,19 +270,8 @@ bool EditoreCella::Applico()
     // (one held beyond the limits, or shown rounded) goes back as it was.
     if ((!Digitato() && !scartato_) || Riga() == -1 || Colonna() == -1)
         return true;
-    if (FormaRifiutata())
+    if (Rifiutato())
         return false;
-    if (TestoNumerico(editor_.Text())) {
-        if (const std::optional<LimitiCella> l = Limiti(Colonna())) {
-            const double v = shell::ConvertoTestoInNumero(editor_.Text());
-            if (v < l->minimo || v > l->massimo) {
-                const QString formato = l->formato.isEmpty() ? QStringLiteral("#0") : l->formato;
-                AvvisoFuoriLimitiCella(editor_.Text(), ecu::FormattoNumero(l->minimo, formato),
-                                       ecu::FormattoNumero(l->massimo, formato));
-                return false;
-            }
-        }
-    }
     if (regole_.Modifico) {
         applicato_ = true;
         regole_.Modifico();
@@ -337,21 +332,16 @@ std::optional<EditoreCella::LimitiCella> EditoreCella::Limiti(int colonna) const
     return LimitiCella{std::min(r.Minimo, r.Massimo), std::max(r.Minimo, r.Massimo), r.Formato};
 }
 
-bool EditoreCella::FormaRifiutata()
+bool EditoreCella::Rifiutato()
 {
-    const QString testo = editor_.Text().trimmed();
-    const std::optional<LimitiCella> l = Limiti(Colonna());
-    const QString formato = l && !l->formato.isEmpty() ? l->formato : QStringLiteral("#0");
-    const int decimali = DecimaliFormato(formato);
-    const bool troppi = l && TestoNumerico(testo) && DecimaliTesto(testo) > decimali;
-    if (!scartato_ && !troppi)
+    RegolaValore regola{Limiti(Colonna()), regole_.meno, scartato_, menoScartato_};
+    const std::optional<RifiutoValore> rifiuto = VerificoValore(editor_.Text(), regola);
+    if (!rifiuto)
         return false;
     // Told once: the text stays selected, and the keys typed over it make a new entry.
     scartato_ = false;
-    std::optional<FormaCella> forma;
-    if (l)
-        forma = FormaCella{decimali, ecu::FormattoNumero(l->minimo, formato), ecu::FormattoNumero(l->massimo, formato)};
-    AvvisoFormaCella(testo, forma);
+    menoScartato_ = false;
+    DicoRifiutoCella(*rifiuto);
     return true;
 }
 
@@ -359,6 +349,75 @@ std::pair<int, int> EditoreCella::Colonne() const
 {
     const int colonna = Colonna();
     return {std::min(colonna, griglia_.ColSel()), std::max(colonna, griglia_.ColSel())};
+}
+
+std::optional<RifiutoValore> VerificoValore(const QString &testo, const RegolaValore &regola)
+{
+    const QString t = testo.trimmed();
+    const auto &l = regola.limiti;
+    const bool numero = TestoNumerico(t);
+    auto rifiuto = [&](MotivoRifiuto motivo) { return RifiutoValore{motivo, t, l}; };
+    if (regola.menoScartato || (regola.meno == SegnoMeno::Mai && t.contains(u'-')))
+        return rifiuto(MotivoRifiuto::SenzaMeno);
+    const QString formato = l && !l->formato.isEmpty() ? l->formato : QStringLiteral("#0");
+    if (regola.scartato || (l && numero && DecimaliTesto(t) > DecimaliFormato(formato)))
+        return rifiuto(MotivoRifiuto::Forma);
+    if (!numero)
+        return regola.vuotoRifiutato ? std::optional(rifiuto(MotivoRifiuto::Vuoto)) : std::nullopt;
+    if (l) {
+        const double v = shell::ConvertoTestoInNumero(t);
+        if (v < l->minimo || v > l->massimo)
+            return rifiuto(MotivoRifiuto::FuoriLimiti);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::pair<QString, QString> Estremi(const EditoreCella::LimitiCella &l)
+{
+    const QString formato = l.formato.isEmpty() ? QStringLiteral("#0") : l.formato;
+    return {ecu::FormattoNumero(l.minimo, formato), ecu::FormattoNumero(l.massimo, formato)};
+}
+
+} // namespace
+
+void DicoRifiutoCella(const RifiutoValore &rifiuto)
+{
+    if (!rifiuto.limiti) {
+        AvvisoFormaCella(rifiuto.testo, std::nullopt);
+        return;
+    }
+    const auto [minimo, massimo] = Estremi(*rifiuto.limiti);
+    switch (rifiuto.motivo) {
+    case MotivoRifiuto::SenzaMeno: AvvisoSenzaMenoCella(rifiuto.testo, minimo, massimo); return;
+    case MotivoRifiuto::Forma:
+        AvvisoFormaCella(rifiuto.testo,
+                         FormaCella{DecimaliFormato(rifiuto.limiti->formato.isEmpty() ? QStringLiteral("#0") : rifiuto.limiti->formato),
+                                    minimo, massimo});
+        return;
+    case MotivoRifiuto::Vuoto:
+    case MotivoRifiuto::FuoriLimiti: AvvisoFuoriLimitiCella(rifiuto.testo, minimo, massimo); return;
+    }
+}
+
+QString TestoRifiutoCampo(const QString &campo, const RifiutoValore &rifiuto, const QString &unita)
+{
+    QString minimo, massimo;
+    if (rifiuto.limiti)
+        std::tie(minimo, massimo) = Estremi(*rifiuto.limiti);
+    if (!unita.isEmpty())
+        massimo += u' ' + unita.trimmed();
+    switch (rifiuto.motivo) {
+    case MotivoRifiuto::SenzaMeno: return TestoSenzaMenoCampo(campo, rifiuto.testo, minimo, massimo);
+    case MotivoRifiuto::Forma: {
+        const int decimali = rifiuto.limiti ? DecimaliFormato(rifiuto.limiti->formato) : 0;
+        return TestoFormaCampo(campo, rifiuto.testo, decimali, minimo, massimo);
+    }
+    case MotivoRifiuto::Vuoto:
+    case MotivoRifiuto::FuoriLimiti: break;
+    }
+    return TestoFuoriLimitiCampo(campo, rifiuto.testo, minimo, massimo);
 }
 
 } // namespace screens

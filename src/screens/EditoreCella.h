@@ -113,9 +113,9 @@ private:
     std::pair<int, int> Colonne() const;
     // The limits of a column, if any.
     std::optional<LimitiCella> Limiti(int colonna) const;
-    // The box's text is not what was typed, or holds more decimals than the column's format:
-    // refused with the form and range told.
-    bool FormaRifiutata();
+    // The box's text refused by the one rule (VerificoValore) with the column's limits, and
+    // told.
+    bool Rifiutato();
 
     int &Riga() const { return *riga_; }
     int &Colonna() const { return *colonna_; }
@@ -132,8 +132,9 @@ private:
     // The installer typed in the box since it opened; the cell's text it opened with.
     bool digitato_ = false;
     QString testoAperto_;
-    // A key typed since the box opened was left out of its text.
+    // A key typed since the box opened was left out of its text; that key was a minus sign.
     bool scartato_ = false;
+    bool menoScartato_ = false;
     // Sees Esc before the screen's key preview does.
     std::unique_ptr<QObject> esc_;
     // Keeps the whole text selected through the double click that opened the box.
@@ -141,5 +142,44 @@ private:
     // An entry was applied since the box opened: its close may have something to send.
     bool applicato_ = false;
 };
+
+// The one rule of a typed value, the editor's and every box's or grid's that types its values
+// itself: the verdict on the text typed, given the field's limits (both ends allowed, none
+// without them), where it takes a minus sign and the keys left out of the text as typed.
+// Refused, in this order: a minus sign on a field that takes none (typed, or left out of the
+// text); a key left out, or more decimals than the limits' format holds (the form told); an
+// empty text where a number is needed; a number outside the limits (the range told). A text
+// that is no number otherwise is not refused here: the caller puts back what it held.
+struct RegolaValore
+{
+    std::optional<EditoreCella::LimitiCella> limiti;
+    SegnoMeno meno = SegnoMeno::Mai;
+    // A key typed was left out of the text; the key left out was a minus sign.
+    bool scartato = false;
+    bool menoScartato = false;
+    // An empty text is refused as a missing number, instead of leaving the field as it was.
+    bool vuotoRifiutato = false;
+};
+
+enum class MotivoRifiuto {
+    SenzaMeno,     // a minus sign on a field that takes none
+    Forma,         // a key left out, or too many decimals
+    Vuoto,         // no number typed where one is needed
+    FuoriLimiti,   // a number outside the limits
+};
+
+struct RifiutoValore
+{
+    MotivoRifiuto motivo;
+    QString testo;
+    std::optional<EditoreCella::LimitiCella> limiti;
+};
+
+std::optional<RifiutoValore> VerificoValore(const QString &testo, const RegolaValore &regola);
+
+// The refusal of a grid cell's entry, told in the words of the cell editor.
+void DicoRifiutoCella(const RifiutoValore &rifiuto);
+// The refusal of a named field's value, its unit after the range's top ("mbar"), as a text.
+QString TestoRifiutoCampo(const QString &campo, const RifiutoValore &rifiuto, const QString &unita = {});
 
 } // namespace screens

@@ -139,6 +139,20 @@ qint32 ParolaDaScrivere(int voce, double valore, const StatoCommutazione &stato,
     return Verificata(GrezzoDaValore(voce, valore, modello93, dcPienoA32767));
 }
 
+std::optional<double> ValoreTenuto(const Parametri &p, const StatoCommutazione &stato, int voce, bool modello93,
+                                   bool dcPienoA32767)
+{
+    const auto &r = p.ParametriCommutazione.at(std::size_t(voce));
+    if (voce == VoceDCRicommutazione)
+        return r.Valore;
+    try {
+        const qint32 parola = ParolaDaScrivere(voce, r.Valore, stato, modello93, dcPienoA32767);
+        return AttraversoFormato(ValoreDaGrezzo(voce, parola, modello93), r.Formato);
+    } catch (const ErroreValore &) {
+        return std::nullopt;
+    }
+}
+
 std::array<bool, NumeroVociCommutazione> ValoriDelleParole(Parametri &p, StatoCommutazione &stato, bool modello93,
                                                            bool dcPienoA32767, bool salvato)
 {

@@ -94,6 +94,12 @@ StatoCommutazione &commutazione();
 // not fit a signed 16-bit word.
 qint32 ParolaDaScrivere(int voce, double valore, const StatoCommutazione &stato, bool modello93, bool dcPienoA32767);
 
+// The value an item's current value will hold once it goes out as its word, rounded to its
+// format (35.0 C goes out as word 562, which stands for 35.4): the value itself when its word
+// gives it back; nothing when no word holds it (its limits tell that). Item 17 holds its value.
+std::optional<double> ValoreTenuto(const Parametri &p, const StatoCommutazione &stato, int voce, bool modello93,
+                                   bool dcPienoA32767);
+
 // After the current values went out as words (a write the ECU confirmed, dcPienoA32767 as
 // the write's layout; or a save into a file, dcPienoA32767 true): each item takes the value
 // its word stands for, rounded to its format, and an item whose value moved is kept with that

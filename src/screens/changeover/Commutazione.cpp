@@ -199,6 +199,15 @@ void Commutazione::Lasciata(int voce)
         return;
     const std::optional<ecu::VoceDaSegnare> fallita = ecu::ControlloDatiCommutazione(Testi());
     if (!fallita) {
+        // A value typed that its word cannot hold as it stands is told with the value it
+        // would hold, and nothing is sent.
+        if (Voci()[std::size_t(voce)].Valore != prima
+            && RifiutoRisoluzione(voce, prima, ecu::commutazione().CommutazioneEstesa)) {
+            if (istantanea_)
+                istantanea_ = Istantanea{Voci(), ecu::commutazione()};
+            DatoComm(voce).setFocus(Qt::OtherFocusReason);
+            return;
+        }
         TolgoSegni();
         MandoModifica();
         return;

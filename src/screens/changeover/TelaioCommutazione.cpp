@@ -262,6 +262,27 @@ void TelaioCommutazione::RifiutoVoce(const ecu::VoceDaSegnare &fallita, int voce
     AvvisoRifiuto(motivo);
 }
 
+bool TelaioCommutazione::RifiutoRisoluzione(int voce, double prima, bool dcPienoA32767)
+{
+    const auto &r = Voce(voce);
+    const std::optional<double> tenuto =
+        ecu::ValoreTenuto(ecu::parametri(), ecu::commutazione(), voce, shell::edizione().modello93(), dcPienoA32767);
+    if (!tenuto || *tenuto == r.Valore)
+        return false;
+    platform::beep();
+    const QString unita = MisComm(voce).Caption().trimmed();
+    auto conUnita = [&](double v) {
+        return platform::formatNumber(v, r.Formato) + (unita.isEmpty() ? QString() : QStringLiteral(" ") + unita);
+    };
+    const QString testo = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("RISOLUZIONE_CAMPO"),
+                                               {NomeVoce(voce), conUnita(r.Valore), conUnita(*tenuto)});
+    Voce(voce).Valore = prima;
+    DatoComm(voce).setBackColor(platform::colour::White);
+    MostroVoce(voce, ecu::TestoVoceCommutazione(voce), ecu::SuggerimentoVoceCommutazione(voce));
+    AvvisoRifiuto(testo);
+    return true;
+}
+
 QString TelaioCommutazione::ValoreMostrato(int voce) const
 {
     const QString unita = MisComm(voce).Caption().trimmed();

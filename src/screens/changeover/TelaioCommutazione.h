@@ -60,6 +60,11 @@ public:
     // A value the check refuses for the box it was typed in: beep, told from that box's side,
     // the item's Valore back to prima and the box showing it, white. The focus is the caller's.
     void RifiutoVoce(const ecu::VoceDaSegnare &fallita, int voce, double prima);
+    // The value just typed into a box, which its word cannot hold as it stands (a temperature
+    // between two steps of its word): beep, told with the value it would hold, the item's Valore
+    // back to prima and the box showing it, white. False when its word holds it. The focus is
+    // the caller's.
+    bool RifiutoRisoluzione(int voce, double prima, bool dcPienoA32767);
     // An item's name as the installer sees it: its label, the frame it stands in when that
     // tells it apart (warm or cold engine, the changeover's direction).
     QString NomeVoce(int voce) const;

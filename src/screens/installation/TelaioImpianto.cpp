@@ -1,6 +1,7 @@
 #include "screens/installation/TelaioImpianto.h"
 
 #include "ecu/installation/Installazione.h"
+#include "screens/AvvisoLimiti.h"
 #include "screens/FiltroCaselle.h"
 #include "screens/installation/RicercheImpianto.h"
 #include "shell/Conversioni.h"
@@ -668,7 +669,15 @@ bool TelaioImpianto::CampoMancante(C campo)
     const QString nome = etichetta >= 0 ? LTarImpianto(etichetta).Caption().trimmed() : QString();
     if (campo == C::Cilindrata) {
         SegnoCampo(Cilindrata);
-        AvvisoFuoriIntervallo(nome, IntervalloRecord(ecu::parametri().CilindrataMotore), QStringLiteral("#0"));
+        const Intervallo ammesso = IntervalloRecord(ecu::parametri().CilindrataMotore);
+        // An empty box is told as a missing number, a number as one outside the range.
+        if (TestoNumerico(Cilindrata.Text())) {
+            AvvisoFuoriIntervallo(nome, ammesso, QStringLiteral("#0"));
+        } else {
+            const QString sep(shell::stato().SeparatoreDecimale);
+            Avviso(TestoFuoriLimitiCampo(nome, Cilindrata.Text(), platform::formatNumber(ammesso.minimo, u"#0", sep),
+                                         platform::formatNumber(ammesso.massimo, u"#0", sep)));
+        }
         campoAvviso_ = &Cilindrata;
         return false;
     }

@@ -388,7 +388,7 @@ void Deformazione::TastoMappa(MappaSonda mappa, int &tasto)
     ModificoMappa(mappa, k);
 }
 
-void Deformazione::ConfermoMappa(MappaSonda mappa)
+void Deformazione::ConfermoMappa(MappaSonda mappa, bool uscendo)
 {
     const int sonda = SondaDeformazione();
     if (!kline::stato().Collegato || sonda < 0 || sonda >= ecu::NumeroSonde)
@@ -396,26 +396,50 @@ void Deformazione::ConfermoMappa(MappaSonda mappa)
     platform::Grid &g = Mappa(mappa);
     auto &celle = ecu::MappaDi(P(), sonda, mappa);
     const QString formato = FormatoDi(mappa).Formato;
-    auto mostro = [&](int a, int b) {
-        g.setTextMatrix(a, b, ecu::FormattoNumero(celle[std::size_t(a)][std::size_t(b)].Valore, formato));
-    };
-    kline::SospendoTimeOut tenuto;
-    // A current cell that is no number puts the block back to what is stored.
-    if (!TestoNumerico(g.Text())) {
+    auto mostrato = [&](int a, int b) { return ecu::FormattoNumero(celle[std::size_t(a)][std::size_t(b)].Valore, formato); };
+    auto rimetto = [&] {
         for (int a = std::min(g.Row(), g.RowSel()); a <= std::max(g.Row(), g.RowSel()); ++a)
             for (int b = std::min(g.Col(), g.ColSel()); b <= std::max(g.Col(), g.ColSel()); ++b)
-                mostro(a, b);
+                g.setTextMatrix(a, b, mostrato(a, b));
+    };
+    kline::SospendoTimeOut tenuto;
+    // The block's entry under the map's rule: refused, it is told and nothing is stored or
+    // sent; on Enter the block keeps what was typed, left it shows again what is stored.
+    // A current cell that still shows what is stored was not typed into: nothing to refuse.
+    const RegolaValore regola = RegolaMappa(mappa, true);
+    const bool digitato = g.Text().trimmed() != mostrato(g.Row(), g.Col()) || regola.scartato;
+    if (const std::optional<RifiutoValore> rifiuto = digitato ? VerificoValore(g.Text(), regola) : std::nullopt) {
+        if (uscendo) {
+            rimetto();
+            AzzeroScartati(mappa);
+        }
+        BloccoScelto(mappa);
+        DicoRifiutoCella(*rifiuto);
+        return;
     }
-    // Every cell of every row of the block is checked before anything is stored.
+    AzzeroScartati(mappa);
+    // A current cell that is no number puts the block back to what is stored.
+    if (!TestoNumerico(g.Text()))
+        rimetto();
+    // Every cell of every row of the block is checked before anything is stored: a cell that
+    // shows its stored value goes back as the word read, any other one is taken as typed.
     const std::vector<int> righe = RigheBlocco(g);
     std::vector<std::array<double, LatoMappa>> valori;
     for (int a : righe) {
         std::array<double, LatoMappa> riga{};
         for (int b = 0; b < LatoMappa; ++b) {
-            const std::optional<double> v = ValoreCella(g.TextMatrix(a, b));
-            if (!v)
+            const QString testo = g.TextMatrix(a, b).trimmed();
+            if (testo == mostrato(a, b)) {
+                riga[std::size_t(b)] = celle[std::size_t(a)][std::size_t(b)].Valore;
+                continue;
+            }
+            if (const std::optional<RifiutoValore> rifiuto = VerificoValore(testo, RegolaMappa(mappa, false))) {
+                DicoRifiutoCella(*rifiuto);
                 return;
-            riga[std::size_t(b)] = *v;
+            }
+            if (!TestoNumerico(testo))
+                return;
+            riga[std::size_t(b)] = shell::ConvertoTestoInNumero(testo);
         }
         valori.push_back(riga);
     }
@@ -424,7 +448,7 @@ void Deformazione::ConfermoMappa(MappaSonda mappa)
         const int a = righe[i];
         for (int b = 0; b < LatoMappa; ++b) {
             celle[std::size_t(a)][std::size_t(b)].Valore = valori[i][std::size_t(b)];
-            mostro(a, b);
+            g.setTextMatrix(a, b, mostrato(a, b));
         }
         selettori.push_back(ecu::SelettoreRiga(sonda, mappa, a));
     }
@@ -439,9 +463,13 @@ void Deformazione::LasciaCella(MappaSonda mappa)
         return;
     const platform::Grid &g = Mappa(mappa);
     const auto &cella = ecu::MappaDi(P(), sonda, mappa)[std::size_t(g.Row())][std::size_t(g.Col())];
-    // An empty text reads as 0.
-    if (shell::ConvertoTestoInNumero(g.Text()) != cella.Valore)
-        ConfermoMappa(mappa);
+    // An empty text reads as 0. A text typed that the map's rule refuses is told, and the
+    // block shows again what is stored.
+    const RegolaValore regola = RegolaMappa(mappa, true);
+    const bool digitato =
+        g.Text().trimmed() != ecu::FormattoNumero(cella.Valore, FormatoDi(mappa).Formato) || regola.scartato;
+    if (shell::ConvertoTestoInNumero(g.Text()) != cella.Valore || (digitato && VerificoValore(g.Text(), regola)))
+        ConfermoMappa(mappa, true);
 }
 
 void Deformazione::RiportoIntestazione(platform::Grid &griglia, bool righe)

@@ -45,10 +45,13 @@ public:
     void ClicAbilDef();
     // A key typed on a map grid (its character code; 0 once taken).
     void TastoMappa(ecu::MappaSonda mappa, int &tasto);
-    // The map's block committed: every cell of its rows must be a number; then the rows are
-    // stored and written (235). Nothing without a link or a probe.
-    void ConfermoMappa(ecu::MappaSonda mappa);
-    // The current cell of a map is left: committed when its number differs from the stored one.
+    // The map's block committed: the value typed under the map's rule (refused: told, nothing
+    // stored or sent, and with uscendo the block shows again what is stored), every other cell
+    // of its rows a number; then the rows are stored and written (235). Nothing without a link
+    // or a probe.
+    void ConfermoMappa(ecu::MappaSonda mappa, bool uscendo = false);
+    // The current cell of a map is left: committed when its number differs from the stored one
+    // or its typed text is refused.
     void LasciaCella(ecu::MappaSonda mappa);
     // The leaving sequence of Esci; false when the screen stays.
     bool Uscita();

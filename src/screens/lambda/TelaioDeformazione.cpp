@@ -150,16 +150,50 @@ TelaioDeformazione::TelaioDeformazione(platform::Form &form, QString sezione) : 
 
 bool TelaioDeformazione::ModificoMappa(ecu::MappaSonda mappa, int tasto)
 {
-    bool &nuovo = bloccoNuovo_[std::size_t(mappa)];
-    const bool modificato = ModificoBlocco(Mappa(mappa), tasto, mappa == ecu::MappaSonda::Rit, nuovo);
-    if (modificato)
+    const auto m = std::size_t(mappa);
+    bool &nuovo = bloccoNuovo_[m];
+    const bool rit = mappa == ecu::MappaSonda::Rit;
+    const bool inizio = nuovo;
+    const bool modificato = ModificoBlocco(Mappa(mappa), tasto, rit, nuovo);
+    if (modificato) {
+        // A new entry (the first key over the cell chosen, or Space): the keys left out
+        // before it are gone with the text they were typed into.
+        if (inizio || tasto == TastoSpazio)
+            AzzeroScartati(mappa);
         nuovo = false;
+    } else if (tasto > TastoSpazio) {
+        // A character left out leaves the cell other than what was typed.
+        scartato_[m] = true;
+        menoScartato_[m] = menoScartato_[m] || (tasto == '-' && !rit);
+    }
     return modificato;
 }
 
 void TelaioDeformazione::BloccoScelto(ecu::MappaSonda mappa)
 {
     bloccoNuovo_[std::size_t(mappa)] = true;
+}
+
+void TelaioDeformazione::AzzeroScartati(ecu::MappaSonda mappa)
+{
+    scartato_[std::size_t(mappa)] = menoScartato_[std::size_t(mappa)] = false;
+}
+
+RegolaValore TelaioDeformazione::RegolaMappa(ecu::MappaSonda mappa, bool tasti) const
+{
+    const bool rit = mappa == ecu::MappaSonda::Rit;
+    const ecu::FormatoCella &f = rit ? ecu::parametri().FormatoMappaRit : ecu::parametri().FormatoMappaAnt;
+    RegolaValore regola;
+    // The delay map goes down to the lowest word that reads back as itself: -32768 would go
+    // out as 0x8000, which the ECU's answer gives back as 0.
+    constexpr double MinimoRitardo = MinimoParola + 1;
+    regola.limiti = EditoreCella::LimitiCella{rit ? std::min(f.Minimo, MinimoRitardo) : f.Minimo, f.Massimo, f.Formato};
+    regola.meno = rit ? SegnoMeno::CasellaVuota : SegnoMeno::Mai;
+    if (tasti) {
+        regola.scartato = scartato_[std::size_t(mappa)];
+        regola.menoScartato = menoScartato_[std::size_t(mappa)];
+    }
+    return regola;
 }
 
 QString TelaioDeformazione::TestoTelaio(const QString &chiave) const

@@ -8,6 +8,7 @@
 // in either direction; its rows are walked from Row towards RowSel.
 #include "ecu/lambda/SetLambda.h"
 #include "platform/forms/Forms.h"
+#include "screens/EditoreCella.h"
 
 #include <QString>
 
@@ -61,6 +62,12 @@ public:
     bool ModificoMappa(ecu::MappaSonda mappa, int tasto);
     // The block taken as chosen afresh (after an Enter).
     void BloccoScelto(ecu::MappaSonda mappa);
+    // The one rule of a value typed into the map's block (VerificoValore): the map's limits
+    // (its cells' format; the delay map, which takes a minus sign, down to -32767), its sign,
+    // and with tasti the keys left out since the block was chosen.
+    RegolaValore RegolaMappa(ecu::MappaSonda mappa, bool tasti) const;
+    // The keys left out forgotten (an entry taken, or put back).
+    void AzzeroScartati(ecu::MappaSonda mappa);
 
     // ecu::VistaDeformazione, the parts on the shared controls.
     void ImpostoAbilDef(bool spuntato) override;
@@ -84,6 +91,8 @@ private:
     QString sezione_;
     // Per map: nothing typed into its block since it was chosen.
     std::array<bool, 2> bloccoNuovo_{true, true};
+    // Per map: a key typed since the block was chosen was left out; that key was a minus sign.
+    std::array<bool, 2> scartato_{false, false}, menoScartato_{false, false};
 };
 
 } // namespace screens

@@ -9,6 +9,8 @@
 #include "kline/StatoLink.h"
 #include "kline/Trama.h"
 #include "screens/AvvisoLimiti.h"
+#include "screens/EditoreCella.h"
+#include "screens/FiltroCaselle.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/UscitaTaratura.h"
@@ -196,21 +198,19 @@ void VideataPressione::ImpostoGestori()
     const ecu::SetTaratura *set = &ecu::SetDi(Sensore());
     for (int punto : {Punto::Minimo, Punto::Spento}) {
         TextBox *t = &DatoFis(punto);
-        t->GotFocus = [t] { t->setText(t->Text().trimmed()); };
-        t->KeyPress = [t](int &tasto) {
-            if (tasto == 13) {
-                tasto = 9;   // Enter moves on as Tab does
-            } else if (tasto == 32) {
-                t->setText(QString());
-                tasto = 0;
-            } else if (!(tasto == 8 || (tasto >= '0' && tasto <= '9'))) {
-                tasto = 0;
-            }
+        t->GotFocus = [this, t, punto] {
+            t->setText(t->Text().trimmed());
+            scartato_[std::size_t(punto)] = menoScartato_[std::size_t(punto)] = false;
         };
-        t->LostFocus = [t, set, punto] {
+        t->KeyPress = [this, punto](int &tasto) { TastoFisico(punto, tasto); };
+        // A value the rule refuses is not taken: the box keeps it for Enter or the leaving to
+        // tell, and the point keeps its value.
+        t->LostFocus = [this, t, set, punto] {
+            t->setBackColor(platform::colour::White);
+            if (RifiutoFisico(punto, false))
+                return;
             const double v = shell::ConvertoTestoInNumero(t->Text());
             t->setText(platform::formatNumber(v, u"#0"));
-            t->setBackColor(platform::colour::White);
             Fisico(*set, punto).Valore = shell::ConvertoTestoInNumero(t->Text());
         };
     }
@@ -367,19 +367,72 @@ bool VideataPressione::ControlloDati()
 {
     for (int punto : {Punto::Minimo, Punto::Spento}) {
         TextBox &box = DatoFis(punto);
-        const QString testo = box.Text();
-        if (InteroNonNegativo(testo) && shell::ConvertoTestoInNumero(testo) <= MassimoFisico)
+        const std::optional<QString> rifiuto = RifiutoFisico(punto, false);
+        if (!rifiuto)
             continue;
         platform::beep();
         box.setFocus();
         // The value refused offered selected, whether the focus came to the box or was in it
         // (Esc typed there): what is typed next replaces it.
         box.selectAllText();
-        AvvisoFuoriLimitiCampo(NomeFisico(punto), testo, QStringLiteral("0"),
-                               QString::number(MassimoFisico) + u' ' + Mis(punto).Caption().trimmed());
+        AvvisoRifiuto(*rifiuto);
         return false;
     }
     return true;
+}
+
+void VideataPressione::TastoFisico(int punto, int &tasto)
+{
+    TextBox &t = DatoFis(punto);
+    const auto i = std::size_t(punto);
+    if (tasto == 13) {
+        // Enter takes the value only as the one rule has it: refused, it is told and the box
+        // keeps it, selected to be typed over; taken, the focus moves on as Tab does.
+        if (const std::optional<QString> rifiuto = RifiutoFisico(punto, true)) {
+            tasto = 0;
+            scartato_[i] = menoScartato_[i] = false;
+            AvvisoRifiuto(*rifiuto);
+            t.setFocus();
+            t.selectAllText();
+            return;
+        }
+        tasto = 9;
+        return;
+    }
+    if (tasto == 32)
+        scartato_[i] = menoScartato_[i] = false;
+    const int battuto = tasto;
+    // Only digits make a pressure; a key left out is remembered for Enter to say why.
+    FiltroCasellaNumerica(t, tasto, SegnoMeno::Mai, false);
+    if (battuto > 32 && tasto == 0) {
+        scartato_[i] = true;
+        menoScartato_[i] = menoScartato_[i] || battuto == '-';
+    }
+}
+
+std::optional<QString> VideataPressione::RifiutoFisico(int punto, bool tasti) const
+{
+    const auto i = std::size_t(punto);
+    RegolaValore regola;
+    regola.limiti = EditoreCella::LimitiCella{0, MassimoFisico, QStringLiteral("#0")};
+    regola.scartato = tasti && scartato_[i];
+    regola.menoScartato = tasti && menoScartato_[i];
+    regola.vuotoRifiutato = true;
+    if (const std::optional<RifiutoValore> r = VerificoValore(DatoFis(punto).Text(), regola))
+        return TestoRifiutoCampo(NomeFisico(punto), *r, Mis(punto).Caption());
+    if (descrizione_.sensore != SensorePressione::MAP)
+        return std::nullopt;
+    // The manifold pressure at idle lies below the pressure with the engine off.
+    auto valore = [this](int p) {
+        const QString testo = DatoFis(p).Text();
+        return InteroNonNegativo(testo) ? shell::ConvertoTestoInNumero(testo) : Fisico(ecu::SetDi(Sensore()), p).Valore;
+    };
+    const double minimo = valore(Punto::Minimo), spento = valore(Punto::Spento);
+    if (minimo <= spento)
+        return std::nullopt;
+    return shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORIORDINE_SOTTO"),
+                                {NomeFisico(Punto::Minimo), NomeFisico(Punto::Spento),
+                                 platform::formatNumber(minimo, u"#0"), platform::formatNumber(spento, u"#0")});
 }
 
 QString VideataPressione::NomeFisico(int punto) const

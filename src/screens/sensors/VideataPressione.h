@@ -16,7 +16,9 @@
 #include "screens/sensors/Pressioni.h"
 #include "shell/GestioneVideate.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace shell {
 class PulsantiGuidati;
@@ -113,8 +115,16 @@ private:
     QString Testo(const QString &chiave, const QStringList &valori) const;
     // A point's pressure in the installer's words: its caption and its frame's.
     QString NomeFisico(int punto) const;
+    // A key typed in a point's physical box.
+    void TastoFisico(int punto, int &tasto);
+    // The refusal of a physical value in the installer's words, if the one rule of a typed value
+    // refuses it (0 to 32767 in the sensor's unit, no minus sign, whole; with tasti the keys left
+    // out of the box), or, for the MAP sensor, an idle pressure above the engine-off one.
+    std::optional<QString> RifiutoFisico(int punto, bool tasti) const;
 
     DescrizionePressione descrizione_;
+    // Per point: a key typed in its physical box was left out; that key was a minus sign.
+    std::array<bool, 2> scartato_{false, false}, menoScartato_{false, false};
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // The outcome of the set's write.
     ScrittureVideata scritture_;

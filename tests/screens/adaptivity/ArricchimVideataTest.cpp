@@ -1258,6 +1258,11 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     EXPECT_TRUE(a.MappaA.Enabled());
     EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("150"));
     EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.60"));
+    // Enter again on the value refused: the same refusal, the box still open on it.
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_EQ(domande[1].testo.toStdString(), domande[0].testo.toStdString());
+    EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("150"));
     QTest::keyClicks(&a.MappaA, QStringLiteral("3.7"));
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.70"));

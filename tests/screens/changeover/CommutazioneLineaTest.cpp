@@ -293,14 +293,32 @@ TEST_F(CommutazioneLinea, ARefusedValue_AfterItsMessageBox_TheBoxTypedHasItsValu
     EXPECT_EQ(risposte.domande.size(), 1);
 }
 
-// A temperature typed between two steps of its word: after the write the box shows the value
-// the word stands for, and the word goes back unchanged with the next write.
-TEST_F(CommutazioneLinea, Temperature_AfterTheWriteTheBoxShowsWhatItsWordStandsFor)
+// A temperature typed between two steps of its word is refused with the value its word would
+// hold (never stored as another one without a word), nothing sent, the box showing what it
+// held; the value told is taken as typed, and its word goes back unchanged with the next write.
+TEST_F(CommutazioneLinea, Temperature_AValueItsWordCannotHoldIsToldWithTheOneItHolds_ThatOneIsTaken)
 {
     Preparo();
     Apro();
-    Casella(1, QStringLiteral("35.0"));
-    EXPECT_EQ(Testo(1).trimmed(), QStringLiteral("35.0"));
+    const QString prima = Testo(1).trimmed();
+    const QString nome = schermo->NomeVoce(1);
+    const QString unita = schermo->MisComm(1).Caption().trimmed();
+    for (const char *digitato : {"35.0", "35.5", "35,5"}) {
+        SCOPED_TRACE(digitato);
+        provabox::RispostaBox risposte;
+        Casella(1, QString::fromLatin1(digitato));
+        ASSERT_EQ(risposte.domande.size(), 1);
+        const QString tenuto = QString::fromLatin1(digitato).replace(u',', u'.');
+        EXPECT_EQ(risposte.domande[0].toStdString(),
+                  shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("RISOLUZIONE_CAMPO"),
+                                       {nome, tenuto + u' ' + unita, QStringLiteral("35.4 ") + unita})
+                      .toStdString());
+        EXPECT_EQ(Testo(1).trimmed(), prima);
+        Avanzo([] { return false; }, 20);
+        EXPECT_TRUE(commutazione.scritture.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return schermo->isActiveWindow(); }, 2000));
+    }
+    Casella(1, QStringLiteral("35.4"));
     Attendo(1);
     ASSERT_EQ(commutazione.scritture.size(), 1);
     EXPECT_EQ(Parole(commutazione.scritture[0])[1], 562);

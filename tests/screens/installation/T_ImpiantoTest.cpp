@@ -296,9 +296,10 @@ TEST_F(SchermoImpianto, GuidedForwardButtonMovesTheStepAndWrites)
 }
 
 // Page Up in the guided installation with a list left empty and the displacement typed out of
-// its range: the line names the displacement, which keeps the focus, not the empty list; with
-// the displacement put right, Page Up names the list and gives it the focus, and the line
-// clears as soon as the list has a choice (the arrow key); Page Up then goes on.
+// its range: the line names the displacement, which keeps the focus, not the empty list (an
+// empty displacement told as a missing number); with the displacement put right, Page Up names
+// the list and gives it the focus, and the line clears as soon as the list has a choice (the
+// arrow key); Page Up then goes on.
 TEST_F(SchermoImpianto, GuidedPageUp_TheLineAndTheFocusNameTheSameField_TheLineGoesOnceItIsFilled)
 {
     shell::stato().ProceduraGuidataAttiva = true;
@@ -330,6 +331,13 @@ TEST_F(SchermoImpianto, GuidedPageUp_TheLineAndTheFocusNameTheSameField_TheLineG
     EXPECT_TRUE(schermo->Cilindrata.hasFocus());
     EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("Displacement: the value must lie between 200 and 10000."));
     EXPECT_TRUE(provaguida::TestoGuida().contains(u'"' + schermo->Segnalazione.Caption() + u'"')) << "the user guide quotes it";
+    EXPECT_EQ(shell::stato().PassoGuidato, 1);
+    // An empty box is told as a missing number, with the range.
+    QTest::keyClick(&schermo->Cilindrata, Qt::Key_Space);
+    ASSERT_TRUE(schermo->Cilindrata.Text().isEmpty());
+    QTest::keyClick(&schermo->Cilindrata, Qt::Key_PageUp);
+    EXPECT_TRUE(schermo->Cilindrata.hasFocus());
+    EXPECT_EQ(schermo->Segnalazione.Caption(), QStringLiteral("Displacement: a number is needed, from 200 to 10000."));
     EXPECT_EQ(shell::stato().PassoGuidato, 1);
 
     schermo->Cilindrata.selectAll();

@@ -260,14 +260,22 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     EXPECT_EQ(abilitatoDurante, QList<bool>({false, false, false}));
     EXPECT_EQ(codici.mid(codici.size() - 8).count(235), 3);
     EXPECT_TRUE(ecu::ControlloCambiamentiDeformazione());
-    // "-" does nothing on the first map.
+    // The first map takes no minus sign: left out of the cell, Enter refuses the entry with its
+    // reason and sends nothing.
+    Rispondo(shell::Risposta::OK);
     Blocco(ant, 0, 0, 0, 0);
     Tasti(ant, " -");
     EXPECT_TRUE(ant.TextMatrix(0, 0).isEmpty());
+    Tasti(ant, "5\r");
+    EXPECT_EQ(ant.TextMatrix(0, 0), QStringLiteral("5"));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].testo, shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SENZAMENO_CELLA"),
+                                                     {QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("65535")}));
+    EXPECT_EQ(lambda.scritture.size(), 3);
 
     // Probe 2's second map: selectors 0x52 to 0x54; a negative value as its 16-bit word.
     Blocco(ant, 0, 0, 0, 0);
-    Tasti(ant, "\r");   // the emptied cell put back, its row sent as it was
+    Tasti(ant, " \r");   // the emptied cell put back, its row sent as it was
     ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 4 && Pronto(); })) << Traccia();
     EXPECT_EQ(ant.TextMatrix(0, 0), QString::number(p.DeformazioneSonda[0].MappaAnt[0][0].Valore));
     Scelgo(1);
@@ -287,8 +295,8 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     EXPECT_EQ(rit.TextMatrix(7, 7), QStringLiteral("-"));
     Tasti(rit, "-");
     EXPECT_EQ(rit.TextMatrix(7, 7), QStringLiteral("-"));
-    // 70000 is held at 65535: the record, the cell and the ECU agree.
-    Tasti(rit, " 70000\r");
+    // 65535, the top of the word, goes as it is.
+    Tasti(rit, " 65535\r");
     ASSERT_TRUE(Avanzo([this] { return lambda.scritture.size() == 8 && Pronto(); })) << Traccia();
     EXPECT_EQ(lambda.scritture[7].mid(3 + 2 * 7, 2).toHex(' '), QByteArray("ff ff"));
     EXPECT_EQ(p.DeformazioneSonda[1].MappaRit[7][7].Valore, 65535);
@@ -303,6 +311,112 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     Tasti(rit, " 3\r");
     EXPECT_EQ(rit.Text(), QStringLiteral("3"));
     EXPECT_EQ(lambda.scritture.size(), 9);
+}
+
+// Every value typed into a map's cell under the one rule of a typed value: the first map takes
+// 0 to 65535 and no minus sign, the delay map -32767 to 65535 (-32768 would read back as 0); a
+// refused value is told with the range, stored nowhere and sent nowhere (the simulated ECU's
+// memory unchanged), and the cell keeps what was typed; a value taken goes as typed, never held
+// at a limit or cut.
+TEST_F(LineaDeformazione, ATypedValueIsTakenAsTypedOrRefusedWithItsRange_NothingSentForARefusedOne)
+{
+    Rispondo(shell::Risposta::OK);
+    Apro();
+    Scelgo(0);
+    enum class Esito { Preso, FuoriLimiti, SenzaMeno, Forma, Rimesso };
+    struct Caso
+    {
+        MappaSonda mappa;
+        const char *tasti;
+        Esito esito;
+        double valore;   // taken: the value stored and sent
+    };
+    const Caso casi[] = {
+        {MappaSonda::Ant, "75", Esito::Preso, 75},
+        {MappaSonda::Ant, "0", Esito::Preso, 0},
+        {MappaSonda::Ant, "65535", Esito::Preso, 65535},
+        {MappaSonda::Ant, "65536", Esito::FuoriLimiti, 0},
+        {MappaSonda::Ant, "70000", Esito::FuoriLimiti, 0},
+        {MappaSonda::Ant, "99999", Esito::FuoriLimiti, 0},
+        {MappaSonda::Ant, "-50", Esito::SenzaMeno, 0},
+        {MappaSonda::Ant, "-1", Esito::SenzaMeno, 0},
+        {MappaSonda::Ant, "5-", Esito::SenzaMeno, 0},
+        {MappaSonda::Ant, "7.5", Esito::Forma, 0},
+        {MappaSonda::Ant, "7,5", Esito::Forma, 0},
+        {MappaSonda::Ant, "", Esito::Rimesso, 0},
+        {MappaSonda::Rit, "-100", Esito::Preso, -100},
+        {MappaSonda::Rit, "-32767", Esito::Preso, -32767},
+        {MappaSonda::Rit, "-32768", Esito::FuoriLimiti, 0},
+        {MappaSonda::Rit, "65535", Esito::Preso, 65535},
+        {MappaSonda::Rit, "65536", Esito::FuoriLimiti, 0},
+        {MappaSonda::Rit, "99999", Esito::FuoriLimiti, 0},
+        {MappaSonda::Rit, "1.5", Esito::Forma, 0},
+        {MappaSonda::Rit, "-", Esito::Rimesso, 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.mappa == MappaSonda::Ant ? "MappaAnt " : "MappaRit ") + c.tasti);
+        schermo->Cartelle.setTab(c.mappa == MappaSonda::Ant ? 0 : 1);
+        platform::Grid &g = schermo->Mappa(c.mappa);
+        Blocco(g, 7, 7, 7, 7);
+        auto &cella = ecu::MappaDi(p, 0, c.mappa)[7][7];
+        const double prima = cella.Valore;
+        const int record = RecordCella(1, c.mappa, 7, 7);
+        const double inMemoria = lambda.Record(record);
+        const qsizetype scritte = lambda.scritture.size();
+        domande.clear();
+        Tasti(g, QString(u' ') + QString::fromLatin1(c.tasti) + u'\r');
+        if (c.esito == Esito::Preso) {
+            ASSERT_TRUE(Avanzo([&] { return lambda.scritture.size() == scritte + 1 && Pronto(); })) << Traccia();
+            EXPECT_TRUE(domande.empty());
+            EXPECT_EQ(cella.Valore, c.valore);
+            EXPECT_EQ(lambda.Record(record), std::int16_t(std::uint16_t(int(c.valore))));
+            EXPECT_EQ(g.TextMatrix(7, 7), QString::fromLatin1(c.tasti));
+            continue;
+        }
+        if (c.esito == Esito::Rimesso) {
+            // No number typed: the cell shows again what it stores, and its row goes as it was.
+            ASSERT_TRUE(Avanzo([&] { return lambda.scritture.size() == scritte + 1 && Pronto(); })) << Traccia();
+            EXPECT_TRUE(domande.empty());
+            EXPECT_EQ(g.TextMatrix(7, 7), QString::number(prima));
+            EXPECT_EQ(lambda.Record(record), inMemoria);
+            continue;
+        }
+        ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") > 3 && Pronto(); }));
+        fatte.clear();
+        ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") > 3; }));
+        EXPECT_EQ(lambda.scritture.size(), scritte) << Traccia();
+        EXPECT_EQ(Richieste("\x3B"), 0);
+        EXPECT_EQ(cella.Valore, prima);
+        EXPECT_EQ(lambda.Record(record), inMemoria);
+        const QString minimo = c.mappa == MappaSonda::Ant ? QStringLiteral("0") : QStringLiteral("-32767");
+        const QString massimo = QStringLiteral("65535");
+        const QString testo = g.TextMatrix(7, 7);
+        QString atteso;
+        switch (c.esito) {
+        case Esito::FuoriLimiti:
+            atteso = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FUORILIMITI_CELLA"),
+                                          {QString::fromLatin1(c.tasti), minimo, massimo});
+            break;
+        case Esito::SenzaMeno:
+            atteso = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SENZAMENO_CELLA"),
+                                          {testo, minimo, massimo});
+            break;
+        default:
+            atteso = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FORMA_CELLA"),
+                                          {testo, Testo("SEGNALAZIONI", "FORMA_INTERO"), minimo, massimo});
+            break;
+        }
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo.toStdString(), atteso.toStdString());
+        if (c.esito == Esito::FuoriLimiti) {
+            EXPECT_EQ(testo, QString::fromLatin1(c.tasti));
+        }
+        // Left with the refused text, the cell shows again what it stores and nothing goes.
+        g.setCol(8);
+        EXPECT_EQ(g.TextMatrix(7, 7).toStdString(), QString::number(prima).toStdString());
+        ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") > 6 && Pronto(); }));
+        EXPECT_EQ(lambda.scritture.size(), scritte) << Traccia();
+    }
 }
 
 TEST_F(LineaDeformazione, ABlockWhoseThirdRowHoldsANonNumber_StoresAndSendsNothing)

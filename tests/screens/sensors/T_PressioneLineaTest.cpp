@@ -339,6 +339,83 @@ TEST_F(LineaPressione, APressureAboveTheWordTyped_EscTellsItWithTheRange_Nothing
     EXPECT_EQ(tarature.scritture[0].toHex(' '), CasoMAP.scrittura.toHex(' '));
 }
 
+// Each physical box under the one rule of a typed value, at Enter: a whole number from 0 to
+// 32767 mbar, no minus sign, no decimals, not empty, and on the MAP screen an idle pressure not
+// above the engine-off one. A refused value is told with its range, the box keeps it and the
+// focus; a value taken moves the focus on; nothing is sent until the leaving.
+TEST_F(LineaPressione, APressureTypedIsTakenOrRefusedAtEnterWithItsRange_NothingSent)
+{
+    Preparo(CasoMAP);   // idle 400 mbar, engine off 1010 mbar
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    Rispondo(shell::Risposta::OK);
+    auto nome = [this](int punto) {
+        const platform::Frame &box = punto == 0 ? schermo->BoxMinimo : schermo->BoxSpento;
+        return schermo->Lab(2 * punto + 1).Caption().trimmed() + QStringLiteral(" (") + box.Caption().remove(u'&').trimmed()
+               + u')';
+    };
+    const QString sezione = QStringLiteral("SEGNALAZIONI");
+    auto fuori = [&](int punto, const char *v) {
+        return shell::CompongoTesto(sezione, QStringLiteral("FUORILIMITI_CAMPO"),
+                                    {nome(punto), QString::fromLatin1(v), QStringLiteral("0"), QStringLiteral("32767 mbar")});
+    };
+    auto ordine = [&](const char *minimo, const char *spento) {
+        return shell::CompongoTesto(sezione, QStringLiteral("FUORIORDINE_SOTTO"),
+                                    {nome(0), nome(1), QString::fromLatin1(minimo), QString::fromLatin1(spento)});
+    };
+    struct Caso
+    {
+        int punto;
+        const char *tasti;
+        QString rifiuto;   // empty: taken
+    };
+    const Caso casi[] = {
+        {0, "350", {}},
+        {0, "0", {}},
+        {0, "1010", {}},
+        {0, "1011", ordine("1011", "1010")},
+        {0, "400", {}},
+        {1, "32767", {}},
+        {1, "32768", fuori(1, "32768")},
+        {1, "99999", fuori(1, "99999")},
+        {1, "399", ordine("400", "399")},
+        {1, "-5", shell::CompongoTesto(sezione, QStringLiteral("SENZAMENO_CAMPO"),
+                                       {nome(1), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("32767 mbar")})},
+        {1, "5.5", shell::CompongoTesto(sezione, QStringLiteral("FORMA_CAMPO"),
+                                        {nome(1), QStringLiteral("55"), Testo("SEGNALAZIONI", "FORMA_INTERO"),
+                                         QStringLiteral("0"), QStringLiteral("32767 mbar")})},
+        {1, "5,5", shell::CompongoTesto(sezione, QStringLiteral("FORMA_CAMPO"),
+                                        {nome(1), QStringLiteral("55"), Testo("SEGNALAZIONI", "FORMA_INTERO"),
+                                         QStringLiteral("0"), QStringLiteral("32767 mbar")})},
+        {1, "", shell::CompongoTesto(sezione, QStringLiteral("FUORILIMITI_VUOTO"),
+                                     {nome(1), QStringLiteral("0"), QStringLiteral("32767 mbar")})},
+        {1, "1010", {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::to_string(c.punto) + " " + c.tasti);
+        platform::TextBox &box = schermo->DatoFis(c.punto);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClick(&box, Qt::Key_Space);
+        QTest::keyClicks(&box, QString::fromLatin1(c.tasti));
+        domande.clear();
+        QTest::keyClick(&box, Qt::Key_Return);
+        if (c.rifiuto.isEmpty()) {
+            EXPECT_TRUE(domande.empty());
+            EXPECT_FALSE(box.hasFocus()) << "a value taken moves the focus on";
+            EXPECT_EQ(box.Text(), QString::fromLatin1(c.tasti));
+            continue;
+        }
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo.toStdString(), c.rifiuto.toStdString());
+        EXPECT_TRUE(box.hasFocus()) << "a value refused keeps the box";
+        EXPECT_EQ(box.SelText(), box.Text());
+    }
+    Avanzo([] { return false; }, 20);
+    EXPECT_EQ(Richieste("\x3B\xD9"), 0);
+}
+
 // The exit write refused: the screen closes and one notice says what the working file keeps.
 TEST_F(LineaPressione, TheExitWriteRefused_OneNoticeAfterTheScreenClosed_TheFileKeepsTheEcusSet)
 {

@@ -194,6 +194,11 @@ TEST_F(SchermoTPS, DiagnosisBoxOfferedByTheEcu_EnabledOnlyInKpw_ANonModifiableCo
     auto &w = Apro();
     EXPECT_TRUE(w.AbilDiagnosi.isVisibleTo(&w));
     EXPECT_FALSE(w.AbilDiagnosi.Enabled());
+    EXPECT_FALSE(w.AbilDiagnosi.isEnabled());
+    w.show();
+    const int prima = w.AbilDiagnosi.Value();
+    QTest::mouseClick(&w.AbilDiagnosi, Qt::LeftButton);
+    EXPECT_EQ(w.AbilDiagnosi.Value(), prima);
 }
 
 TEST_F(SchermoTPS, LiveOpeningInPercentWithTheCalibrationInForce_ShortAnswerShowsDashes)

@@ -310,7 +310,7 @@ TEST_F(SchermoPressione, PetrolInTkrStoresTheEngineSpeedWithThePoint_WhenItIsANu
     EXPECT_TRUE(ControlloCambiamentiPressBenz());
 }
 
-TEST_F(SchermoPressione, PhysicalBoxTakesDigitsOnly_SpaceEmpties_LeavingEmptyGivesZero)
+TEST_F(SchermoPressione, PhysicalBoxTakesDigitsOnly_SpaceEmpties_LeavingEmptyKeepsItEmpty)
 {
     SensoriMontati();
     auto &v = Apro<T_MAP>();
@@ -325,14 +325,17 @@ TEST_F(SchermoPressione, PhysicalBoxTakesDigitsOnly_SpaceEmpties_LeavingEmptyGiv
     EXPECT_EQ(box.Text(), QStringLiteral("125"));
     QTest::keyClick(&box, Qt::Key_Space);
     EXPECT_TRUE(box.Text().isEmpty());
+    // An empty box holds no number: left, it stays empty and the point keeps its value, for
+    // Enter or the leaving to refuse.
+    const double minimo = p.FisMinimoMAP.Valore;
     v.DatoFis(1).setFocus();
-    EXPECT_EQ(box.Text(), QStringLiteral("0"));
-    EXPECT_EQ(p.FisMinimoMAP.Valore, 0);
+    EXPECT_TRUE(box.Text().isEmpty());
+    EXPECT_EQ(p.FisMinimoMAP.Valore, minimo);
     EXPECT_EQ(v.DatoFis(1).SelText(), QStringLiteral("1000")) << "the box the focus went to has its text selected";
-    QTest::keyClicks(&v.DatoFis(1), QStringLiteral("7"));
+    QTest::keyClicks(&v.DatoFis(1), QStringLiteral("1007"));
     QTest::keyClick(&v.DatoFis(1), Qt::Key_Return);   // Enter moves on
     EXPECT_FALSE(v.DatoFis(1).hasFocus());
-    EXPECT_EQ(p.FisSpentoMAP.Valore, 7);
+    EXPECT_EQ(p.FisSpentoMAP.Valore, 1007);
 }
 
 TEST_F(SchermoPressione, EscWithAnEmptyBoxBeepsAndKeepsTheFocus)

@@ -168,3 +168,59 @@ TEST_F(EditoriLinea, CellEditor_EscDropsTheEntryTheScreenStays_ADecimalTheCellDo
     EXPECT_TRUE(transitori.scritture.isEmpty());
     EXPECT_EQ(shell::stato().VideataAttiva, CodiceTranRil);
 }
+
+// A threshold cell under the one rule of a typed value, at Enter: a whole number within the
+// cell's limits; a minus sign is told as one the cell does not take (never as a form the value
+// typed after it would have); too many decimals and a comma for the point are told with the
+// cell's form; a value outside is told with the range. Nothing refused reaches the ECU.
+TEST_F(EditoriLinea, ThresholdCell_EachTypedValueTakenOrRefusedWithItsReason_NothingSentForARefusedOne)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+    platform::Grid &g = schermo->Transit;
+    const auto &r = p.SoglieTransitori[4];
+    const double minimo = std::min(r.Minimo, r.Massimo), massimo = std::max(r.Minimo, r.Massimo);
+    const QString basso = platform::formatNumber(minimo, u"#0"), alto = platform::formatNumber(massimo, u"#0");
+    const QString sotto = platform::formatNumber(minimo - 1, u"#0"), sopra = platform::formatNumber(massimo + 1, u"#0");
+    const QString dentro = platform::formatNumber(std::floor((minimo + massimo) / 2), u"#0");
+    const QString fuori = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
+    const QString forma = Testo("SEGNALAZIONI", "FORMA_CELLA");
+    const QString intero = Testo("SEGNALAZIONI", "FORMA_INTERO");
+    struct Caso
+    {
+        QString tasti;
+        QString rifiuto;   // empty: taken
+    };
+    // (The lowest threshold is not among the values taken: the release exit threshold read
+    // lies above it, and that pair's own check would refuse it.)
+    const Caso casi[] = {
+        {dentro, {}},
+        {alto, {}},
+        {sotto, fuori.arg(sotto, basso, alto)},
+        {sopra, fuori.arg(sopra, basso, alto)},
+        {QStringLiteral("-5"), Testo("SEGNALAZIONI", "SENZAMENO_CELLA").arg(QStringLiteral("5"), basso, alto)},
+        {QStringLiteral("4.5"), forma.arg(QStringLiteral("45"), intero, basso, alto)},
+        {QStringLiteral("4,5"), forma.arg(QStringLiteral("45"), intero, basso, alto)},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.tasti.toStdString());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(g.Rows() - 1, 4)).center());
+        ASSERT_TRUE(schermo->Transitori.hasFocus());
+        const qsizetype scritte = transitori.scritture.size();
+        domande.clear();
+        QTest::keyClicks(&schermo->Transitori, c.tasti);
+        QTest::keyClick(&schermo->Transitori, Qt::Key_Return);
+        if (c.rifiuto.isEmpty()) {
+            EXPECT_TRUE(domande.empty());
+            EXPECT_EQ(g.TextMatrix(g.Rows() - 1, 4).trimmed(), c.tasti);
+            Polls();
+            continue;
+        }
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].testo.toStdString(), c.rifiuto.toStdString());
+        EXPECT_TRUE(schermo->Transitori.Enabled()) << "the box stays open on the value refused";
+        QTest::keyClick(&schermo->Transitori, Qt::Key_Escape);
+        Polls();
+        EXPECT_EQ(transitori.scritture.size(), scritte);
+    }
+}
