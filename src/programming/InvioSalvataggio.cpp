@@ -58,6 +58,17 @@ InvioSalvataggio *CorsaRegistrata()
 
 } // namespace
 
+IncertiSalvataggio IncertiDaConfermare()
+{
+    IncertiSalvataggio incerti;
+    for (const shell::InsiemeIncerto &i : shell::stato().InsiemiIncerti) {
+        QStringList &nomi = i.ignoto ? incerti.ignoti : incerti.nonTenuti;
+        if (!nomi.contains(i.nome))
+            nomi << i.nome;
+    }
+    return incerti;
+}
+
 int PassoInvio(int codice)
 {
     switch (codice) {
@@ -369,6 +380,9 @@ void InvioSalvataggio::FineInvio()
     const UscitaInvio uscita = uscita_ ? uscita_() : UscitaInvio{};
     l.CodiceRichiesta = -1;
     fase_ = FaseInvio::Fine;
+    // Written back, the ECU holds the working files' values of every set.
+    if (!files::stato().SalvataggioRifiutato)
+        sh.InsiemiIncerti.clear();
     if (uscita.codiceMenu == MenuOffline && !uscita.guidata) {
         // The switch to offline closes the screen itself.
         Avviso(T::FineOffline);

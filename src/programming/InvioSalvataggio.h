@@ -16,6 +16,7 @@
 #include "kline/Identificazione.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -80,6 +81,21 @@ struct UscitaInvio
     QString opzione;
     bool guidata = false;
 };
+
+// The sets a save would file and write back as if the working files held what the ECU holds of
+// them, while they may not (shell::StatoShell::InsiemiIncerti), by their names: those whose ECU
+// values are not known (a write given up without an answer, not read back) and those whose
+// change the ECU took and the working files could not keep. Before the save screen files or
+// sends anything it names them and asks, No by default; Yes files and writes the working
+// files' values knowingly, and a write-back that ends puts them into the ECU (the list then
+// empty).
+struct IncertiSalvataggio
+{
+    QStringList ignoti;
+    QStringList nonTenuti;
+    bool vuoto() const { return ignoti.isEmpty() && nonTenuti.isEmpty(); }
+};
+IncertiSalvataggio IncertiDaConfermare();
 
 // The step of the run a request code belongs to, as the installer knows it (0 the security
 // access ... 9 the check, 10 the ECU's restart).

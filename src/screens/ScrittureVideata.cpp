@@ -6,6 +6,7 @@
 #include "platform/forms/Controls.h"
 #include "screens/CodaScritture.h"
 #include "shell/File.h"
+#include "shell/Stato.h"
 #include "shell/Testi.h"
 
 #include <QShortcut>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace screens {
 
@@ -29,6 +31,26 @@ ScrittureVideata *Di(int videata)
 {
     const auto it = registro().find(videata);
     return it == registro().end() ? nullptr : it->second;
+}
+
+// The set chiave among those the save screen meets as uncertain: its ECU values unknown
+// (ignoto) or not kept by the working files. An unknown set stays unknown until it leaves.
+void SegnoIncerto(const QByteArray &chiave, const QString &nome, bool ignoto)
+{
+    auto &incerti = shell::stato().InsiemiIncerti;
+    for (shell::InsiemeIncerto &i : incerti)
+        if (i.chiave == chiave) {
+            i.nome = nome;
+            i.ignoto = i.ignoto || ignoto;
+            return;
+        }
+    incerti.push_back({chiave, nome, ignoto});
+}
+
+void TolgoIncerto(const QByteArray &chiave)
+{
+    auto &incerti = shell::stato().InsiemiIncerti;
+    std::erase_if(incerti, [&chiave](const shell::InsiemeIncerto &i) { return i.chiave == chiave; });
 }
 
 QString Testo(const char *chiave)
@@ -165,6 +187,10 @@ ScrittureVideata::~ScrittureVideata()
     // screen, as every held message does).
     if (abbandono_ && !trattengo_)
         DicoAbbandono();
+    // What the ECU holds of a set left unknown is for the save screen to meet.
+    for (const Stato &s : stati_)
+        if (Ignoto(s))
+            SegnoIncerto(s.insieme.chiave, Nomi(s).join(QStringLiteral(", ")), true);
     // A screen that registered after this one keeps its place.
     const auto it = registro().find(videata_);
     if (it != registro().end() && it->second == this)
@@ -250,6 +276,16 @@ bool ScrittureVideata::DaInviare() const
 bool ScrittureVideata::CambiatiInEcu() const
 {
     return cambiatiInEcu_;
+}
+
+void ScrittureVideata::FileSalvati(bool salvato)
+{
+    for (const Stato &s : stati_) {
+        if (salvato && !Ignoto(s))
+            TolgoIncerto(s.insieme.chiave);
+        else if (!salvato && s.cambiatoInEcu && !Ignoto(s))
+            SegnoIncerto(s.insieme.chiave, Nomi(s).join(QStringLiteral(", ")), false);
+    }
 }
 
 void ScrittureVideata::RimettoNonPresi()
@@ -537,9 +573,11 @@ void ScrittureVideata::Confermata(const QByteArray &scrittura, std::optional<Ele
             if (s->letto)
                 s->ecu = s->letto;
             cambiatiInEcu_ = false;
+            s->cambiatoInEcu = false;
         } else {
             s->ecu = s->inVolo ? s->inVolo : s->insieme.Copio();
             cambiatiInEcu_ = true;
+            s->cambiatoInEcu = true;
         }
         // Found by a read-back, the ECU holds the write without having confirmed it: what it
         // confirmed stays as it was, so the items never confirmed are still named.

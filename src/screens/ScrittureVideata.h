@@ -192,6 +192,12 @@ public:
     bool DaInviare() const;
     // A set the ECU confirmed with values other than those read at this opening.
     bool CambiatiInEcu() const;
+    // The working files were saved with what the ECU holds of the screen's sets (salvato), or
+    // their save failed. What the save screen meets once this screen has gone follows
+    // (shell::StatoShell::InsiemiIncerti): a set saved with known values leaves the list, a
+    // change the ECU took that the failed save did not keep enters it. A set whose ECU values
+    // are unknown enters it as the screen goes.
+    void FileSalvati(bool salvato);
 
     // The ECU's values back into every set not taken, or into every set that differs from them.
     void RimettoNonPresi();
@@ -276,6 +282,9 @@ private:
         // The last write, given up without an answer, could not be read back, and the set has
         // not been read since: what the ECU holds of it is unknown.
         bool nonRiletta = false;
+        // The ECU confirmed a change of the set since this opening (a restore of the values
+        // read then undoes it).
+        bool cambiatoInEcu = false;
         // The last write, an edit given up without an answer, found in the ECU by its
         // read-back: never confirmed, named with why for the leaving.
         std::optional<ElencoPerMotivo::Gruppo> senzaConferma;

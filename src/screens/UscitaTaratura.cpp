@@ -52,6 +52,7 @@ void ConcludoUscita(ScrittureVideata &scritture, const ScrittureVideata::EsitoUs
     const ElencoPerMotivo nonConfermati = nonPresi.vuoto() && nonConfermata ? scritture.NonConfermatiUscita() : ElencoPerMotivo{};
     scritture.RimettoDiversi();
     const bool salvato = SalvoSenzaTimeOut(fine.Salvo);
+    scritture.FileSalvati(salvato);
     if (!salvato && scritture.CambiatiInEcu() && !sh.ModoOffline && !guidata)
         sh.ParametriModificati = true;
     // The confirmation of the last exit write closes the screen.
@@ -156,6 +157,8 @@ bool UscitaTaratura::SalvoFile()
 bool UscitaTaratura::Salvo()
 {
     const bool salvato = SalvoFile();
+    if (set_.scritture)
+        set_.scritture->FileSalvati(salvato);
     if (!salvato)
         AvvisoNonSalvato();
     return salvato;

@@ -482,6 +482,7 @@ void CancelloMappeTemporanee()
     s.DiagnosiModificata = false;
     s.DatiLetti = false;
     s.MappeLette = false;
+    s.InsiemiIncerti.clear();
 }
 
 } // namespace shell

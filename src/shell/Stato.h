@@ -2,13 +2,26 @@
 // Global state of the shell: the edition the program was built for (flags and the constants
 // that follow from the model) and the session-wide state every screen reads and sets.
 // Each lives in one struct reached through one accessor; the start-up resets both.
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace shell {
+
+// A set of the ECU's that a screen now gone left with the working files perhaps not holding
+// what the ECU holds: a write given up without an answer and not read back (ignoto: what the
+// ECU holds of it is not known), or a change the ECU took that the working files could not
+// keep.
+struct InsiemeIncerto
+{
+    QByteArray chiave;   // the first bytes of the set's writes
+    QString nome;        // in the installer's words
+    bool ignoto = false;
+};
 
 // Product model chosen by the edition text. "Model 93" is none of the other three.
 enum class Modello { M93, V93M, TKR, TKRHVP };
@@ -106,6 +119,10 @@ struct StatoShell
     bool DiagnosiModificata = false;
     bool DatiLetti = false;
     bool MappeLette = false;
+    // The sets the working files may not hold as the ECU does, until they are saved again
+    // with known values, the working files are read again from the ECU, or a save's
+    // write-back puts the working files' values into it.
+    std::vector<InsiemeIncerto> InsiemiIncerti;
 
     bool ProceduraGuidataAttiva = false;
     int PassoGuidato = 0;

@@ -7,6 +7,7 @@
 #include "BancoGuidato.h"
 
 #include "ecu/FileLavoro.h"
+#include "ecu/Parametri.h"
 #include "ecu/Stato.h"
 #include "ecu/automapping/DatiLight.h"
 #include "ecu/automapping/StatoLight.h"
@@ -15,6 +16,7 @@
 #include "kline/StatoLink.h"
 #include "screens/GuastiSalvataggio.h"
 #include "screens/actuators/TestAttuatori.h"
+#include "screens/archive/SalvaORB.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/automapping/MappaLight.h"
 #include "screens/automapping/ModiLight.h"
@@ -1169,6 +1171,180 @@ TEST(UscitaNonRiletta, AWriteNotAnsweredAndNotReadBack_TheLeavingTellsItAsUnknow
         for (std::size_t n = 0; n < nelFile.size(); ++n)
             EXPECT_EQ(nelFile[n], confermati[n]) << "record " << n + 1;
     }
+}
+
+} // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// The save screen opened by F4 with the fuel folder chosen and the four names typed.
+screens::SalvaORB *SalvataggioPronto(BancoGuidato &b)
+{
+    b.Tasto(Qt::Key_F4);
+    if (!b.Avanzo(20000, [&b] { return b.NomeFronte() == QStringLiteral("SalvaORB"); }))
+        return nullptr;
+    auto *salva = dynamic_cast<screens::SalvaORB *>(b.Fronte());
+    b.ecu.live().statoCentralina[0] = 0;
+    if (!b.Avanzo(5000, [&] { return salva->SalvaF.isEnabled(); }))
+        return nullptr;
+    const QStringList carburanti = salva->LMappe.childKeys(salva->LMappe.rootKeys().value(0));
+    if (carburanti.isEmpty())
+        return nullptr;
+    salva->Scelta().ClickNodo(carburanti.front());
+    for (auto [casella, testo] : {std::pair{&salva->NomeMarca, QStringLiteral("DEMO")},
+                                  std::pair{&salva->NomeModello, QStringLiteral("PANDA")},
+                                  std::pair{&salva->NomeCentralina, QStringLiteral("V93")},
+                                  std::pair{&salva->NomeOrbMod, QStringLiteral("PROVA")}}) {
+        casella->setFocus(Qt::OtherFocusReason);
+        casella->selectAll();
+        b.Scrivo(testo);
+    }
+    return salva;
+}
+
+// A set a leaving left unknown (its exit write carried out but never answered, its read-back
+// never answered) or not kept (taken by the ECU, the working file not writable): the working
+// file holds the older value while the ECU holds the new. The save screen met next never files
+// and writes that value back as if it were the ECU's: Save names the set and asks, No by
+// default; No files and sends nothing, the screen stays; Yes files and writes the working
+// files' value knowingly, and once it is written back nothing is asked any more.
+TEST(SalvataggioDopoUscitaIncerta, TheSaveScreenNamesTheSetAndAsks_NoFilesAndSendsNothing)
+{
+    struct CasoIncerto
+    {
+        const char *nome;
+        bool ignoto;   // unknown; otherwise not kept
+        const char *chiave;
+    };
+    for (const CasoIncerto &c : {CasoIncerto{"unknown", true, "INCERTI.IGNOTI"},
+                                 CasoIncerto{"not kept", false, "INCERTI.NONTENUTI"}}) {
+        SCOPED_TRACE(c.nome);
+        BancoGuidato b;
+        ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F6, "T_MAP"));
+        const auto parola = [&b] { return std::int16_t(b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(410))); };
+        const std::int16_t prima = parola();
+        ASSERT_NE(prima, 400);
+        ASSERT_TRUE(CambioMap(*b.Fronte()));
+        const QString file = b.ambiente.cartella.path() + QStringLiteral("/ORBMAPPA.TMP");
+        {
+            std::optional<provasalvataggio::GuastoSuFile> bloccato;
+            if (c.ignoto)
+                b.ecu.aggiungoRegola({0x3B, 0xD9, ecusim::TipoGuasto::Silenzio, 0, 0, -1});
+            else
+                bloccato.emplace(provasalvataggio::Guasto::CartellaBloccata, file);
+            b.Tasto(Qt::Key_Escape);
+            if (c.ignoto) {
+                ASSERT_TRUE(b.Avanzo(60000, [] { return !kline::stato().Riletture.isEmpty(); })) << Traccia(b);
+                b.ecu.aggiungoRegola({0x21, 0xD9, ecusim::TipoGuasto::Silenzio, 0, 0, 1});
+            }
+            ASSERT_TRUE(AlMenu(b, 180000)) << Traccia(b);
+            ASSERT_TRUE(b.Avanzo(60000, [] { return kline::stato().PossoInviare && kline::stato().Riletture.isEmpty(); }));
+        }
+        b.ecu.cancelloRegole();
+        EXPECT_EQ(parola(), 400);
+        ecu::FileRecord parametri(file, ecu::FileRecord::Apertura::Lettura);
+        EXPECT_EQ(parametri.Valore(410).value_or(-1e9), prima);
+
+        screens::SalvaORB *salva = SalvataggioPronto(b);
+        ASSERT_NE(salva, nullptr) << Traccia(b);
+        const QString nome = kline::NomeInsieme(QByteArray(1, char(0x3B)) + char(0xD9));
+        const QString domanda = shell::CompongoTesto(QStringLiteral("SalvaORB"), QString::fromLatin1(c.chiave), {nome});
+        ASSERT_FALSE(domanda.contains(QLatin1String(c.chiave)));
+        b.risposta = [&domanda](const QString &t) { return t == domanda ? shell::Risposta::No : shell::Risposta::Si; };
+        const qsizetype detti = b.domande.size();
+        const qsizetype inviate = b.ecu.richieste.size();
+        b.Premo(salva->SalvaF);
+        b.Avanzo(2000);
+        ASSERT_EQ(b.domande.mid(detti), QStringList{domanda});
+        EXPECT_EQ(b.predefiniti.back(), 1) << "No by default";
+        // Nothing filed, nothing of the write-back sent: the choice stays.
+        for (qsizetype i = inviate; i < b.ecu.richieste.size(); ++i)
+            EXPECT_NE(std::uint8_t(b.ecu.richieste[i].at(0)), 0x27) << "security access sent";
+        EXPECT_EQ(parola(), 400);
+        EXPECT_TRUE(salva->SalvaF.isVisible() && salva->SalvaF.isEnabled());
+
+        // Yes: filed and written back with the working files' value, knowingly.
+        b.risposta = {};
+        b.Premo(salva->SalvaF);
+        ASSERT_TRUE(b.Avanzo(600000, [&] { return salva->TastoOK.isVisible() && salva->TastoOK.isEnabled(); }))
+            << Traccia(b) << salva->Segnalazione.Caption().toStdString() << " / " << salva->Segnalazione1.Caption().toStdString();
+        EXPECT_EQ(b.domande.mid(detti).count(domanda), 2);
+        EXPECT_EQ(parola(), prima);
+        EXPECT_TRUE(shell::stato().InsiemiIncerti.empty());
+    }
+}
+
+} // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// The lambda screen's Yes with record 163 holding bit 6 (0x5D, as the ECU may hold it): the save
+// clears that bit, and the exit writes of both probes carry 163 as the save leaves it (0x1D),
+// so that the ECU and the working file hold one value.
+TEST(UscitaLambdaSi, TheExitWritesCarryRecord163AsTheSaveLeavesIt_TheEcuAndTheFileHoldOneValue)
+{
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F5, "T_Lambda"));
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(AlMenu(b, 20000)) << Traccia(b);
+    // The ECU holds bit 6 now: the screen opened again reads it.
+    b.ecu.memoria().ScrivoParola(ecusim::MemoriaEcu::IndirizzoRecord(163), 0x5D);
+    ASSERT_NO_FATAL_FAILURE(Opzione(b, Qt::Key_F5));
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QStringLiteral("T_Lambda"); })) << Traccia(b);
+    ASSERT_TRUE(Fermo(b)) << Traccia(b);
+    ASSERT_EQ(ecu::parametri().AbilSensoriLambda.Valore, 0x5D);
+    ASSERT_TRUE(CambioLambda(*b.Fronte()));
+    ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    const qsizetype inviate = b.ecu.richieste.size();
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(AlMenu(b, 60000)) << Traccia(b);
+    std::vector<int> sonde;
+    for (qsizetype i = inviate; i < b.ecu.richieste.size(); ++i) {
+        const QByteArray &r = b.ecu.richieste[i];
+        if (r.size() > 3 && std::uint8_t(r[0]) == 0x3B && std::uint8_t(r[1]) == 0xBA) {
+            sonde.push_back(std::uint8_t(r[2]));
+            EXPECT_EQ(std::uint8_t(r[3]), 0x1D) << "probe " << int(std::uint8_t(r[2]));
+        }
+    }
+    EXPECT_EQ(sonde, (std::vector<int>{0, 1}));
+    EXPECT_EQ(b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(163)) & 0xFF, 0x1D);
+    EcuUgualeAlFile(b);
+}
+
+} // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// The changeover screen left with Esc from a box after an edit the ECU took: the box losing the
+// focus to Esci sends nothing, so nothing goes between Esc and the question; Yes then saves
+// what the ECU holds and sends nothing either.
+TEST(UscitaCommutazioneEsc, EscFromABoxAfterATakenEdit_NothingSentBeforeTheQuestionNorAfterYes)
+{
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F8, "Commutazione"));
+    auto &s = dynamic_cast<screens::Commutazione &>(*b.Fronte());
+    ASSERT_TRUE(CambioCommutazione(s));
+    ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    const auto scrittureC3 = [&b](qsizetype da, qsizetype a) {
+        return std::count_if(b.ecu.richieste.begin() + da, b.ecu.richieste.begin() + a, [](const QByteArray &r) {
+            return r.size() > 1 && std::uint8_t(r[0]) == 0x3B && std::uint8_t(r[1]) == 0xC3;
+        });
+    };
+    ASSERT_EQ(scrittureC3(0, b.ecu.richieste.size()), 1);
+    s.DatoComm(0).setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(b.Avanzo(200, [&] { return s.DatoComm(0).hasFocus(); }));
+    const qsizetype prima = b.ecu.richieste.size();
+    std::optional<qsizetype> allaDomanda;
+    b.risposta = [&](const QString &) {
+        allaDomanda = b.ecu.richieste.size();
+        return shell::Risposta::Si;
+    };
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(AlMenu(b, 60000)) << Traccia(b);
+    ASSERT_TRUE(allaDomanda.has_value());
+    EXPECT_EQ(scrittureC3(prima, *allaDomanda), 0) << "sent between Esc and the question";
+    EXPECT_EQ(scrittureC3(prima, b.ecu.richieste.size()), 0) << "sent after Yes";
+    EcuUgualeAlFile(b);
 }
 
 } // namespace uscitanonpresamenu

@@ -140,6 +140,11 @@ bool PrendoDatiFileLambda(const QString &percorso, const std::array<bool, Numero
     });
 }
 
+double AbilSensoriDopoSalvataggio(double valore)
+{
+    return double(ParolaIntera(valore) & ~BitAzzeratoDalSalvataggio);
+}
+
 bool SalvoTaratureLambda(const QString &percorso, const SalvataggioDiagnosiSonda &salvoDiagnosi)
 {
     Parametri &p = parametri();
@@ -152,16 +157,17 @@ bool SalvoTaratureLambda(const QString &percorso, const SalvataggioDiagnosiSonda
         }
     }
     const auto prima = p.SondaLambda;
-    // A probe taken off or put on since the last save loses its diagnosis. Record 481 holds
-    // the enable bits of every fault code: the screen writes a probe's bit only where the
-    // installer changed the probe's flag or its fitted bit; every other bit, that of a probe
-    // left as it was read included, stays as the file holds it.
+    // A probe not fitted, taken off or put on since the last save loses its diagnosis. Record
+    // 481 holds the enable bits of every fault code: the screen writes a probe's bit only where
+    // the installer changed the probe's flag or its fitted bit, or the probe is not fitted and
+    // its flag was set; every other bit, that of a fitted probe left as it was read included,
+    // stays as the file holds it.
     std::array<bool, NumeroSonde> scrivoDiagnosi{};
     for (int sonda = 0; sonda < NumeroSonde; ++sonda) {
         ParametriSonda &s = p.SondaLambda[std::size_t(sonda)];
         const bool cambiata =
             SondaMontataIn(p.AbilSensoriLambda.Valore, sonda) != SondaMontataIn(p.AbilSensoriLambda.ValoreSalvato, sonda);
-        if (cambiata)
+        if (cambiata || !SondaMontataIn(p.AbilSensoriLambda.Valore, sonda))
             s.Diagnosi = false;
         scrivoDiagnosi[std::size_t(sonda)] = cambiata || s.Diagnosi != s.DiagnosiSalvata;
     }
@@ -181,7 +187,7 @@ bool SalvoTaratureLambda(const QString &percorso, const SalvataggioDiagnosiSonda
         p.SondaLambda = prima;   // the flags the writer moved go back with the file
         return false;
     }
-    p.AbilSensoriLambda.Valore = double(ParolaIntera(p.AbilSensoriLambda.Valore) & ~0x40);
+    p.AbilSensoriLambda.Valore = AbilSensoriDopoSalvataggio(p.AbilSensoriLambda.Valore);
     p.AbilSensoriLambda.ValoreSalvato = p.AbilSensoriLambda.Valore;
     for (ParametriSonda &s : p.SondaLambda) {
         s.ConfigSonda.ValoreSalvato = s.ConfigSonda.Valore;

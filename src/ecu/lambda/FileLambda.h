@@ -37,8 +37,14 @@ bool PrendoDatiFileLambda(const QString &percorso, const std::array<bool, Numero
 // switched on), its Diagnosi and DiagnosiSalvata as the writer leaves them.
 using SalvataggioDiagnosiSonda = std::function<void(FileRecord &file, int sonda)>;
 
+// The bit of AbilSensoriLambda (record 163) every save of the probe settings clears.
+constexpr int BitAzzeratoDalSalvataggio = 0x40;
+// AbilSensoriLambda as a save leaves it: a value written to the ECU on leaving carries this.
+double AbilSensoriDopoSalvataggio(double valore);
+
 // Writes AbilSensoriLambda into 163 and both probes' fields into 260..264 and 266..270 from
-// Valore; a probe whose fitted bit changed since the last save loses its Diagnosi first; then
+// Valore; a probe not fitted, or whose fitted bit changed since the last save, loses its
+// Diagnosi first; then
 // the fault-code enable, by salvoDiagnosi, of each probe whose Diagnosi or fitted bit
 // changed: every other bit of record 481 stays as the file holds it. Afterwards bit 6 of
 // AbilSensoriLambda is cleared, every ValoreSalvato follows Valore, and online

@@ -688,6 +688,7 @@ QString CaricoLetturaOrb(int modoLettura)
         s.MappeLette = false;
         s.ParametriModificati = false;
         s.DiagnosiModificata = false;
+        s.InsiemiIncerti.clear();
         Cancello(FileParametri::PercorsoLavoro());
         ImpostoAreaParametri();
         const StatoLettura &l = statoLettura();

@@ -492,6 +492,8 @@ void SalvaORB::SalvaFClick()
     if (riga_.Mostra(Avviso::ChiaveMancante))
         riga_.Testo(TestoSalvaORB(guidata_ ? "SEGNALAZIONE.4" : "SEGNALAZIONE.0"));
     const kline::SospendoTimeOut sospeso;
+    if (!ConfermoIncerti())
+        return;
     if (setArchiviato_) {
         // After a write-back that did not complete: the set of this showing, under the folder
         // and name locked since, filed again from the same working images without asking,
@@ -568,6 +570,24 @@ bool SalvaORB::ArchivioSet(const QString &base, bool sostituisco)
         return false;
     }
     return false;
+}
+
+bool SalvaORB::ConfermoIncerti()
+{
+    const programming::IncertiSalvataggio incerti = programming::IncertiDaConfermare();
+    if (incerti.vuoto())
+        return true;
+    const QString separatore = QStringLiteral(", ");
+    const QString ignoti = incerti.ignoti.join(separatore);
+    const QString nonTenuti = incerti.nonTenuti.join(separatore);
+    const QString testo = incerti.nonTenuti.isEmpty() ? TestoSalvaORB("INCERTI.IGNOTI", {ignoti})
+                          : incerti.ignoti.isEmpty()  ? TestoSalvaORB("INCERTI.NONTENUTI", {nonTenuti})
+                                                      : TestoSalvaORB("INCERTI.ENTRAMBI", {ignoti, nonTenuti});
+    platform::beep();
+    // No, the default, files and sends nothing.
+    return shell::VisualizzoMessaggio(testo, shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+                                      shell::TestoSegnalazioni("TITOLO_2"), 1)
+           == shell::Risposta::Si;
 }
 
 void SalvaORB::ChiaveMancante()

@@ -96,6 +96,9 @@ private:
     // The working image filed at base (sostituisco: as a confirmed overwrite); false, with
     // its message shown, when it stays in the choice.
     bool ArchivioSet(const QString &base, bool sostituisco);
+    // The sets whose ECU values the working files may not hold, named and asked about before
+    // anything is filed or sent (No by default); true when the save goes on.
+    bool ConfermoIncerti();
     // The security-access key missing: said on the message line the save gate leaves alone.
     void ChiaveMancante();
     void SeInvio();

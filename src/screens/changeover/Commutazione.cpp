@@ -16,6 +16,8 @@
 #include "shell/Testi.h"
 #include "shell/Videate.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -125,8 +127,10 @@ void Commutazione::CreoControlli()
         if (tasto != platform::key::Escape || maiuscole != 0)
             return;
         tasto = 0;
-        if (Esci.Enabled())
+        if (Esci.Enabled()) {
+            const QScopedValueRollback<bool> esci(versoEsci_, true);
             PremoDaTastiera(Esci);
+        }
     };
 }
 
@@ -192,7 +196,13 @@ void Commutazione::Lasciata(int voce)
     if (!FormattoVoce(voce))
         return;
     Memorizzata();
-    if (lasciando_)
+    // The focus given to Esci by Esc or by a click on it begins the leaving: the value typed is
+    // kept for its question, and nothing is sent from the box (Tab onto Esci is no leaving).
+    const bool versoEsci =
+        versoEsci_ || (QApplication::focusWidget() == &Esci && (QGuiApplication::mouseButtons() & Qt::LeftButton));
+    if (versoEsci)
+        voceVersoEsci_ = voce;
+    if (lasciando_ || versoEsci)
         return;
     const QScopedValueRollback<bool> inCorso(lasciando_, true);
     if (!ecu::ControlloCambiamentiCommutazione() && !scritture_.DaScrivere())
@@ -279,9 +289,15 @@ bool Commutazione::EsciClick()
         return true;
     }
     // The focus the question takes from a box is no edit.
+    const std::optional<int> lasciata = std::exchange(voceVersoEsci_, std::nullopt);
+    versoEsci_ = false;
     inUscita_ = true;
     const bool esito = uscita_.Chiedo(shell::stato().PassoGuidato);
     inUscita_ = false;
+    // The screen stays (Cancel): the box Esc took the focus from is left now, as it would have
+    // been without the question.
+    if (!esito && lasciata && shell::stato().VideataAttiva == CodiceCommutazione)
+        Lasciata(*lasciata);
     return esito;
 }
 

@@ -105,6 +105,10 @@ private:
     bool chiusura_ = false;
     // A box's leaving or a check running: the focus they move stores a box's text, no more.
     bool lasciando_ = false;
+    // Esc is pressing Esci: the box it takes the focus from sends nothing.
+    bool versoEsci_ = false;
+    // The box that gave the focus to Esci, left once the screen stays after the question.
+    std::optional<int> voceVersoEsci_;
     // The set as it stood at a late answer, for the read that follows the rebuilt link.
     struct Istantanea
     {

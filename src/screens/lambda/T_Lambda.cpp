@@ -129,7 +129,16 @@ T_Lambda::T_Lambda(QWidget *parent)
       uscita_(*this, [this] {
           UscitaTaratura::Set set{QStringLiteral("T_Lambda"), &ecu::ControlloCambiamentiLambda,
                                   [] { return SalvoTaratureLambda(FileParametriLavoro()); },
-                                  [](int copia) { MandoParametriLambda(copia, 0, false, C::UscitaLambda); }};
+                                  [](int copia) {
+                                      // The current values go as the save that follows their
+                                      // confirmation leaves them, so that the ECU and the
+                                      // working file hold one value of record 163.
+                                      if (copia == 0) {
+                                          auto &abil = ecu::parametri().AbilSensoriLambda;
+                                          abil.Valore = ecu::AbilSensoriDopoSalvataggio(abil.Valore);
+                                      }
+                                      MandoParametriLambda(copia, 0, false, C::UscitaLambda);
+                                  }};
           set.scritture = &scritture_;
           return set;
       }()),

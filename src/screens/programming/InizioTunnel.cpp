@@ -497,6 +497,7 @@ void InizioTunnel::ClickInviaTar()
     shell::StatoShell &s = shell::stato();
     s.DatiLetti = false;
     s.MappeLette = false;
+    s.InsiemiIncerti.clear();
     p.PercorsoParametri = c.percorsoParametri;
     p.PercorsoSoftware = c.percorsoSoftware;
     p.DatiParametri = c.datiParametri;

@@ -174,3 +174,20 @@ TEST_F(FileLambdaEcu, Deformation_ReadEditSaveReadAgain)
 }
 
 } // namespace
+
+// A probe not fitted loses its diagnosis at every save, its enable written; a fitted probe left
+// as it was read keeps its bit of 481 as the file holds it.
+TEST_F(FileLambdaEcu, Save_AProbeNotFittedLosesItsDiagnosis)
+{
+    ScrivoRecord(163, 0x10);   // probe 1 fitted, probe 2 not
+    ScrivoRecord(481, 0x28);   // both probes' enables set
+    ASSERT_TRUE(PrendoDatiFileLambda(File(), {true, true}));
+    ASSERT_TRUE(p.SondaLambda[0].Diagnosi);
+    ASSERT_TRUE(p.SondaLambda[1].Diagnosi);
+    std::vector<int> scritte;
+    ASSERT_TRUE(SalvoTaratureLambda(File(), [&scritte](FileRecord &, int sonda) { scritte.push_back(sonda); }));
+    EXPECT_EQ(scritte, std::vector<int>{1});
+    EXPECT_TRUE(p.SondaLambda[0].Diagnosi);
+    EXPECT_FALSE(p.SondaLambda[1].Diagnosi);
+    EXPECT_EQ(AbilSensoriDopoSalvataggio(0x5D), 0x1D);
+}

@@ -254,8 +254,9 @@ TEST_F(CommutazioneScritture, AnEditNeverAnswered_GivenUpAfterItsAttempts_ToldAn
     EXPECT_EQ(commutazione.Record(204), 52);
 }
 
-// Esc with a box being typed in: the box's write goes, and the ECU refuses it while the exit
-// question is open. The refusal is told once, in the words true where it is read: Yes closes
+// Esc with a box being typed in: the value is kept, nothing is sent while the exit question is
+// open; the edit then goes with the answer (Yes's exit write, the box left after Cancel), and
+// the ECU refuses it. The refusal is told once, in the words true where it is read: Yes closes
 // the screen and says what the working files hold; No puts back the values of this opening and
 // closes with nothing to tell; Cancel, and Yes with a working file that cannot be written, keep
 // the screen with the marked box.
@@ -272,7 +273,9 @@ TEST_F(CommutazioneScritture, EditRefusedDuringTheExitQuestion_YesTellsOnceThatT
         {"Yes", shell::Risposta::Si, false, "USCITANONPRESA"},
         {"No", shell::Risposta::No, false, nullptr},
         {"Cancel", shell::Risposta::Annulla, false, "NONPRESA"},
-        {"Yes, the file not saved", shell::Risposta::Si, true, "NONPRESA"},
+        // Yes sends the edit as the leaving's write: refused, and the file not written, the
+        // leaving's message says both and the screen closes.
+        {"Yes, the file not saved", shell::Risposta::Si, true, "USCITANONSALVATA"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -281,12 +284,12 @@ TEST_F(CommutazioneScritture, EditRefusedDuringTheExitQuestion_YesTellsOnceThatT
         avvisi.clear();
         domande.clear();
         rifiuto = QByteArray("\x3B\xC3", 2);
-        // The link runs while the question waits: the edit's write is refused meanwhile.
+        // The link runs while the question waits: nothing of the box goes meanwhile.
         Rispondo(c.risposta, [this, &c] {
             if (domande.size() != 1)
                 return;
-            EXPECT_TRUE(Avanzo([this] { return !rifiuto && Pronto() && !kline::stato().CodaSeguita.Attiva; }))
-                << Traccia();
+            Avanzo([] { return false; }, 3000);
+            EXPECT_TRUE(rifiuto) << "a write went while the question is open: " << Traccia();
             EXPECT_TRUE(avvisi.isEmpty()) << "told while the question is open";
             if (c.fileBloccato)
                 cartella.write(QStringLiteral("ORBMAPPA.TMP.SAV/x"), "x");
@@ -314,6 +317,15 @@ TEST_F(CommutazioneScritture, EditRefusedDuringTheExitQuestion_YesTellsOnceThatT
             EXPECT_TRUE(guida.contains(u'"' + uscita.section(u'%', 0, 0) + QStringLiteral("...\"")))
                 << uscita.toStdString();
             EcuComeFile(204);
+        } else if (std::string_view(c.avviso) == "USCITANONSALVATA") {
+            EXPECT_TRUE(Chiuso());
+            const QString uscita = kline::TestoInterruzione("USCITANONSALVATA");
+            EXPECT_TRUE(avvisi[0].startsWith(uscita.section(u'%', 0, 0))) << avvisi[0].toStdString();
+            EXPECT_TRUE(avvisi[0].contains(QStringLiteral("ORBMAPPA.TMP"))) << avvisi[0].toStdString();
+            EXPECT_EQ(domande.size(), 1u);
+            QDir(cartella.file(QStringLiteral("ORBMAPPA.TMP.SAV"))).removeRecursively();
+            EcuComeFile(204);
+            continue;
         } else {
             EXPECT_FALSE(Chiuso());
             const QString nonPresa = kline::TestoInterruzione("NONPRESA");

@@ -169,9 +169,9 @@ TEST_F(LineaLambda, StartReadsFillTheRecords_ExitWritesStoredByteExact_SaveTouch
             ASSERT_EQ(dopo[n - 1].toInt(), lambda.Record(n)) << "record " << n;
         }
     }
-    // Probe 2 is not fitted (163 = 0x19) and neither probe was changed: every fault-enable
-    // bit stays as read.
-    EXPECT_EQ(dopo[480].toInt(), prima[480].toInt());
+    // Probe 2 is not fitted (163 = 0x19): the save clears its fault-code enable (bit 5); every
+    // other fault-enable bit, that of probe 1, fitted and not changed, included, stays as read.
+    EXPECT_EQ(dopo[480].toInt(), prima[480].toInt() & ~0x20);
     EXPECT_EQ(dopo[162].toInt(), Basso(163));
     EXPECT_EQ(dopo[1847], "-25536");
     for (int n : {267, 266, 1848, 1027 + 39})
