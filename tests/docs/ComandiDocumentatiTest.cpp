@@ -1,9 +1,12 @@
 // What docs/simulator.md says a command does to the simulated ECU's memory, played on ecusim as
-// the installer starts it: the values the guide gives read back with `record`.
+// the installer starts it: the values the guide gives read back with `record`; and what its
+// fault rules do to a request, played on the simulated ECU the program ecusim serves.
 #include "Ecusim.h"
+#include "EcuSimulata.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,13 @@ QString VoceGuida(const QString &forma)
         return {};
     const qsizetype fine = testo.indexOf(QRegularExpression(QStringLiteral("\\n(?:- |\\n)")), inizio + 1);
     return testo.mid(inizio, fine - inizio).simplified();
+}
+
+// docs/simulator.md as a reader reads it, its lines joined.
+QString TestoGuida()
+{
+    QFile file(QStringLiteral(CARTELLA_SORGENTI "/docs/simulator.md"));
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()).simplified() : QString();
 }
 
 // A number as the guide writes it: decimal, or hexadecimal after 0x.
@@ -86,6 +96,77 @@ TEST(ComandiDocumentati, TransientsClassicAndFilm_SetTheInstallationRecordsTheGu
     EXPECT_TRUE(v93m.Comando(QStringLiteral("transients film")).contains(QStringLiteral("film")));
     for (int i = 0; i < filmSet.size(); ++i)
         EXPECT_EQ(v93m.Comando(filmSet[i]), inizio[i]) << filmSet[i].toStdString();
+}
+
+// The diagnostic calibration ecusim starts with is the seeded memory, as the guide says: the
+// records it quotes answer as quoted, and the other records of the calibration are no constant
+// fill.
+TEST(ComandiDocumentati, TheDiagnosticCalibration_IsTheSeededWordsTheGuideQuotes)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("The diagnostic calibration \\(records (\\d+) to (\\d+),.*?is not set up: it holds the seeded "
+                                          "words.*?\\(`(record \\d+ \\d+)` answers `([^`]+)`\\)"))
+            .match(TestoGuida());
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(1), QStringLiteral("481"));
+    EXPECT_EQ(m.captured(2), QStringLiteral("930"));
+    provadocs::Ecusim ecusim;
+    ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/")));
+    EXPECT_EQ(ecusim.Comando(m.captured(3)), m.captured(4));
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("record 485")), QStringLiteral("485=-1"));
+    const QStringList soglie = ecusim.Comando(QStringLiteral("record 513 520")).split(u' ');
+    ASSERT_EQ(soglie.size(), 8);
+    EXPECT_GT(QSet<QString>(soglie.begin(), soglie.end()).size(), 4) << "seeded words, not one value";
+}
+
+// What the guide's table says of the fault kinds: every kind but negative carries the request
+// out and changes only its answer, so a silenced write is stored; a refused one is not. Played
+// with the maps' enable-byte write 0x3B 0xBC 0x40, which the simulated ECU stores into the low
+// byte of the map area's record 2.
+TEST(ComandiDocumentati, EveryFaultKindButNegative_CarriesTheRequestOut_ASilencedWriteIsStored)
+{
+    const QString guida = TestoGuida();
+    EXPECT_TRUE(guida.contains(QStringLiteral("| `silence` | None; the request is carried out all the same, so a silenced write is stored. |")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("| `dead` | None, and none to anything else until the next initialisation; the request itself is "
+                                              "carried out. |")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("the request is not carried out, so a refused write stores nothing.")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("Every kind but `negative` changes only the answer: the ECU carries the request out as it "
+                                              "would without the rule. A silenced write is stored all the same")));
+    struct Caso
+    {
+        const char *nome;
+        ecusim::TipoGuasto tipo;
+        int parametro;
+        bool risposta;
+        bool memorizzata;
+    };
+    const Caso casi[] = {{"silence", ecusim::TipoGuasto::Silenzio, 0, false, true},
+                         {"dead", ecusim::TipoGuasto::LineaMorta, 0, false, true},
+                         {"late", ecusim::TipoGuasto::Ritardo, 400, true, true},
+                         {"checksum", ecusim::TipoGuasto::ChecksumErrato, 0, true, true},
+                         {"negative", ecusim::TipoGuasto::Negativa, 0x22, true, false}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ecusim::EcuSimulata ecu;
+        const auto trama = [&ecu](const QByteArray &payload) { return ecusim::Incornicio(payload, ecu.indirizzo(), ecusim::Tester); };
+        ASSERT_FALSE(ecu.ricevo(trama(QByteArray(1, char(0x81)))).empty());
+        const std::uint8_t prima = ecu.memoria().Abilitazione();
+        ASSERT_NE(prima, 0x05);
+        ecusim::RegolaGuasto regola;
+        regola.servizio = 0x3B;
+        regola.lid = 0xBC;
+        regola.tipo = c.tipo;
+        regola.parametro = c.parametro;
+        regola.volte = -1;
+        ecu.aggiungoRegola(regola);
+        const std::vector<ecusim::Consegna> uscita = ecu.ricevo(trama(QByteArray::fromHex("3BBC4005")));
+        EXPECT_EQ(!uscita.empty(), c.risposta);
+        EXPECT_EQ(ecu.memoria().Abilitazione(), c.memorizzata ? 0x05 : prima);
+        if (c.tipo == ecusim::TipoGuasto::Negativa) {
+            ASSERT_EQ(uscita.size(), 1u);
+            EXPECT_EQ(uscita[0].byte.mid(3, 3), QByteArray::fromHex("7F3B22"));
+        }
+    }
 }
 
 } // namespace comandidocumentati

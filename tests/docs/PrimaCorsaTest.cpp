@@ -6,11 +6,14 @@
 // screen, refusing a running engine and taking the idling one, its tree opened by a double
 // click, the set filed and written back. The simulator guide's programming run follows on the
 // same ECU: the saved set programmed again from the programming screen and compared with the
-// ECU's memory. Each step's words are read from the README where the test relies on them.
+// ECU's memory; then its loader run, on the files the first run does not lay, laid as the guide
+// says, and the data update's screen the guided installation's recipe starts with. Each step's
+// words are read from the README and the guides where the test relies on them.
 #include "Ecusim.h"
 #include "Programma.h"
 #include "catalog/Funzioni.h"
 #include "screens/charts/Grafici.h"
+#include "screens/archive/AggModel.h"
 #include "screens/archive/SalvaORB.h"
 #include "screens/diagnostics/Diagnostica.h"
 #include "ecu/CollegamentoLink.h"
@@ -35,6 +38,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -130,6 +134,13 @@ QString PassoReadme(int n)
     const QString testo = QString::fromUtf8(file.readAll());
     const QRegularExpression passo(QStringLiteral("\\n%1\\. ((?:.|\\n(?!\\d+\\. |\\n))*)").arg(n));
     return passo.match(testo).captured(1).simplified();
+}
+
+// The README as a reader reads it, its lines joined.
+QString TestoReadme()
+{
+    QFile file(QStringLiteral(CARTELLA_SORGENTI "/README.md"));
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()).simplified() : QString();
 }
 
 // docs/simulator.md as a reader reads it, its lines joined.
@@ -351,11 +362,18 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     QTest::mouseClick(prog->ListaOVQ.viewport(), Qt::LeftButton, Qt::NoModifier, sulFile);
     QTest::mouseDClick(prog->ListaOVQ.viewport(), Qt::LeftButton, Qt::NoModifier, sulFile);
     EXPECT_EQ(prog->NomeMappature.Text().trimmed(), QStringLiteral("FIRST.A93")) << "the double click names the maps";
-    for (platform::CheckBox *scelta : {&prog->P_Software, &prog->P_Mappatura})
-        if (scelta->Value() == 0)
-            QTest::mouseClick(scelta, Qt::LeftButton);
-    if (prog->ProgCentralina.Value() != 0)
-        QTest::mouseClick(&prog->ProgCentralina, Qt::LeftButton);
+    // The ticks the double click leaves, as the guide gives them; then Send the maps ticked.
+    const QString guida = TestoSimulatore();
+    EXPECT_TRUE(guida.contains(QStringLiteral("the screen opens with nothing ticked and its tree closed;")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("a double click on `FIRST.F93` ticks Send the parameters and names its maps, "
+                                              "`FIRST.A93`, and leaves Send the maps and Send the software unticked. Tick Send the "
+                                              "maps and press Program")));
+    EXPECT_EQ(prog->P_Software.Value(), 1);
+    EXPECT_EQ(prog->P_Mappatura.Value(), 0);
+    EXPECT_EQ(prog->ProgCentralina.Value(), 0);
+    // A click on its box: the line right of the caption is no part of the check box's button.
+    QTest::mouseClick(&prog->P_Mappatura, Qt::LeftButton, Qt::NoModifier, QPoint(8, prog->P_Mappatura.height() / 2));
+    ASSERT_EQ(prog->P_Mappatura.Value(), 1);
     QTest::mouseClick(&prog->Programma, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->Segnalazione1.Caption().startsWith(QStringLiteral("Programming complete.")); },
                                 60000))
@@ -364,6 +382,112 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
         << risposta.toStdString();
     EXPECT_EQ(ecusim.Comando(QStringLiteral("set ") + base + QStringLiteral(".F93 ") + base + QStringLiteral(".A93")),
               QStringLiteral("set equal"));
+
+    // The first run laid no loader: Loader update has none to offer, as the README says where
+    // the first run ends. Laid by the guide's build tool on the program folder, the box offers
+    // the level-16 loader.
+    EXPECT_TRUE(TestoReadme().contains(QStringLiteral(
+        "This first run lays neither the software update's files nor the demonstration delivery of the guided installation: "
+        "the programming screen's Loader update, the software update and the data update of the guided installation need them")));
+    QTest::mouseClick(&prog->AggCaricatore, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_TRUE(prog->BoxProg(1).isHidden());
+    EXPECT_EQ(prog->CosaProgrammo.ListCount(), 0);
+    const QString nessuno = shell::LeggoTesto(QStringLiteral("TaraturaA"), QStringLiteral("SEGNALAZIONECAR.3")).trimmed();
+    EXPECT_EQ(prog->Segnalazione1.Caption(), nessuno);
+    EXPECT_TRUE(TestoReadme().contains(QStringLiteral("Loader update then says \"") + nessuno + u'"')) << nessuno.toStdString();
+    EXPECT_TRUE(guida.contains(QStringLiteral("the software update's files in the program folder, by "
+                                              "`build/tests/programming/installo_aggiornamento build/program`")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("the two commands above are build tools, run from the repository's folder on the program "
+                                              "folder (and on the delivery's folder), not commands typed into ecusim.")));
+    QProcess posa;
+    posa.start(QStringLiteral(INSTALLO_AGGIORNAMENTO), {cartella.path()});
+    ASSERT_TRUE(posa.waitForFinished(30000));
+    ASSERT_EQ(posa.exitCode(), 0) << posa.readAllStandardError().toStdString();
+
+    // The guide's loader run: the box's words, the question the short loader raises answered
+    // Yes, the run's end, and no reset after it: the ECU reports its old loader until one.
+    const QString vecchio = QStringLiteral("The ECU has an older loader: it can be updated to version 16");
+    QTest::mouseClick(&prog->AggCaricatore, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->BoxProg(1).isVisible(); }, 5000));
+    ASSERT_EQ(prog->CosaProgrammo.ListCount(), 1);
+    EXPECT_EQ(prog->CosaProgrammo.List(0), QStringLiteral("KERV93_16"));
+    EXPECT_EQ(prog->SegnalazioneCar.Caption(), vecchio);
+    EXPECT_TRUE(guida.contains(u'"' + vecchio + u'"'));
+    const QRegularExpressionMatch domandaGuida =
+        QRegularExpression(QStringLiteral("so the screen first asks \"\\.\\.\\.([^\"]+)\", No the default; answer Yes\\. The run ends with "
+                                          "\"Programming complete\\.\" and no reset follows: the ECU goes on reporting the loader "
+                                          "`CARV93A0014` \\(Loader update still says \"") + QRegularExpression::escape(vecchio))
+            .match(guida);
+    ASSERT_TRUE(domandaGuida.hasMatch());
+    domande.clear();
+    risposte.start(50);
+    QTest::mouseClick(&prog->ProgrammaC, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->SegnalazioneCar.Caption().startsWith(QStringLiteral("Programming complete.")); },
+                                60000))
+        << prog->SegnalazioneCar.Caption().toStdString() << " / " << prog->Segnalazione1.Caption().toStdString();
+    risposte.stop();
+    ASSERT_EQ(domande.size(), 1);
+    EXPECT_TRUE(domande[0].endsWith(domandaGuida.captured(1))) << domande[0].toStdString();
+    EXPECT_TRUE(domande[0].startsWith(cartella.path())) << domande[0].toStdString();
+    testsupport::TempFolder dump;
+    const QString caricatore = dump.file(QStringLiteral("caricatore.bin"));
+    EXPECT_FALSE(ecusim.Comando(QStringLiteral("flash dump E4000 E4010 ") + caricatore).isEmpty());
+    QFile letto(caricatore);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(letto.readAll().startsWith("CARV93A0016")) << "the loader is in the flash";
+    QTest::mouseClick(&prog->AnnullaCar, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->BoxProg(1).isHidden(); }, 5000));
+    QTest::mouseClick(&prog->AggCaricatore, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->BoxProg(1).isVisible(); }, 5000));
+    EXPECT_EQ(prog->SegnalazioneCar.Caption(), vecchio) << "no reset followed the loader run";
+    EXPECT_EQ(kline::stato().IdentificazioneECU.VersioneCaricatore.trimmed(), QStringLiteral("CARV93A0014"));
+    QTest::mouseClick(&prog->AnnullaCar, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->BoxProg(1).isHidden() && prog->Esci.isEnabled(); }, 5000));
+    QTest::mouseClick(&prog->Esci, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shell::VideataInFronte() && QApplication::focusWidget(); }, 10000))
+        << "in front: " << shell::NomeVideataInFronte().toStdString();
+
+    // The data update that installs the delivery: F4, Shift+F1; no box to type a path in, the
+    // whole file system among its drives, its tree from there.
+    EXPECT_TRUE(guida.contains(QStringLiteral("F4, Shift+F1 (data update). The screen has no box for a path: choose `/` in its list of "
+                                              "drives, then in the folder tree below open")));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("There is no box to type a path in: open the folders of the tree")));
+    // The question and the end the recipe quotes are the screen's own.
+    EXPECT_TRUE(guida.contains(u'"' + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6"))
+                               + QStringLiteral("\", answer Yes")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("The screen ends with \"")
+                               + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.3")) + u'"'));
+    Premo(Qt::Key_F4);
+    // The screen is modal: it is looked at, and left by its Exit, while Shift+F1 holds.
+    bool aperto = false, senzaCasella = false;
+    QStringList unita;
+    QString radice;
+    QTimer guarda;
+    guarda.callOnTimeout([&] {
+        screens::AggModel *aggiornamento = nullptr;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *a = dynamic_cast<screens::AggModel *>(w); a && a->isVisible())
+                aggiornamento = a;
+        if (!aggiornamento || aperto)
+            return;
+        aperto = true;
+        guarda.stop();
+        senzaCasella = aggiornamento->findChildren<QLineEdit *>().isEmpty();
+        for (int i = 0; i < aggiornamento->Volumi.count(); ++i)
+            unita << aggiornamento->Volumi.itemText(i);
+        aggiornamento->Volumi.setListIndex(int(unita.indexOf(QStringLiteral("/"))));
+        radice = aggiornamento->Treefolder1.Root();
+        QTest::mouseClick(&aggiornamento->Esci, Qt::LeftButton);
+    });
+    guarda.start(100);
+    QTimer::singleShot(20000, &guarda, [&guarda] { guarda.stop(); });
+    Premo(Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(aperto) << "in front: " << shell::NomeVideataInFronte().toStdString();
+    EXPECT_TRUE(senzaCasella);
+    EXPECT_TRUE(unita.contains(QStringLiteral("/"))) << unita.join(u',').toStdString();
+    EXPECT_EQ(radice, QStringLiteral("/"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shell::VideataInFronte(); }, 10000));
 
     QObject::disconnect(connessione);
     finestra->hide();

@@ -107,6 +107,10 @@ void Salvo(BancoGuidato &b, const QString &nome, const char *passo, int motore =
     ASSERT_TRUE(b.Avanzo(600000, [&] { return salva->AvantiTar.isVisible() && salva->AvantiTar.isEnabled(); }))
         << Traccia(b) << salva->Segnalazione.Caption().toStdString() << salva->Segnalazione1.Caption().toStdString();
     EXPECT_EQ(salva->Segnalazione.Caption(), shell::LeggoTesto(QStringLiteral("SALVAORB"), QStringLiteral("SEGNALAZIONE.8")));
+    // The guided installation's save keeps the working files, as the user guide says.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("The save steps of the guided installation keep them;")));
+    for (const char *lavoro : {"ORBMAPPA.TMP", "MAPPA.TMP"})
+        EXPECT_TRUE(b.ambiente.cartella.exists(QLatin1String(lavoro))) << lavoro;
     b.ecu.live().statoCentralina[0] = 1;
 }
 
@@ -179,6 +183,11 @@ protected:
         // the count is the most the run may take, and says so.
         EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 1 OF UP TO 10: START CALIBRATION")))
             << b.Titolo().toStdString();
+        // The user guide quotes the titles as the main window shows them.
+        EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+            "The main window's title names the step: \"GUIDED INSTALLATION - STEP 1 OF UP TO 10: START CALIBRATION\", \"STEP 2 OF UP TO "
+            "10: INSTALLATION\" (until the installation step has chosen the sensors the count is the most the run may take), then, "
+            "with the sensors of the simulator's recipe, \"STEP 3 OF 9\" and so on")));
         ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
     }
 
@@ -322,9 +331,16 @@ protected:
         auto *giri = dynamic_cast<screens::T_Giri *>(b.Fronte());
         ASSERT_NE(giri, nullptr);
         EXPECT_FALSE(b.impulsi.has_value());
-        const QString conto = QStringLiteral("OK on each of its three questions (ecusim's count, %1 pulses over 30 injections,")
+        const QString conto = QStringLiteral("OK once it is enabled, to count the pulses (ecusim's count, %1 pulses over 30 injections,")
                                   .arg(ecusim::ValoriLive().impulsi);
         EXPECT_TRUE(PassoRicetta(4).contains(conto)) << PassoRicetta(4).toStdString();
+        // The three buttons by the captions the guide names them with: the count's OK, the
+        // recognised signal's Confirm, the advanced panel's OK.
+        EXPECT_TRUE(PassoRicetta(4).contains(QStringLiteral("then %1 on the signal recognised and %2 on the advanced panel that follows")
+                                                 .arg(giri->TastoOKGiri(1).Caption().remove(u'&'), giri->TastoOKGiri(2).Caption().remove(u'&'))))
+            << PassoRicetta(4).toStdString();
+        EXPECT_TRUE(PassoRicetta(4).startsWith(QStringLiteral("RPM signal: ") + giri->TastoOKGiri(0).Caption().remove(u'&')
+                                               + QStringLiteral(" once it is enabled")));
         ASSERT_TRUE(b.Avanzo(20000, [&] { return giri->TastoOKGiri(0).isEnabled() && giri->TastoOKGiri(0).isVisible(); }))
             << Traccia(b);
         b.Premo(giri->TastoOKGiri(0));

@@ -609,7 +609,10 @@ TEST(ProgUPGCorsa, Recipe_TheDocumentedCommandsLayTheUpdateBesideTheDelivery)
 
     // Both guides name the screen by its title.
     const QString titolo = Testo("ProgUPG", "CAPTION");
-    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("opens the ") + titolo + QStringLiteral(" screen at link-up")));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("opens the ") + titolo
+                                                  + QStringLiteral(" screen at link-up (the name is the main window's title; the "
+                                                                   "screen itself shows none)")));
+    EXPECT_EQ(p.Caption(), titolo);
     // The guide names that software wherever it names the update's.
     QFile guida(QStringLiteral(CARTELLA_DATI "/../docs/simulator.md"));
     ASSERT_TRUE(guida.open(QIODevice::ReadOnly));

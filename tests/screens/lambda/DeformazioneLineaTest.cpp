@@ -13,8 +13,11 @@
 #include "kline/Trama.h"
 #include "screens/lambda/Deformazione.h"
 #include "screens/lambda/Lambda.h"
+#include "screens/GuidaUtente.h"
+#include "shell/Testi.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QPointer>
 #include <QTest>
 
@@ -184,6 +187,11 @@ TEST_F(LineaDeformazione, TheLoadReads68SetsInOrderBeforeAnyPoll_ThenTheFirstFit
     EXPECT_FALSE(schermo->SondaInMem(2).Enabled());
     EXPECT_EQ(schermo->VettGiriA.TextMatrix(0, 0), QStringLiteral("1050"));
     EXPECT_EQ(schermo->VettMAPA.TextMatrix(0, 1), QStringLiteral("284"));
+    // Each header shows its band's centre, as the user guide says.
+    EXPECT_EQ(schermo->VettGiriA.TextMatrix(0, 0),
+              QString::number(std::llround((p.AsseGiriDeformazione[0].Valore + p.AsseGiriDeformazione[1].Valore) / 2)));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "The row and column headers show the centre of each band, halfway between two breakpoints of the ECU, in rpm and mbar.")));
     EXPECT_EQ(kline::stato().MessaggiCiclici[0], kline::CreoTrama(QByteArray("\x21\xA5\x00", 3)));
     ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") >= 4; }));
     EXPECT_FALSE(schermo->DatoAnt(0).Caption().isEmpty());
@@ -301,6 +309,15 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     EXPECT_EQ(lambda.scritture[7].mid(3 + 2 * 7, 2).toHex(' '), QByteArray("ff ff"));
     EXPECT_EQ(p.DeformazioneSonda[1].MappaRit[7][7].Valore, 65535);
     EXPECT_EQ(rit.TextMatrix(7, 7), QStringLiteral("65535"));
+    // As the user guide tells the cells, naming the tabs by their captions.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(
+        QStringLiteral("on the tabs \"%1\" and \"%2\": a row for each engine-speed band, a column for each MAP band.")
+            .arg(shell::LeggoTesto(QStringLiteral("Deformazione"), QStringLiteral("CARTELLE.0")),
+                 shell::LeggoTesto(QStringLiteral("Deformazione"), QStringLiteral("CARTELLE.1")))));
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "A cell shows the ECU's word as a whole number, without a unit, and takes whole numbers typed into the cell or the block of "
+        "cells chosen; a minus sign only on the Delay tab. A number beyond what the word holds (-32768 to 65535) is taken as that "
+        "end.")));
 
     // Leaving a changed cell commits it; with the link down nothing goes and the text stays.
     Tasti(rit, " 12");

@@ -199,6 +199,12 @@ TEST_F(SchermoTPS, DiagnosisBoxOfferedByTheEcu_EnabledOnlyInKpw_ANonModifiableCo
     const int prima = w.AbilDiagnosi.Value();
     QTest::mouseClick(&w.AbilDiagnosi, Qt::LeftButton);
     EXPECT_EQ(w.AbilDiagnosi.Value(), prima);
+    // As the user guide says it, naming the box by its caption.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("the throttle screen shows the box \"") + w.AbilDiagnosi.Caption()
+                                                  + QStringLiteral("\": whether the ECU watches the sensor. In the KPW edition a click "
+                                                                   "switches it; in the other editions it is greyed and only shows "
+                                                                   "what the ECU holds.")))
+        << w.AbilDiagnosi.Caption().toStdString();
 }
 
 TEST_F(SchermoTPS, LiveOpeningInPercentWithTheCalibrationInForce_ShortAnswerShowsDashes)
