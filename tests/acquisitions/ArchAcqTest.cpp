@@ -634,9 +634,9 @@ TEST_F(SchermoArchAcq, Export_FileErrors_ReadOnlyDestinationAndFullDiskKeepWhatW
     EXPECT_EQ(programma.read(QStringLiteral("stick")), "a file");
 }
 
-// A destination folder that takes no new file, the recording's copy already there: the copy
-// is refused with the system's own reason for it (access refused), never a reason left by an
-// earlier call ("File not found"); the copy there stays as it was.
+// A destination folder that takes no new file, the recording's copy already there or not yet:
+// the copy is refused with the system's own reason for it (access refused), never a reason
+// left by a later look at the file ("File not found"); what the folder held stays as it was.
 TEST_F(SchermoArchAcq, Export_AFolderThatRefusesTheWrite_IsToldWithTheSystemsReason)
 {
     ArchAcq *s = AproConSchede();
@@ -653,6 +653,15 @@ TEST_F(SchermoArchAcq, Export_AFolderThatRefusesTheWrite_IsToldWithTheSystemsRea
     EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.75"), Esportazione("export/AB12CD.ACQ"), EACCES));
     EXPECT_EQ(Letto(Esportazione("export/AB12CD.ACQ")), QByteArray("old copy"));
     EXPECT_EQ(QDir(Esportazione("export")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("AB12CD.ACQ")});
+
+    ASSERT_TRUE(QDir().mkpath(Esportazione("vuota")));
+    scelta = Esportazione("vuota");
+    {
+        const testsupport::CartellaSolaLettura bloccata(Esportazione("vuota"));
+        s->Esporta.Click();
+    }
+    EXPECT_EQ(s->Segnalazione.Caption(), ErroreFile(Testo("ERRORI_GENERICI", "ERRORE.75"), Esportazione("vuota/AB12CD.ACQ"), EACCES));
+    EXPECT_EQ(QDir(Esportazione("vuota")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(SchermoArchAcq, Keys_ActWithoutModifiersAndTheFocusedBoxGetsThemToo)
