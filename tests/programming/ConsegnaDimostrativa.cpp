@@ -96,9 +96,6 @@ bool ScrivoAvvio(const QString &cartella, QString *errore)
     const shell::Edizione &e = shell::edizione();
     ecusim::EcuSimulata ecu;
     ecusim::MemoriaEcu &m = ecu.memoria();
-    // The simulator's sign cases of the two map corners take their neighbours' values.
-    m.mappe[0][0][0] = m.mappe[0][0][1];
-    m.mappe[2][15][15] = m.mappe[2][15][14];
     const std::vector<std::int32_t> mappe = MappaAvvio(m);
     if (!Scrivo(cartella + QStringLiteral("START") + e.EstMappe, supporto::TestoMappa(mappe), errore))
         return false;

@@ -69,10 +69,11 @@ public:
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c)
                     mappe[m][r][c] = std::uint16_t(ValoreCella(seme, m, r, c));
-        // Sign cases: record 2 non-zero, records 480, 485 and 490 all ones, a negative and an
-        // extreme cell. The map area as a set written by the tool leaves it: the type flag of
-        // record 23 at 0 (a map read writes it 0 whatever the ECU holds) and record 1 the
-        // checksum of the maps held, so that a read and a write-back change no map word.
+        // Sign cases: record 2 non-zero, records 480, 485 and 490 all ones. The maps and the
+        // map area as a set written by the tool leaves them: every petrol cell a time a cell
+        // takes, every state one of 0 to 7, the type flag of record 23 at 0 (a map read writes
+        // it 0 whatever the ECU holds) and record 1 the checksum of the maps held, so that a
+        // read and a write-back change no map word and an opening names no cell.
         ScrivoParola(IndirizzoRecord(2), 0x1234);
         ScrivoParola(IndirizzoRecord(480), 0xFFFF);
         ScrivoParola(IndirizzoRecord(485), 0xFFFF);
@@ -84,8 +85,6 @@ public:
             ScrivoParola(IndirizzoMappa(RecordLimiti + 17 + i), std::uint16_t(300 + 100 * i));
             ScrivoParola(IndirizzoMappa(RecordLimiti + 34 + i), std::uint16_t(700 + 228 * i));
         }
-        mappe[0][0][0] = 0xFFFF;
-        mappe[2][15][15] = 0x7FFF;
         ScrivoParola(IndirizzoMappa(RecordTipo), 0);
         ScrivoParola(InizioMappe, ChecksumMappe());
     }

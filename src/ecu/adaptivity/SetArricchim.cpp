@@ -126,6 +126,19 @@ std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso)
     return celle;
 }
 
+std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const ParoleMappeArricchim &parole)
+{
+    std::vector<CellaFuoriLimiti> celle;
+    for (const M m : {M::Arricchimento, M::Benzina, M::Stato})
+        for (int r = 0; r < LatoMappa; ++r)
+            for (int c = 0; c < LatoMappa; ++c) {
+                const std::int32_t parola = parole[std::size_t(m)][std::size_t(r)][std::size_t(c)];
+                if (parola >= 0 && parola <= 0xFFFF && FuoriLimitiCella(m, parola))
+                    celle.push_back({m, r, c, RigaCellaArricchim(m, r, c), ValorePiano(m, parola)});
+            }
+    return celle;
+}
+
 std::optional<MappeFileArricchim> LeggoMappeArricchim(const QString &percorso)
 {
     MappeFileArricchim letto;

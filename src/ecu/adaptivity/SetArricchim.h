@@ -1,7 +1,7 @@
 #pragma once
 // The self-adaptivity maps in the map file ("MAPPA.TMP" online, the set's map file offline)
 // and the few parameter-file records their editors start from: reading them, saving them
-// back, the cells outside the limits. Every routine returns what it found or whether it
+// back, the cells outside the limits (of a file or of the ECU's words). Every routine returns what it found or whether it
 // wrote; the screens word and show it.
 //
 // Map-file lines: 1 checksum, 2 enable word (bits 0 and 2 the enrichment table, 1 and 3 the
@@ -37,23 +37,26 @@ double ValorePiano(MappaArricchim mappa, std::int32_t parola);
 constexpr double MinimoArricchimentoFile = -50.0;
 constexpr double MassimoArricchimentoFile = 50.0;
 bool FuoriLimitiArricchimento(std::int32_t parola);
-// The same for a petrol cell whose time lies above MassimoBenzinaFile ms (an erased word
-// among them), shown as 0.00 ms, and a state cell holding no state from 0 to MassimoStatoFile,
-// shown as 0: no cell shows a number its column cuts short.
+// A petrol cell whose time lies above MassimoBenzinaFile ms (an erased word among them), the
+// most a petrol cell takes when typed, and a state cell holding no state from 0 to
+// MassimoStatoFile hold what the screens' editors do not take: they are shown as they are,
+// every word, and named in the notice with the enrichment cells outside their limits.
 constexpr double MassimoBenzinaFile = 100.0;
 constexpr int MassimoStatoFile = 7;
 bool FuoriLimitiCella(MappaArricchim mappa, std::int32_t parola);
 
-// The cells of a map file outside the limits, map by map (enrichment, petrol, state), each by
-// row and column: map, row, column, line and value (ValorePiano). None when the file cannot
-// be read (its reader refuses it).
+// The cells outside the limits, map by map (enrichment, petrol, state), each by row and
+// column: map, row, column, map-file line and value (ValorePiano).
 struct CellaFuoriLimiti
 {
     MappaArricchim mappa = MappaArricchim::Arricchimento;
     int riga = 0, colonna = 0, record = 0;
     double valore = 0.0;
 };
+// Those of a map file; none when the file cannot be read (its reader refuses it).
 std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const QString &percorso);
+// Those of the words the ECU holds (a cell of no known word, NessunaParola, is none).
+std::vector<CellaFuoriLimiti> CelleFuoriLimiti(const ParoleMappeArricchim &parole);
 
 // The three maps of a map file, each line's number as it reads (a line holding no whole
 // number is 0), and its enable word.

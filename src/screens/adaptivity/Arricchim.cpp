@@ -289,11 +289,18 @@ void Arricchim::RigaLetta(const RigaArricchim &riga)
 void Arricchim::TooltipStatoMappa(const ecu::ArgomentiStatoMappa &a)
 {
     ImpostoTooltipStatoMappa(LeggoTestoStatoMappa(a.riga, a.statoSonda, NomeVideata()));
+    const bool apertura = !letturaConclusa_;
     letturaConclusa_ = true;
     AbilTab.setEnabled(true);
     AbilMB.setEnabled(shell::edizione().EdizioneKPW && ecu::parametri().AbilArricchimento[0].Valore == 1.0);
     // The maps take the installer's changes from now on.
     TabMappe.setEnabled(true);
+    // The opening read names the cells the ECU holds outside what the editors take, once.
+    if (!apertura)
+        return;
+    if (const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(statoArricchim().ParoleEcu); !celle.empty())
+        shell::VisualizzoMessaggio(AvvisoCelleEcuFuoriLimiti(celle), shell::Tasti::IconaInformazione,
+                                   Segnalazione("TITOLO_1"), 0);
 }
 
 bool Arricchim::EditorePossibile() const

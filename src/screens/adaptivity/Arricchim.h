@@ -5,9 +5,10 @@
 // enrichment grids and followed by the axis grids, lambda 1 on the small chart.
 //
 // Until the first read ends the grids, the boxes and the undo take nothing and Esci closes
-// without question. After a rebuilt link the maps are read again: the grids and current
-// planes are refreshed, the opening copies kept, so the leaving still compares with and
-// restores the opening state.
+// without question; its end names, once, the cells the ECU holds outside what the editors take
+// (AvvisoCelleEcuFuoriLimiti), each shown as it is (an enrichment cell as 0 %). After a
+// rebuilt link the maps are read again: the grids and current planes are refreshed, the
+// opening copies kept, so the leaving still compares with and restores the opening state.
 //
 // A row the ECU refuses or does not answer is told by its map and row, its cells marked with
 // the installer's values kept (F6 puts the ECU's words back; ScrittureVideata.h). Leaving with

@@ -37,7 +37,8 @@ public:
     files::MembriLetti Letti() const override { return {files::Lettura::SeEsiste, files::Lettura::Richiesto}; }
     QString TestoRifiuto() const override;
     // A map file that cannot be read after all leaves the editor empty, no set open. Enrichment
-    // cells outside -50..+50 % are shown as 0 % and named in a notice (AvvisoCelleFuoriLimiti).
+    // cells outside -50..+50 % are shown as 0 %, petrol cells above 100 ms and states outside
+    // 0..7 as they are, and all are named in a notice (AvvisoCelleFuoriLimiti).
     void Leggo(const QString &percorso) override;
     void NessunSet() override;
     files::MembriScritti Membri() const override { return {false, true}; }

@@ -55,10 +55,10 @@ std::uint32_t ColoreStato(double stato)
 
 double ValoreMostrato(MappaArricchim mappa, std::int32_t parola)
 {
-    if (FuoriLimitiCella(mappa, parola))
-        return 0.0;
-    const double piano = ValorePiano(mappa, parola);
-    return mappa == M::Arricchimento ? shell::Arrotondo(piano, 0) : piano;
+    // Only the enrichment map has a number in place of its word: 0 outside its limits.
+    if (mappa != M::Arricchimento)
+        return ValorePiano(mappa, parola);
+    return FuoriLimitiArricchimento(parola) ? 0.0 : shell::Arrotondo(ValorePiano(mappa, parola), 0);
 }
 
 QString TestoCella(MappaArricchim mappa, double valore)
@@ -154,13 +154,8 @@ void MostroCella(VistaArricchim &vista, MappaArricchim mappa, int riga, int colo
 
 Cella CellaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga, int colonna)
 {
-    const double numero = shell::ConvertoTestoInNumero(vista.TestoCella(mappa, riga, colonna));
-    const std::int32_t parola = statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)];
-    // A petrol or state cell shown as 0 for its word outside the limits stands for that word.
-    if (mappa != M::Arricchimento && parola >= 0 && parola <= 0xFFFF && FuoriLimitiCella(mappa, parola)
-        && Uguale(numero, ValoreMostrato(mappa, parola)))
-        return {ValorePiano(mappa, parola), parola};
-    return {numero, parola};
+    return {shell::ConvertoTestoInNumero(vista.TestoCella(mappa, riga, colonna)),
+            statoArricchim().ParoleGriglia[std::size_t(mappa)][std::size_t(riga)][std::size_t(colonna)]};
 }
 
 std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vista, MappaArricchim mappa, int riga)
@@ -175,24 +170,23 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 namespace {
 
-// The keys of a map's notice and of one of its cells, and how its value is written.
+// The keys of a map's notice and of one of its cells (of a file, by its line; of the ECU),
+// and how its value is written.
 struct TestiFuoriLimiti
 {
     M mappa;
-    const char *avviso, *cella;
+    const char *avviso, *cella, *cellaEcu;
     char16_t const *formato;
 };
 constexpr std::array<TestiFuoriLimiti, 3> TestiMappe{{
-    {M::Arricchimento, "ARRICCHIMENTO_FUORI_LIMITI", "CELLA_ARRICCHIMENTO", u"#0.0"},
-    {M::Benzina, "BENZINA_FUORI_LIMITI", "CELLA_BENZINA", u"#0.00"},
-    {M::Stato, "STATO_FUORI_LIMITI", "CELLA_STATO", u"#0"},
+    {M::Arricchimento, "ARRICCHIMENTO_FUORI_LIMITI", "CELLA_ARRICCHIMENTO", "CELLA_ARRICCHIMENTO_ECU", u"#0.0"},
+    {M::Benzina, "BENZINA_FUORI_LIMITI", "CELLA_BENZINA", "CELLA_BENZINA_ECU", u"#0.00"},
+    {M::Stato, "STATO_FUORI_LIMITI", "CELLA_STATO", "CELLA_STATO_ECU", u"#0"},
 }};
 
-} // namespace
-
-QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle)
+// The notice over the cells of one source: a file (its lines named) or the ECU.
+QString AvvisoCelle(const QString &fonte, bool righeFile, const std::vector<CellaFuoriLimiti> &celle)
 {
-    const QString file = shell::PercorsoMostrato(shell::PercorsoNativo(percorso));
     QStringList avvisi;
     for (const TestiFuoriLimiti &t : TestiMappe) {
         QStringList nomi;
@@ -200,17 +194,32 @@ QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaF
         for (const CellaFuoriLimiti &k : celle) {
             if (k.mappa != t.mappa)
                 continue;
-            if (n++ < CelleNominate)
-                nomi << shell::TestoSegnalazioni(t.cella, {QString::number(k.riga + 1), QString::number(k.colonna + 1),
-                                                             QString::number(k.record), platform::formatNumber(k.valore, t.formato)});
+            if (n++ >= CelleNominate)
+                continue;
+            const QString riga = QString::number(k.riga + 1), colonna = QString::number(k.colonna + 1);
+            const QString valore = platform::formatNumber(k.valore, t.formato);
+            nomi << (righeFile ? shell::TestoSegnalazioni(t.cella, {riga, colonna, QString::number(k.record), valore})
+                               : shell::TestoSegnalazioni(t.cellaEcu, {riga, colonna, valore}));
         }
         if (n == 0)
             continue;
         if (n > CelleNominate)
             nomi << shell::TestoSegnalazioni("ALTRE_CELLE", {QString::number(n - CelleNominate)});
-        avvisi << shell::TestoSegnalazioni(t.avviso, {file, QString::number(n), nomi.join(QStringLiteral(", "))});
+        avvisi << shell::TestoSegnalazioni(t.avviso, {fonte, QString::number(n), nomi.join(QStringLiteral(", "))});
     }
     return avvisi.join(u'\n');
+}
+
+} // namespace
+
+QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle)
+{
+    return AvvisoCelle(shell::PercorsoMostrato(shell::PercorsoNativo(percorso)), true, celle);
+}
+
+QString AvvisoCelleEcuFuoriLimiti(const std::vector<CellaFuoriLimiti> &celle)
+{
+    return AvvisoCelle(shell::TestoSegnalazioni("MAPPE_ECU"), false, celle);
 }
 
 bool PrendoDatiFileOnline(VistaArricchim &vista, const QString &percorso)

@@ -148,8 +148,8 @@ std::array<std::uint16_t, LatoMappa> ParoleRigaGriglia(const VistaArricchim &vis
 
 // ---- Map files -------------------------------------------------------------------------
 
-// The cells outside the limits, shown as 0 and keeping their words, and the cells of a map
-// file outside them (ecu/adaptivity/SetArricchim.h).
+// The cells outside the limits (an enrichment cell shown as 0 %, a petrol or state cell as it
+// is, each keeping its word), of a map file or of the ECU's words (ecu/adaptivity/SetArricchim.h).
 using ecu::CellaFuoriLimiti;
 using ecu::CelleFuoriLimiti;
 using ecu::FuoriLimitiArricchimento;
@@ -166,6 +166,9 @@ using ecu::MinimoArricchimentoFile;
 // CelleFuoriLimiti found any.
 constexpr std::size_t CelleNominate = 8;
 QString AvvisoCelleFuoriLimiti(const QString &percorso, const std::vector<CellaFuoriLimiti> &celle);
+// The same notice over the maps read from the ECU ("MAPPE_ECU"), each cell by row and column
+// ("CELLA_ARRICCHIMENTO_ECU", "CELLA_BENZINA_ECU", "CELLA_STATO_ECU").
+QString AvvisoCelleEcuFuoriLimiti(const std::vector<CellaFuoriLimiti> &celle);
 
 // Online PrendoDatiFile (a predefined map file): the three maps into the grids with their
 // words and colours (the grid's own for a state without colour), line 2 into the enable flags, the

@@ -74,9 +74,8 @@ public:
     void ClickMappeDefault();
     // TastoOKMappe: the chosen file checked (ControlloMappaPredefinita: a failure beeps, shows
     // its line or its reason in Segnalazione2 and keeps the box open, nothing read), loaded by
-    // the screen (CaricoMappePredefinite), then the box closed; enrichment cells of the file
-    // outside -50..+50 % are named in a notice (AvvisoCelleFuoriLimiti). The hourglass while
-    // it runs.
+    // the screen (CaricoMappePredefinite), then the box closed; the cells of the file outside
+    // the limits are named in a notice (AvvisoCelleFuoriLimiti). The hourglass while it runs.
     void ClickTastoOKMappe();
     // TastoAnnullaMappe: the box closed, nothing read.
     void ClickTastoAnnullaMappe();

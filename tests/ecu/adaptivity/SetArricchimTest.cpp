@@ -215,6 +215,43 @@ TEST_F(SetArricchim, CellsOutsideTheLimits_ByMapRowAndColumn_WithLineAndValue)
     EXPECT_TRUE(CelleFuoriLimiti(cartella.file(QStringLiteral("NONE.MAP"))).empty());
 }
 
+// The words the ECU holds, by the same limits: each word at its edge and just past it, a
+// cell of no known word never named.
+TEST_F(SetArricchim, EcuWordsOutsideTheLimits_TheEdgesWithin_AnUnknownWordNone)
+{
+    struct Caso
+    {
+        M mappa;
+        std::int32_t parola;
+        bool fuori;
+    } const casi[] = {
+        {M::Benzina, 0, false},        {M::Benzina, 15360, false},   // 100.00 ms
+        {M::Benzina, 15361, true},     {M::Benzina, 40000, true},    {M::Benzina, 0xFFFF, true},
+        {M::Stato, 0, false},          {M::Stato, 7, false},         {M::Stato, 8, true},
+        {M::Stato, 15, true},          {M::Stato, 16, true},         {M::Stato, 0xFFFF, true},
+        {M::Arricchimento, 512, false}, {M::Arricchimento, 1536, false},
+        {M::Arricchimento, 511, true},  {M::Arricchimento, 1537, true},
+        {M::Benzina, NessunaParola, false}, {M::Stato, NessunaParola, false},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(testing::Message() << int(k.mappa) << " " << k.parola);
+        ParoleMappeArricchim parole{};
+        for (auto &mappa : parole)
+            for (auto &riga : mappa)
+                riga.fill(NessunaParola);
+        parole[std::size_t(k.mappa)][4][9] = k.parola;
+        const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(parole);
+        ASSERT_EQ(celle.size(), k.fuori ? 1u : 0u);
+        if (!k.fuori)
+            continue;
+        EXPECT_EQ(celle[0].mappa, k.mappa);
+        EXPECT_EQ(celle[0].riga, 4);
+        EXPECT_EQ(celle[0].colonna, 9);
+        EXPECT_EQ(celle[0].record, RigaCella(k.mappa, 4, 9));
+        EXPECT_DOUBLE_EQ(celle[0].valore, ValorePiano(k.mappa, k.parola));
+    }
+}
+
 // Records 162 (held to 0..2), 163 and 260 of the parameter file, nothing without the file;
 // the axes the means of neighbouring breakpoints (throttle in percent), -1 without the file.
 TEST_F(SetArricchim, ParameterRecordsAndAxes_FromTheSetsFiles_NothingWithoutThem)

@@ -209,6 +209,9 @@ TEST_F(LetturaBlocchi, ARead_ThenTheWriteBackOfTheWorkingMapFile_ChangesNoMapWor
 
 TEST_F(LetturaBlocchi, TheReadingScreenReadsTheWholeImageAndOpensTheChosenScreen)
 {
+    // The map-row form's sign cases: an erased petrol word and the highest state word.
+    memoria.mappe[0][0][0] = 0xFFFF;
+    memoria.mappe[2][15][15] = 0x7FFF;
     shell::stato().OpzioneScelta = 4;
     shell::stato().ModoLettura = 1;
     EXPECT_EQ(ecu::CaricoLetturaOrb(1), "SEGNALAZIONE.0");

@@ -1239,10 +1239,10 @@ TEST_F(EditoriArricchimOff, EnrichmentWordsOutsideTheLimits_OpenedWithANotice_Sa
     EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
 }
 
-// A petrol cell holding an erased word and a state cell holding 32767: neither shows a
-// number its column cuts short. Each is shown as 0 and named, with its whole value, in the
-// notice the enrichment map gives for its cells; saved unedited, the words go back as they were.
-TEST_F(EditoriArricchimOff, PetrolAndStateWordsOutsideTheLimits_ShownAs0WithANotice_SavedBackAsTheirWords)
+// A petrol cell holding an erased word and a state cell holding 32767, neither of which an
+// editor takes: each is shown as it is, every word, and named with its value in the notice the
+// enrichment map gives for its cells; saved unedited, the words go back as they were.
+TEST_F(EditoriArricchimOff, PetrolAndStateWordsOutsideTheLimits_ShownAsTheyAreWithANotice_SavedBackAsTheirWords)
 {
     EXPECT_TRUE(e->EsciClick());
     ecu::FileRecord(set.Mappe()).Scrivo(Riga(0, 3, 2), "0000-1");   // an erased petrol word
@@ -1263,8 +1263,8 @@ TEST_F(EditoriArricchimOff, PetrolAndStateWordsOutsideTheLimits_ShownAs0WithANot
                                    Testo("SEGNALAZIONI", "CELLA_STATO")
                                        .arg(QStringLiteral("6"), QStringLiteral("7"), QString::number(Riga(2, 5, 6)), QStringLiteral("32767")));
     EXPECT_EQ(messaggi, QStringList{benzina + u'\n' + stato});
-    EXPECT_EQ(e->TestoCella(M::Benzina, 3, 2), TestoCella(M::Benzina, 0.0));
-    EXPECT_EQ(e->TestoCella(M::Stato, 5, 6), "0");
+    EXPECT_EQ(e->TestoCella(M::Benzina, 3, 2), TestoCella(M::Benzina, 426.66));   // 65535 ticks of 6.510417 us
+    EXPECT_EQ(e->TestoCella(M::Stato, 5, 6), "32767");
     EXPECT_FALSE(e->Cambiamenti());
     salvaCome = set.Mappe();
     ASSERT_TRUE(e->TastoSalvaClick());

@@ -53,9 +53,10 @@ protected:
         RegistroBracciLight();
         RegistroBracciArricchim();
         RegistroArricchim();
+        // States 0 to 7, as the ECU and the tool leave them (a cell without colour among them).
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
-                memoria.mappe[2][std::size_t(r)][std::size_t(c)] = std::uint16_t((r + c) % 9);
+                memoria.mappe[2][std::size_t(r)][std::size_t(c)] = std::uint16_t((r + c) % 8);
         live.copione = [this](int k) {
             ecusim::ValoriLive v = ecusim::ValoriGenerati(k);
             v.m = std::int32_t(light.M());
@@ -241,7 +242,7 @@ TEST_F(LineaArricchimVideata, Open_ReadsInOrder_MapsAxesAndPlanesAsTheEcuHolds)
     EXPECT_EQ(s.AbilitazioneEcu, 0x0F);
     // State colours on the petrol and enrichment grids.
     for (int c = 0; c < 16; ++c) {
-        const qint32 atteso = shell::PrendoColoreStato((3 + c) % 9);
+        const qint32 atteso = shell::PrendoColoreStato((3 + c) % 8);
         if (atteso != -1) {
             EXPECT_EQ(Colore(M::Benzina, 3, c), std::uint32_t(atteso)) << c;
             EXPECT_EQ(Colore(M::Arricchimento, 3, c), std::uint32_t(atteso)) << c;
@@ -454,7 +455,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     Poll();
     EXPECT_EQ(Colore(M::Arricchimento, 8, 7), prima);
     EXPECT_EQ(schermo->Selezione(M::Arricchimento), selezione);
-    const qint32 stato = shell::PrendoColoreStato((3 + 5) % 9);
+    const qint32 stato = shell::PrendoColoreStato((3 + 5) % 8);
     EXPECT_EQ(Colore(M::Arricchimento, 3, 5), stato == -1 ? propria : std::uint32_t(stato));
     EXPECT_EQ(Colore(M::Benzina, 8, 7), Bianco);
 
@@ -474,7 +475,7 @@ TEST_F(LineaArricchimVideata, Live_WorkingPoint_PaintedOnChangeSelectionKeptBadI
     Poll();
     EXPECT_EQ(schermo->DatoArr(2).Caption().trimmed(), QStringLiteral("16"));
     EXPECT_EQ(colori(), primaDi16);
-    const qint32 stato87 = shell::PrendoColoreStato((8 + 7) % 9);
+    const qint32 stato87 = shell::PrendoColoreStato((8 + 7) % 8);
     EXPECT_EQ(Colore(M::Benzina, 8, 7), stato87 == -1 ? propria : std::uint32_t(stato87));
     const std::vector<std::uint32_t> dopo16 = colori();
     risposta = [](const QByteArray &r) -> std::optional<QByteArray> {
@@ -1071,6 +1072,91 @@ TEST_F(LineaArricchimVideata, EnrichmentWordsOutsideTheLimits_ShownAsZero_Untouc
         EXPECT_EQ(ecu::ParolaDelTesto(mappe.mid(qsizetype(337 + 16 * f.r + f.c - 1) * 8, 6)), f.parola) << f.r << "," << f.c;
 }
 
+// Petrol and state words no editor takes (a time above 100 ms, state codes 8, 15 and 16 and
+// an erased word) are shown as the ECU holds them, every word, with no number in their place;
+// the opening names them, and an enrichment word outside -50..+50 % (shown as 0 %), once in a
+// notice over the maps read from the ECU. Left as they are, they go back as read: the ECU
+// keeps them on Exit/No, "MAPPA.TMP" holds them on Exit/Yes.
+TEST_F(LineaArricchimVideata, WordsNoEditorTakes_ShownAsTheEcuHoldsThem_NamedInANoticeAtTheOpening)
+{
+    shell::stato().SeparatoreDecimale = u'.';
+    struct Fuori
+    {
+        M mappa;
+        int r, c;
+        std::uint16_t parola;
+        const char *testo;   // as the grid shows it
+    } const fuori[] = {
+        {M::Benzina, 1, 2, 40000, "260.42"},    // 40000 ticks of 6.510417 us
+        {M::Benzina, 9, 9, 0xFFFF, "426.66"},   // an erased word
+        {M::Stato, 3, 4, 8, "8"},
+        {M::Stato, 3, 5, 15, "15"},
+        {M::Stato, 3, 6, 16, "16"},
+        {M::Stato, 7, 0, 0xFFFF, "65535"},
+        {M::Arricchimento, 4, 4, 1650, "0"},    // 61.1 %: the enrichment map's own rule
+    };
+    for (const Fuori &f : fuori)
+        memoria.mappe[std::size_t(f.mappa)][std::size_t(f.r)][std::size_t(f.c)] = f.parola;
+    const auto iniziale = memoria.mappe;
+    Rispondo(shell::Risposta::Si);
+    LeggoImmagine();
+    domande.clear();
+    Apro();
+    for (const Fuori &f : fuori)
+        EXPECT_EQ(schermo->TestoCella(f.mappa, f.r, f.c), QString::fromLatin1(f.testo)) << f.r << "," << f.c;
+    // The state 8, 15, 16 and 65535 cells have no colour: their petrol and enrichment cells stay white.
+    EXPECT_EQ(Colore(M::Benzina, 3, 4), Bianco);
+    EXPECT_EQ(Colore(M::Arricchimento, 3, 6), Bianco);
+
+    // One notice, each map's cells by row and column with the value shown.
+    ASSERT_EQ(domande.size(), 1u);
+    const QString ecu = Testo("SEGNALAZIONI", "MAPPE_ECU");
+    const QString arricchimento =
+        Testo("SEGNALAZIONI", "ARRICCHIMENTO_FUORI_LIMITI")
+            .arg(ecu, QStringLiteral("1"), Testo("SEGNALAZIONI", "CELLA_ARRICCHIMENTO_ECU").arg(u"5", u"5", u"61.1"));
+    const QString benzina = Testo("SEGNALAZIONI", "BENZINA_FUORI_LIMITI")
+                                .arg(ecu, QStringLiteral("2"),
+                                     Testo("SEGNALAZIONI", "CELLA_BENZINA_ECU").arg(u"2", u"3", u"260.42") + QStringLiteral(", ")
+                                         + Testo("SEGNALAZIONI", "CELLA_BENZINA_ECU").arg(u"10", u"10", u"426.66"));
+    QStringList stati;
+    for (const auto &[r, c, v] : {std::tuple{u"4", u"5", u"8"}, {u"4", u"6", u"15"}, {u"4", u"7", u"16"}, {u"8", u"1", u"65535"}})
+        stati << Testo("SEGNALAZIONI", "CELLA_STATO_ECU").arg(QStringView(r), QStringView(c), QStringView(v));
+    const QString stato = Testo("SEGNALAZIONI", "STATO_FUORI_LIMITI").arg(ecu, QStringLiteral("4"), stati.join(QStringLiteral(", ")));
+    EXPECT_EQ(domande[0].testo, arricchimento + u'\n' + benzina + u'\n' + stato);
+    EXPECT_EQ(domande[0].codice, 64);
+    EXPECT_TRUE(domande[0].testo.startsWith(QStringLiteral("The maps read from the ECU: enrichment")))
+        << domande[0].testo.toStdString();
+    EXPECT_TRUE(domande[0].testo.contains(QStringLiteral("row 4, column 7 (state 16)"))) << domande[0].testo.toStdString();
+
+    // A re-read (a live answer lost, the link rebuilt) names nothing again.
+    domande.clear();
+    const std::size_t da = richieste.size();
+    int persi = 0;
+    linea->Muta = [&persi](const QByteArray &r) { return r == QByteArray("\x21\xAA", 2) && ++persi == 1; };
+    ASSERT_TRUE(Avanzo([this, da] { return Letture("\x21\xB4", da) >= 1 && Pronto(); }));
+    linea->Muta = nullptr;
+    EXPECT_TRUE(domande.empty());
+    for (const Fuori &f : fuori)
+        EXPECT_EQ(schermo->TestoCella(f.mappa, f.r, f.c), QString::fromLatin1(f.testo)) << "re-read " << f.r << "," << f.c;
+
+    // Exit, Yes: the working map file holds every word as read.
+    shell::stato().ModificheVideata = true;
+    schermo->ClickEsci();
+    ASSERT_TRUE(Chiusa());
+    const QByteArray mappe = cartella.read(QStringLiteral("MAPPA.TMP"));
+    for (const Fuori &f : fuori)
+        EXPECT_EQ(ecu::ParolaDelTesto(mappe.mid(qsizetype(81 + 256 * int(f.mappa) + 16 * f.r + f.c - 1) * 8, 6)), f.parola)
+            << f.r << "," << f.c;
+
+    // Exit, No: the opening maps go back to the ECU word for word.
+    Apro();
+    shell::stato().ModificheVideata = true;
+    Rispondo(shell::Risposta::No);
+    schermo->ClickEsci();
+    ASSERT_TRUE(Chiusa(6000));
+    EXPECT_EQ(memoria.mappe, iniziale);
+}
+
 TEST_F(LineaArricchimVideata, PredefinedMaps_RefusedWithoutRpmSignal_ARefusedReadSendsNothing)
 {
     QByteArray fonte = impianto.Impianto();
@@ -1223,18 +1309,19 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     };
     const QString cella = Testo("SEGNALAZIONI", "FUORILIMITI_CELLA");
 
-    // Petrol: the erased word (426.66 ms, outside the limits) is shown as 0.00, never cut
-    // short; Enter on it as it opened writes nothing.
+    // Petrol: the erased word (426.66 ms, outside the limits) is shown as it is; Enter on it
+    // as it opened writes nothing.
     a.ImpostoSchedaCorrente(SchedaBenzina);
     apro(a.MappaBenz, 0, 0);
     ASSERT_TRUE(a.MappaA.Enabled());
-    EXPECT_EQ(a.MappaA.SelText(), TestoCella(M::Benzina, 0.0));
+    EXPECT_EQ(a.MappaA.SelText(), QStringLiteral("426.66"));
+    domande.clear();   // the opening's notice of the cells outside the limits
     std::size_t da = richieste.size();
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     Poll(2);
     EXPECT_EQ(Letture("\x3B\xBC", da), 0);
     EXPECT_EQ(memoria.mappe[0][0][0], 0xFFFF);
-    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 0), TestoCella(M::Benzina, 0.0));
+    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 0), QStringLiteral("426.66"));
     EXPECT_TRUE(domande.empty());
 
     // "3.6" typed over 3.58 takes 3.60, written as the word of 3.60.

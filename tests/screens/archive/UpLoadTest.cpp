@@ -245,6 +245,7 @@ TEST_F(SchermoUpLoad, Load_TextsTreeLastFolderAndTheStatusPoll)
 
 TEST_F(SchermoUpLoad, Model93_ReadsTheEcuIntoANewSetThatEqualsItsMemory)
 {
+    memoria.mappe[0][0][0] = 0xFFFF;   // an erased petrol word: the map-row form of a negative
     Apro();
     Scelgo(QStringLiteral("SET1"));
     std::map<int, int> massimi;   // bar maximum -> highest value shown
