@@ -320,6 +320,43 @@ TEST_F(Identificativo, TheParameterFileBesideIsReadByTheWorkingFilesRule)
     }
 }
 
+// A parameter file beside the image that holds a line the one reader of the record files
+// refuses (a blank line where a record was lost, a line holding no number), before record 8
+// or after it, refuses both files at that line: no record is shifted under the identifier and
+// no damage is written over.
+TEST_F(Identificativo, TheParameterFileBesideWithALineThatIsNoRecordRefusesBothFilesAtThatLine)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray gemello;
+        int riga;
+        const char *testo;
+    };
+    const QByteArray nota = "* written by hand\r\n";
+    const Caso casi[] = {
+        {"a blank line among records 3 to 8", parametri.left(24) + "\r\n" + parametri.mid(24), 4, ""},
+        {"a blank line after them", parametri.left(80) + "\r\n" + parametri.mid(80), 11, ""},
+        {"a line holding no number", parametri.left(32) + "00X000\r\n" + parametri.mid(40), 5, "00X000"},
+        {"after a note", nota + parametri.left(80) + "      \r\n" + parametri.mid(88), 12, "      "},
+        {"a blank last line", parametri + "\r\n", int(parametri.count('\n')) + 1, ""},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.F93"), immagine);
+        ambiente.cartella.write(QStringLiteral("USER_MAPS/LPG/NUL.M93"), c.gemello);
+        IdentificativoNonScritto rifiuto;
+        EXPECT_FALSE(CorreggoOVQRDW(File("NUL.F93"), QStringLiteral("V93AA001002"), &rifiuto));
+        EXPECT_EQ(rifiuto, IdentificativoNonScritto::FileNonLetto(
+                               shell::CausaFile::RigaNonParola(File("NUL.M93"), c.riga, QLatin1String(c.testo))));
+        EXPECT_EQ(TestoIdentificativoNonScritto(rifiuto),
+                  shell::TestoSegnalazioni("RIGA_NON_PAROLA", {shell::PercorsoMostrato(File("NUL.M93")),
+                                                               QString::number(c.riga), QLatin1String(c.testo)}));
+        EXPECT_EQ(Leggo("NUL.M93"), c.gemello);
+        EXPECT_EQ(Leggo("NUL.F93"), immagine);
+    }
+}
+
 TEST_F(Identificativo, RecordLinesAreReadSoundAndUntouchedLinesGoBackByteForByte)
 {
     CopioTesti(ambiente.cartella);

@@ -128,7 +128,7 @@ kline::ParametriLink ParametriNuovi()
 }
 
 // An image whose identifier is eleven NULs and a zero byte from 0xE0004, and ten records of
-// the parameter file beside it.
+// the parameter file beside it, each a 16-bit word as the block read writes them.
 QByteArray ImmagineSenzaIdentificativo()
 {
     return supporto::Testo({supporto::S2(0xE0000, QByteArray(16, '\0')), supporto::S2(0xE0010, supporto::Sequenza(16))});
@@ -138,7 +138,7 @@ QByteArray RecordSenzaIdentificativo()
 {
     QByteArray righe;
     for (int i = 1; i <= 10; ++i)
-        righe += (i >= 3 && i <= 8 ? QByteArray("000000") : QByteArray::number(100000 + i)) + "\r\n";
+        righe += (i >= 3 && i <= 8 ? QByteArray("000000") : QByteArray::number(10000 + i).rightJustified(6, '0')) + "\r\n";
     return righe;
 }
 

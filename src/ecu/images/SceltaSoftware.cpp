@@ -80,31 +80,36 @@ std::optional<QByteArray> ImmagineConIdentificativo(const QString &percorso, con
     return UniscoRighe(righe);
 }
 
-// The parameter file with the identifier's six words in records 3 to 8. Each line is read by
-// the one reader of the working files' lines (ecu::LeggoRiga: comment lines are no record) and
-// a record rewritten in its first six characters, the rest of its line, its end and every
-// other line as they stood; nothing, with the records the file holds, when it ends before
-// record 8.
+// The parameter file with the identifier's six words in records 3 to 8. Its records are read
+// by the one reader of the record files as a parameter file read line by line
+// (ecu::RegoleRecord::Righe: notes passed over, CR LF or LF ends), and a record rewritten in
+// its first six characters, the rest of its line, its end and every other line as they stood;
+// nothing, with the records the file holds, when it ends before record 8, and with the line
+// the reader refuses (a line holding no word, a blank line where a record was lost).
 struct ParametriRiscritti
 {
     std::optional<QByteArray> dati;
     int record = 0;
+    std::optional<ecu::DifettoRecord> difetto;
 };
 ParametriRiscritti ParametriConIdentificativo(const QByteArray &dati, const QByteArray &cifre)
 {
-    QList<RigaConFine> righe = DivisoInRighe(dati);
+    const ecu::RecordLetti letti = ecu::LeggoRecord(dati, ecu::RegoleRecord::Righe(true));
     ParametriRiscritti r;
-    for (RigaConFine &riga : righe) {
-        if (ecu::LeggoRiga(QStringView(riga.testo)).esito == ecu::RigaLavoro::Esito::Commento)
-            continue;
-        const int i = r.record++ - (PrimoRecordIdentificativo - 1);
-        if (i < 0 || i >= ParoleIdentificativo)
-            continue;
+    r.record = int(letti.valori.size());
+    if (letti.difetto) {
+        r.difetto = letti.difetto;
+        return r;
+    }
+    if (r.record < PrimoRecordIdentificativo - 1 + ParoleIdentificativo)
+        return r;
+    QList<RigaConFine> righe = DivisoInRighe(dati);
+    for (int i = 0; i < ParoleIdentificativo; ++i) {
+        RigaConFine &riga = righe[letti.righe[std::size_t(PrimoRecordIdentificativo - 1 + i)] - 1];
         const int parola = cifre.mid(4 * i, 4).toInt(nullptr, 16);
         riga.testo = shell::FormattoSeiCifre(parola) + riga.testo.mid(ecu::LunghezzaValore);
     }
-    if (r.record >= PrimoRecordIdentificativo - 1 + ParoleIdentificativo)
-        r.dati = UniscoRighe(righe);
+    r.dati = UniscoRighe(righe);
     return r;
 }
 
@@ -168,6 +173,11 @@ bool ScrivoIdentificativo(const QString &parametri, const QString &sw, Identific
             return false;
         }
         const ParametriRiscritti nuovi = ParametriConIdentificativo(*record, cifre);
+        if (nuovi.difetto) {
+            rifiuto = IdentificativoNonScritto::FileNonLetto(shell::CausaFile::RigaNonParola(
+                gemello, nuovi.difetto->riga, QString::fromLatin1(nuovi.difetto->testo)));
+            return false;
+        }
         if (!nuovi.dati) {
             rifiuto = IdentificativoNonScritto::FinitoPrima(gemello, nuovi.record);
             return false;

@@ -43,7 +43,8 @@ struct IdentificativoNonScritto
         RecordDanneggiato,   // line riga of the image is a record line that is not sound
         IndirizzoNonPortato, // the byte at indirizzo, of the 12 from 0xE0004, lies in no data record
         RecordMancanti,      // the parameter file ends before record 8, holding record records
-        NonLetto,            // the file is missing or cannot be read (causa: Mancante, Illeggibile)
+        NonLetto,            // the file is missing or cannot be read (causa: Mancante, Illeggibile), or a line
+                             // of the parameter file holds no record (causa: NonParola, with the line)
         NonScritto           // the file cannot be written whole (causa: NonScritto, with the system's reason)
     };
     Tipo tipo = Tipo::NonLetto;
@@ -96,14 +97,15 @@ SoftwareSuggerito LeggoNomeSoftware(const QString &parametri, const QString &sot
 // addresses, whatever their type, length or letter case, with each record's checksum made
 // again, and its six
 // words into records 3 to 8 of the parameter file of working records beside it (same base
-// name, the edition's parameter extension), when there is one: its lines read as every
-// working file's (ecu::LeggoRiga; comment lines are no record, CR LF or LF ends). Every other
+// name, the edition's parameter extension), when there is one: its records read by the one
+// reader of the record files (ecu::RegoleRecord::Righe; comment lines are no record, CR LF or
+// LF ends, a line holding no word or a blank line refused at its line). Every other
 // byte of both files stays as it was: a line not rewritten goes back byte for byte, its line
 // end too. Both files are rewritten through temporaries renamed into place; on any failure
 // both are left as they were. False then (nothing is shown), rifiuto (when given) saying why:
 // a record line of the image not sound (ScorroRecord), a byte of the 12 in no record, a file
-// missing or that cannot be read, a parameter file that ends before record 8, or a file that
-// cannot be written whole (IdentificativoNonScritto).
+// missing or that cannot be read, a parameter file that ends before record 8 or holds a line
+// that is no record, or a file that cannot be written whole (IdentificativoNonScritto).
 bool CorreggoOVQRDW(const QString &parametri, const QString &sw, IdentificativoNonScritto *rifiuto = nullptr);
 
 } // namespace ecu::images

@@ -328,8 +328,8 @@ void ProgUPG::ClickAggiorna()
             TestoProgUPG("SEGNALAZIONE1.29", {shell::PercorsoMostrato(QDir::cleanPath(cartella)), shell::UltimoErroreFile()}));
         return;
     }
-    for (const char *temporaneo : {shell::NomeFileOrbMappa, shell::NomeFileMappa})
-        QFile::remove(shell::PercorsoProgramma(QStringLiteral("TEMP\\") + QLatin1String(temporaneo)));
+    QFile::remove(ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri));
+    QFile::remove(ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe));
     // A backup already in the folder is what the run writes back: a damaged one stops it here,
     // and stays as it is.
     if (!BackupIntegri())
