@@ -357,6 +357,10 @@ std::optional<RifiutoValore> VerificoValore(const QString &testo, const RegolaVa
     const auto &l = regola.limiti;
     const bool numero = TestoNumerico(t);
     auto rifiuto = [&](MotivoRifiuto motivo) { return RifiutoValore{motivo, t, l}; };
+    // The minus sign left out of the text is told where it was typed: "-5", not the 5 the box
+    // holds, which the field may well take.
+    if (regola.menoScartato && !t.contains(u'-'))
+        return RifiutoValore{MotivoRifiuto::SenzaMeno, u'-' + t, l};
     if (regola.menoScartato || (regola.meno == SegnoMeno::Mai && t.contains(u'-')))
         return rifiuto(MotivoRifiuto::SenzaMeno);
     const QString formato = l && !l->formato.isEmpty() ? l->formato : QStringLiteral("#0");

@@ -147,7 +147,7 @@ private:
 // itself: the verdict on the text typed, given the field's limits (both ends allowed, none
 // without them), where it takes a minus sign and the keys left out of the text as typed.
 // Refused, in this order: a minus sign on a field that takes none (typed, or left out of the
-// text); a key left out, or more decimals than the limits' format holds (the form told); an
+// text: then told with it, "-5"); a key left out, or more decimals than the limits' format holds (the form told); an
 // empty text where a number is needed; a number outside the limits (the range told). A text
 // that is no number otherwise is not refused here: the caller puts back what it held.
 struct RegolaValore

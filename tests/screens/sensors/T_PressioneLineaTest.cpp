@@ -381,7 +381,7 @@ TEST_F(LineaPressione, APressureTypedIsTakenOrRefusedAtEnterWithItsRange_Nothing
         {1, "99999", fuori(1, "99999")},
         {1, "399", ordine("400", "399")},
         {1, "-5", shell::CompongoTesto(sezione, QStringLiteral("SENZAMENO_CAMPO"),
-                                       {nome(1), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("32767 mbar")})},
+                                       {nome(1), QStringLiteral("-5"), QStringLiteral("0"), QStringLiteral("32767 mbar")})},
         {1, "5.5", shell::CompongoTesto(sezione, QStringLiteral("FORMA_CAMPO"),
                                         {nome(1), QStringLiteral("55"), Testo("SEGNALAZIONI", "FORMA_INTERO"),
                                          QStringLiteral("0"), QStringLiteral("32767 mbar")})},

@@ -198,7 +198,7 @@ TEST_F(EditoriLinea, ThresholdCell_EachTypedValueTakenOrRefusedWithItsReason_Not
         {alto, {}},
         {sotto, fuori.arg(sotto, basso, alto)},
         {sopra, fuori.arg(sopra, basso, alto)},
-        {QStringLiteral("-5"), Testo("SEGNALAZIONI", "SENZAMENO_CELLA").arg(QStringLiteral("5"), basso, alto)},
+        {QStringLiteral("-5"), Testo("SEGNALAZIONI", "SENZAMENO_CELLA").arg(QStringLiteral("-5"), basso, alto)},
         {QStringLiteral("4.5"), forma.arg(QStringLiteral("45"), intero, basso, alto)},
         {QStringLiteral("4,5"), forma.arg(QStringLiteral("45"), intero, basso, alto)},
     };
