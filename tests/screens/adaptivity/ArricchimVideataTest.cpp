@@ -1205,7 +1205,9 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.70"));
     ASSERT_TRUE(attesa(M::Benzina, 5, 5, ParolaDi(M::Benzina, 3.7)));
-    EXPECT_EQ(Letture("\x3B\xBC", da), 1) << "one row write: the refused entry sent nothing";
+    // The edited row and the one below it, which the raise carried down to: the refused entry
+    // sent nothing.
+    EXPECT_EQ(Letture("\x3B\xBC", da), 2);
 
     // Enrichment: "25" over 10 is 25; 99 is refused with -50..50; "-7" over the selected text
     // takes the minus sign as the first key.
@@ -1303,7 +1305,10 @@ TEST_F(LineaArricchimVideata, CellEditor_SecondClickInTheText_WhatWasNotTypedIsR
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     EXPECT_EQ(a.TestoCella(M::Benzina, 8, 9), QStringLiteral("5.33"));
     ASSERT_TRUE(Avanzo([&] { return Pronto() && memoria.mappe[0][8][9] == ParolaDi(M::Benzina, 5.33); }));
-    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+    // Lowered below the cells before it in its row and above it in its column: carried up to
+    // row 3, the rows 8 to 3 written.
+    const int scritte = 6;
+    EXPECT_EQ(Letture("\x3B\xBC", da), scritte);
 
     // Esc with the box open leaves nothing sent and the screen open; Esc again leaves it.
     clicco(3, 3);
@@ -1313,7 +1318,7 @@ TEST_F(LineaArricchimVideata, CellEditor_SecondClickInTheText_WhatWasNotTypedIsR
     EXPECT_TRUE(ArricchimAperto());
     EXPECT_FALSE(a.MappaA.Enabled());
     Poll(2);
-    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+    EXPECT_EQ(Letture("\x3B\xBC", da), scritte);
     Rispondo(shell::Risposta::No);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &a, Qt::Key_Escape);
     ASSERT_TRUE(Chiusa());
