@@ -24,12 +24,12 @@ struct FormaCella
 void AvvisoFormaCella(const QString &testo, const std::optional<FormaCella> &forma);
 
 // A minus sign typed in a cell that takes none (left out of the text, or put in by code):
-// "<testo> cannot be taken: the minus sign typed was left out, this cell takes none. Type a
-// value from <minimo> to <massimo>."
+// "<testo> cannot be taken: this cell takes no minus sign. Type a value from <minimo> to
+// <massimo>."
 void AvvisoSenzaMenoCella(const QString &testo, const QString &minimo, const QString &massimo);
 
-// The same two refusals for a named field: "<campo>: <valore> cannot be taken: the minus sign
-// typed was left out, this field takes none. Type a value from <minimo> to <massimo>." and
+// The same two refusals for a named field: "<campo>: <valore> cannot be taken: this field
+// takes no minus sign. Type a value from <minimo> to <massimo>." and
 // "<campo>: <valore> cannot be taken as it stands: this field takes <a whole number | a number
 // with up to n decimals> from <minimo> to <massimo>."
 QString TestoSenzaMenoCampo(const QString &campo, const QString &valore, const QString &minimo, const QString &massimo);

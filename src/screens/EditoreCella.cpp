@@ -129,10 +129,28 @@ EditoreCella::EditoreCella(platform::Grid &griglia, platform::TextBox &editor, Q
     editor_.setEnterMovesFocus(false);
     editor_.setEnabled(false);
     editor_.setVisible(false);
-    griglia_.GotFocus = [this] { Apro(); };
+    griglia_.GotFocus = [this] {
+        if (!ritorno_)
+            Apro();
+    };
     griglia_.Click = [this] {
         if (!Aperto() && griglia_.hasFocus())
             Apro();
+    };
+    // The grid holding the keys after an Esc: a character typed there opens the box on the
+    // current cell and goes into it as its first key, replacing the text the cell showed.
+    griglia_.KeyPress = [this](int &tasto) {
+        if (Aperto() || tasto <= 32)
+            return;
+        const QChar carattere(tasto);
+        Apro();
+        if (!Aperto())
+            return;
+        tasto = 0;
+        QKeyEvent premuto(QEvent::KeyPress, 0, Qt::NoModifier, QString(carattere));
+        QCoreApplication::sendEvent(&editor_, &premuto);
+        QKeyEvent lasciato(QEvent::KeyRelease, 0, Qt::NoModifier, QString(carattere));
+        QCoreApplication::sendEvent(&editor_, &lasciato);
     };
     // The text selected whenever the box takes the focus: the first key replaces it.
     editor_.GotFocus = [this] {
@@ -221,6 +239,13 @@ bool EditoreCella::Annullo()
     menoScartato_ = false;
     editor_.setText(testoAperto_);
     Chiudo();
+    // The keys go back to the grid, on the cell left, without opening the box again: what is
+    // typed next opens it (KeyPress of the grid).
+    if (griglia_.isEnabled() && griglia_.isVisible()) {
+        ritorno_ = true;
+        griglia_.setFocus(Qt::OtherFocusReason);
+        ritorno_ = false;
+    }
     return true;
 }
 
@@ -357,6 +382,10 @@ std::optional<RifiutoValore> VerificoValore(const QString &testo, const RegolaVa
     const auto &l = regola.limiti;
     const bool numero = TestoNumerico(t);
     auto rifiuto = [&](MotivoRifiuto motivo) { return RifiutoValore{motivo, t, l}; };
+    // The minus sign left out of the text is told where it was typed: "-5", not the 5 the box
+    // holds, which the field may well take.
+    if (regola.menoScartato && !t.contains(u'-'))
+        return RifiutoValore{MotivoRifiuto::SenzaMeno, u'-' + t, l};
     if (regola.menoScartato || (regola.meno == SegnoMeno::Mai && t.contains(u'-')))
         return rifiuto(MotivoRifiuto::SenzaMeno);
     const QString formato = l && !l->formato.isEmpty() ? l->formato : QStringLiteral("#0");

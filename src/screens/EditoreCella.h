@@ -12,12 +12,13 @@
 // installer typed or that the cell cannot hold as it shows: more decimals than its format
 // holds, or a key the box left out (one it takes no such character for, or one past its
 // length); the refusal tells the form and the range the cell takes. Esc in the open box drops
-// the entry and closes the box, the screen staying open. shell::stato().RigaGriglia and
+// the entry and closes the box, the screen staying open and the grid holding the keys: a
+// character typed on it opens the box on the current cell as the first key of a new entry. shell::stato().RigaGriglia and
 // ColonnaGriglia name the open cell, -1 while none is.
 //
-// The editor owns the grid's GotFocus and Click (a click on a grid that has the focus already,
-// given back by the program, opens the editor too) and the box's GotFocus, KeyPress and
-// LostFocus; what the values are and what a change does are the screen's (Elemento,
+// The editor owns the grid's GotFocus, Click and KeyPress (a click on a grid that has the focus
+// already, given back by the program, opens the editor too) and the box's GotFocus, KeyPress
+// and LostFocus; what the values are and what a change does are the screen's (Elemento,
 // Applicato, Chiuso). A screen whose cells are no column elements applies the entry itself
 // (Modifico), and may have leaving the box apply it as Enter does (ModificoUscendo).
 #include "ecu/Record.h"
@@ -135,6 +136,8 @@ private:
     // A key typed since the box opened was left out of its text; that key was a minus sign.
     bool scartato_ = false;
     bool menoScartato_ = false;
+    // The focus given back to the grid by an Esc: its GotFocus opens nothing.
+    bool ritorno_ = false;
     // Sees Esc before the screen's key preview does.
     std::unique_ptr<QObject> esc_;
     // Keeps the whole text selected through the double click that opened the box.
@@ -147,7 +150,7 @@ private:
 // itself: the verdict on the text typed, given the field's limits (both ends allowed, none
 // without them), where it takes a minus sign and the keys left out of the text as typed.
 // Refused, in this order: a minus sign on a field that takes none (typed, or left out of the
-// text); a key left out, or more decimals than the limits' format holds (the form told); an
+// text: then told with it, "-5"); a key left out, or more decimals than the limits' format holds (the form told); an
 // empty text where a number is needed; a number outside the limits (the range told). A text
 // that is no number otherwise is not refused here: the caller puts back what it held.
 struct RegolaValore

@@ -86,3 +86,56 @@ TEST_F(EditoreDaMouse, ClickOrDoubleClick_TheFirstKeyReplacesTheCellsText)
 }
 
 } // namespace editorecellatest
+
+namespace editorecellatest {
+
+// The one rule of a typed value, its verdict alone: each end taken, one past each refused with
+// the range; a minus sign on a field that takes none refused (typed in the text, or left out of
+// it by the keys and then told with it); too many decimals and a key left out refused with the
+// form; an empty text refused only where a number is needed.
+TEST(RegolaValoreTest, EachTextTakenOrRefusedWithItsReason)
+{
+    using screens::MotivoRifiuto;
+    using screens::SegnoMeno;
+    const EditoreCella::LimitiCella interi{2, 1000, QStringLiteral("#0")};
+    const EditoreCella::LimitiCella decimi{-5, 5, QStringLiteral("#0.0")};
+    struct Caso
+    {
+        const char *testo;
+        EditoreCella::LimitiCella limiti;
+        SegnoMeno meno;
+        bool scartato, menoScartato, vuotoRifiutato;
+        std::optional<MotivoRifiuto> motivo;
+        const char *detto;   // the text the refusal names
+    };
+    const Caso casi[] = {
+        {"2", interi, SegnoMeno::Mai, false, false, false, std::nullopt, ""},
+        {"1000", interi, SegnoMeno::Mai, false, false, false, std::nullopt, ""},
+        {" 500 ", interi, SegnoMeno::Mai, false, false, false, std::nullopt, ""},
+        {"1", interi, SegnoMeno::Mai, false, false, false, MotivoRifiuto::FuoriLimiti, "1"},
+        {"1001", interi, SegnoMeno::Mai, false, false, false, MotivoRifiuto::FuoriLimiti, "1001"},
+        {"-5", interi, SegnoMeno::Mai, false, false, false, MotivoRifiuto::SenzaMeno, "-5"},
+        {"5", interi, SegnoMeno::Mai, true, true, false, MotivoRifiuto::SenzaMeno, "-5"},
+        {"4.5", interi, SegnoMeno::Mai, false, false, false, MotivoRifiuto::Forma, "4.5"},
+        {"45", interi, SegnoMeno::Mai, true, false, false, MotivoRifiuto::Forma, "45"},
+        {"", interi, SegnoMeno::Mai, false, false, false, std::nullopt, ""},
+        {"", interi, SegnoMeno::Mai, false, false, true, MotivoRifiuto::Vuoto, ""},
+        {"-5", decimi, SegnoMeno::UnoSolo, false, false, false, std::nullopt, ""},
+        {"5,0", decimi, SegnoMeno::UnoSolo, false, false, false, std::nullopt, ""},
+        {"-5.1", decimi, SegnoMeno::UnoSolo, false, false, false, MotivoRifiuto::FuoriLimiti, "-5.1"},
+        {"1.25", decimi, SegnoMeno::UnoSolo, false, false, false, MotivoRifiuto::Forma, "1.25"},
+        {"1,25", decimi, SegnoMeno::UnoSolo, false, false, false, MotivoRifiuto::Forma, "1,25"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo);
+        screens::RegolaValore regola{c.limiti, c.meno, c.scartato, c.menoScartato, c.vuotoRifiutato};
+        const std::optional<screens::RifiutoValore> r = screens::VerificoValore(QString::fromLatin1(c.testo), regola);
+        ASSERT_EQ(r.has_value(), c.motivo.has_value());
+        if (!r)
+            continue;
+        EXPECT_EQ(r->motivo, *c.motivo);
+        EXPECT_EQ(r->testo, QString::fromLatin1(c.detto));
+    }
+}
+
+} // namespace editorecellatest

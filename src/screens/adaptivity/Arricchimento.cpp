@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -410,27 +411,41 @@ Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int d
         const CellaTesto &k = griglia[std::size_t(r)][std::size_t(c)];
         return ParolaDi(M::Benzina, shell::ConvertoTestoInNumero(k.Testo), k.Parola);
     };
-    auto prendo = [&](int r, int da, int a) {
-        griglia[std::size_t(r)][std::size_t(a)] = {griglia[std::size_t(r)][std::size_t(da)].Testo, parola(r, da)};
-        esito.Celle.emplace_back(r, a);
-    };
+    // The cells this change has given a value: the edited one, then each that took one.
+    std::array<std::array<bool, LatoMappa>, LatoMappa> portata{};
+    portata[std::size_t(riga)][std::size_t(colonna)] = true;
     const bool alzata = direzione == 1;
-    for (int r = riga; alzata ? r < LatoMappa : r >= 0; r += alzata ? 1 : -1) {
+    const int passo = alzata ? 1 : -1;
+    // Whether cell (r, c) lies out of order behind its neighbour (vr, vc): below it after a
+    // raise, above it after a lowering. Next to a cell the change has given its value the words
+    // compare too, so that the map never turns back in the ECU.
+    auto dietro = [&](int r, int c, int vr, int vc) {
+        const bool fuori = alzata ? numero(r, c) < numero(vr, vc) : numero(r, c) > numero(vr, vc);
+        const bool parolaFuori = portata[std::size_t(vr)][std::size_t(vc)]
+                                 && (alzata ? parola(r, c) < parola(vr, vc) : parola(r, c) > parola(vr, vc));
+        return fuori || parolaFuori;
+    };
+    for (int r = riga; r >= 0 && r < LatoMappa; r += passo) {
         bool cambiata = false;
-        // Next to a cell this change has given its value (the edited one, then each that took
-        // it) the words compare too: a cell that shows the same time with a lower word (higher,
-        // lowering) takes the value carried, so that the row never turns back in the ECU.
-        bool portato = r == riga;
-        const int passo = alzata ? 1 : -1;
-        for (int c = colonna; alzata ? c < LatoMappa - 1 : c > 0; c += passo) {
-            const int vicina = c + passo;
-            const bool fuoriOrdine = alzata ? numero(r, vicina) < numero(r, c) : numero(r, vicina) > numero(r, c);
-            const bool parolaFuori = portato && (alzata ? parola(r, vicina) < parola(r, c) : parola(r, vicina) > parola(r, c));
-            portato = fuoriOrdine || parolaFuori;
-            if (portato) {
-                prendo(r, c, vicina);
-                cambiata = true;
+        for (int c = colonna; c >= 0 && c < LatoMappa; c += passo) {
+            if (r == riga && c == colonna)
+                continue;
+            // The value carried comes from the cell before it in the row or in the column,
+            // whichever leads: a raise carries to the right and down, a lowering to the left
+            // and up, so neither the row nor the column is left out of order.
+            std::optional<std::pair<int, int>> da;
+            for (const auto &[vr, vc] : {std::pair{r, c - passo}, std::pair{r - passo, c}}) {
+                const bool dentro = alzata ? vr >= riga && vc >= colonna : vr <= riga && vc <= colonna;
+                if (dentro && dietro(r, c, vr, vc) && (!da || dietro(da->first, da->second, vr, vc)))
+                    da = std::pair{vr, vc};
             }
+            if (!da)
+                continue;
+            griglia[std::size_t(r)][std::size_t(c)] = {griglia[std::size_t(da->first)][std::size_t(da->second)].Testo,
+                                                      parola(da->first, da->second)};
+            portata[std::size_t(r)][std::size_t(c)] = true;
+            esito.Celle.emplace_back(r, c);
+            cambiata = true;
         }
         if (r == riga || cambiata)
             esito.Righe.push_back(r);

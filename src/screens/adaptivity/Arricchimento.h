@@ -221,14 +221,17 @@ struct Propagazione
     std::vector<std::pair<int, int>> Celle;       // cells that took a neighbour's text, in order
 };
 
-// The petrol map kept in order after the change of cell (riga, colonna): raised (direzione 1)
-// in each row from riga down to 15, from colonna rightwards, a cell below its left neighbour
-// takes the neighbour's text and word; lowered (2) in each row from riga up to 0, from
-// colonna leftwards, a cell above its right neighbour takes the neighbour's. Numbers are the
-// texts read as numbers; next to a cell the change has given a value (the edited cell and
-// each that took its value) the words it goes out as compare as well, so a cell showing the
-// same time one tick lower (higher) takes the value carried and the row never turns back in
-// the ECU. Any other direction changes nothing and writes no row.
+// The petrol map kept in order after the change of cell (riga, colonna), along its rows and
+// its columns, as the order question names them: raised (direzione 1) in each row from riga
+// down to 15, from colonna rightwards, a cell below its left neighbour or below the cell above
+// it takes the higher one's text and word; lowered (2) in each row from riga up to 0, from
+// colonna leftwards, a cell above its right neighbour or above the cell below it takes the
+// lower one's. Only the cells from the edited one on are walked (rightwards and down after a
+// raise, leftwards and up after a lowering). Numbers are the texts read as numbers; next to a
+// cell the change has given a value (the edited cell and each that took one) the words it goes
+// out as compare as well, so a cell showing the same time one tick lower (higher) takes the
+// value carried and the map never turns back in the ECU. Any other direction changes nothing
+// and writes no row.
 Propagazione PropagoModifica(GrigliaTesti &griglia, int riga, int colonna, int direzione);
 
 // The petrol grid as texts and words, and back into the grid.

@@ -453,6 +453,14 @@ bool VideataPressione::Uscita()
     }
     if (!ControlloDati())
         return false;
+    // Both boxes hold values the rule takes now: a box left while refused (an idle pressure
+    // above the engine-off one, set right by raising the other) kept its text, not its value.
+    // A box showing its point's value leaves that value as it was read.
+    for (int punto : {Punto::Minimo, Punto::Spento}) {
+        ecu::ParametroCentralina &fisico = Fisico(set, punto);
+        if (DatoFis(punto).Text().trimmed() != platform::formatNumber(fisico.Valore, u"#0"))
+            fisico.Valore = shell::ConvertoTestoInNumero(DatoFis(punto).Text());
+    }
     // Asked again while the exit write waits (the ECU silent): it is given up and the leaving
     // ends with what the ECU holds.
     if (scritture_.InUscita()) {

@@ -261,6 +261,10 @@ bool EditoriTranRil::ControlloDatiGriglie()
         t_.DicoRifiuto(limiti ? TestoFuoriLimitiCampo(campo, box.Text(), Formattato(r, basso), Formattato(r, alto) + unita)
                               : shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("NUMERO_CAMPO"), {campo}));
         box.setFocus(Qt::OtherFocusReason);
+        // Offered selected: the keys typed next replace it.
+        box.selectAllText();
+        sogliaRifiutata_ = m;
+        testoRifiutato_ = box.Text().trimmed();
         return false;
     }
     return true;
@@ -275,7 +279,10 @@ void EditoriTranRil::ImpostoSoglie()
             testoIniziale_ = box.Text();
             box.setText(box.Text().trimmed());
         };
-        box.KeyPress = [&box, m](int &tasto) {
+        box.KeyPress = [this, &box, m](int &tasto) {
+            // A key typed makes a new entry of a box refused: its leaving checks it again.
+            if (sogliaRifiutata_ == m)
+                sogliaRifiutata_.reset();
             FiltroCasellaNumerica(box, tasto, m == 0 ? SegnoMeno::CasellaVuota : SegnoMeno::Mai, false);
         };
         // Online a text that is no number cannot be sent: the box takes its text back.
@@ -298,11 +305,18 @@ void EditoriTranRil::SogliaLasciata(int m)
     platform::TextBox &box = t_.Soglia(m);
     if (!TestoNumerico(box.Text()))
         return;
+    // The value refused and told, neither typed over nor set since: the focus leaves it red,
+    // waiting in Valore, without telling it again.
+    if (sogliaRifiutata_ == m && box.Text().trimmed() == testoRifiutato_)
+        return;
     box.setBackColor(platform::colour::White);
     box.setText(AllineatoA(ecu::FormattoNumero(shell::ConvertoTestoInNumero(box.Text()), QStringLiteral("#0")),
                            LunghezzaSoglia));
     ParametroEsteso &r = ecu::parametri().SoglieTranRil[std::size_t(m)];
-    r.Valore = shell::ConvertoTestoInNumero(box.Text());
+    // The value the ECU holds typed back as the box shows it goes back as the word read (2601
+    // shows 50 % and stands for 50.03): nothing changed.
+    const bool comeLetto = box.Text().trimmed() == ecu::FormattoNumero(r.ValoreFile, QStringLiteral("#0"));
+    r.Valore = comeLetto ? r.ValoreFile : shell::ConvertoTestoInNumero(box.Text());
     // Compared with what the ECU last confirmed, as every other editor of the screen is.
     if (r.Valore != r.ValoreFile)
         MandoSeControllato();

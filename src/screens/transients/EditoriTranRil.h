@@ -28,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace screens {
 
@@ -85,6 +86,10 @@ private:
     bool controllo_ = false;    // ControlloDatiGriglie running
     // The text of the Soglia or DatoTR box when it took the focus.
     QString testoIniziale_;
+    // The Soglia box whose value the check refused and told, while no key was typed in it,
+    // and the text it was refused with.
+    std::optional<int> sogliaRifiutata_;
+    QString testoRifiutato_;
 };
 
 // The element a film-model slider sets from its position, the text its box shows for that

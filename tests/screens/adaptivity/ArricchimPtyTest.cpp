@@ -25,6 +25,8 @@
 
 #include <QTest>
 
+#include <array>
+
 using namespace screens;
 
 namespace {
@@ -162,7 +164,7 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     Arricchim &a = *arricchim;
 
     // A petrol cell raised over its right neighbours asks; Yes carries it along the row and
-    // writes that row only.
+    // down the columns, over every lower cell from it on, and writes those rows only.
     a.ImpostoSchedaCorrente(SchedaBenzina);
     const QString nuovo = TestoCella(M::Benzina, shell::ConvertoTestoInNumero(a.TestoCella(M::Benzina, 2, 6)) + 0.001);
     const double valore = shell::ConvertoTestoInNumero(nuovo);
@@ -172,17 +174,33 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
         domande << testo;
         return shell::Risposta::Si;
     });
+    // The cells carried: from (2, 1) on, each lower one next to a cell carried, to its left or
+    // above it.
+    std::array<std::array<bool, 16>, 16> portata{};
+    std::vector<int> righe;
+    for (int r = 2; r < 16; ++r) {
+        bool riga = r == 2;
+        for (int c = 1; c < 16; ++c) {
+            const bool vicina = (r == 2 && c == 1) || (c > 1 && portata[std::size_t(r)][std::size_t(c - 1)])
+                                || (r > 2 && portata[std::size_t(r - 1)][std::size_t(c)]);
+            portata[std::size_t(r)][std::size_t(c)] =
+                (r == 2 && c == 1)
+                || (vicina && ValoreMostrato(M::Benzina, iniziale[0][std::size_t(r)][std::size_t(c)]) < valore);
+            riga |= portata[std::size_t(r)][std::size_t(c)];
+        }
+        if (riga)
+            righe.push_back(0x10 + r);
+    }
     Scrivo(a.MappaBenz, a.MappaA, 2, 1, nuovo);
-    ASSERT_TRUE(CodaFinita(da, 1));
+    ASSERT_TRUE(CodaFinita(da, int(righe.size())));
     ASSERT_EQ(domande.size(), 1);
     EXPECT_EQ(domande[0], shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_56")));
-    EXPECT_EQ(Righe(da), (std::vector<int>{0x12}));
+    EXPECT_EQ(Righe(da), righe);
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
-            const bool portata = r == 2 && c >= 1
-                                 && ValoreMostrato(M::Benzina, iniziale[0][std::size_t(r)][std::size_t(c)]) < valore;
             ASSERT_EQ(ecu.memoria().mappe[0][std::size_t(r)][std::size_t(c)],
-                      portata ? ParolaDi(M::Benzina, valore) : iniziale[0][std::size_t(r)][std::size_t(c)])
+                      portata[std::size_t(r)][std::size_t(c)] ? ParolaDi(M::Benzina, valore)
+                                                              : iniziale[0][std::size_t(r)][std::size_t(c)])
                 << r << "," << c;
         }
     EXPECT_EQ(a.TestoCella(M::Benzina, 2, 5), nuovo);
@@ -194,11 +212,14 @@ TEST_F(ArricchimPty, CellEdits_OnlyTheirRowsWrittenWithTheOtherWordsKept_EachUnd
     ASSERT_TRUE(CodaFinita(da, 16));
     EXPECT_EQ(ecu.memoria().mappe, iniziale);
 
-    // 100, the map's top, is stored as 100.00 (beyond it an entry is refused); the value a
-    // cell holds sends nothing.
+    // 100, the map's top, is stored as 100.00 (beyond it an entry is refused), carried down
+    // the last column over every lower cell; the value a cell holds sends nothing.
+    int sotto = 1;
+    for (int r = 1; r < 16; ++r)
+        sotto += shell::ConvertoTestoInNumero(a.TestoCella(M::Benzina, r, 15)) < 100 ? 1 : 0;
     da = ecu.richieste.size();
     Scrivo(a.MappaBenz, a.MappaA, 0, 15, QStringLiteral("100"));
-    ASSERT_TRUE(CodaFinita(da, 1));
+    ASSERT_TRUE(CodaFinita(da, sotto));
     EXPECT_EQ(a.TestoCella(M::Benzina, 0, 15), "100.00");
     EXPECT_EQ(ecu.memoria().mappe[0][0][15], ParolaDi(M::Benzina, 100.0));
     da = ecu.richieste.size();

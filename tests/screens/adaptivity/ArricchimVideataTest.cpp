@@ -113,6 +113,22 @@ protected:
         const std::size_t da = richieste.size();
         ASSERT_TRUE(Avanzo([this, polls, da] { return Pronto() && Letture("\x21\xAA", da) >= polls; }));
     }
+    // The petrol map in order (rising along its rows and columns), the screen opened, shown
+    // and active, its petrol tab in front.
+    void AproInOrdine()
+    {
+        shell::stato().SeparatoreDecimale = u'.';
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                memoria.mappe[0][std::size_t(r)][std::size_t(c)] = std::uint16_t(400 + 40 * c + 20 * r);
+        Apro();
+        if (HasFatalFailure())
+            return;
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+        schermo->ImpostoSchedaCorrente(SchedaBenzina);
+    }
     void Poll(int n = 2)
     {
         const std::size_t da = richieste.size();
@@ -1354,7 +1370,9 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     EXPECT_EQ(a.TestoCella(M::Benzina, 5, 5), QStringLiteral("3.70"));
     ASSERT_TRUE(attesa(M::Benzina, 5, 5, ParolaDi(M::Benzina, 3.7)));
-    EXPECT_EQ(Letture("\x3B\xBC", da), 1) << "one row write: the refused entry sent nothing";
+    // The edited row and the one below it, which the raise carried down to: the refused entry
+    // sent nothing.
+    EXPECT_EQ(Letture("\x3B\xBC", da), 2);
 
     // Enrichment: "25" over 10 is 25; 99 is refused with -50..50; "-7" over the selected text
     // takes the minus sign as the first key.
@@ -1388,18 +1406,10 @@ TEST_F(LineaArricchimVideata, CellEditors_TypedOverWithTheKeys_TakeExactlyTheVal
 // nothing sent; Esc again leaves it.
 TEST_F(LineaArricchimVideata, CellEditor_SecondClickInTheText_WhatWasNotTypedIsRefused_EscCancelsTheEntryOnly)
 {
-    shell::stato().SeparatoreDecimale = u'.';
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c)
-            memoria.mappe[0][std::size_t(r)][std::size_t(c)] = std::uint16_t(400 + 40 * c + 20 * r);
-    Apro();
+    AproInOrdine();
     if (HasFatalFailure())
         return;
     Arricchim &a = *schermo;
-    a.show();
-    QApplication::setActiveWindow(&a);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
-    a.ImpostoSchedaCorrente(SchedaBenzina);
     auto clicco = [&a](int r, int c) {
         QTest::mouseClick(a.MappaBenz.viewport(), Qt::LeftButton, {},
                           a.MappaBenz.visualItemRect(a.MappaBenz.item(r, c)).center());
@@ -1460,7 +1470,10 @@ TEST_F(LineaArricchimVideata, CellEditor_SecondClickInTheText_WhatWasNotTypedIsR
     QTest::keyClick(&a.MappaA, Qt::Key_Return);
     EXPECT_EQ(a.TestoCella(M::Benzina, 8, 9), QStringLiteral("5.33"));
     ASSERT_TRUE(Avanzo([&] { return Pronto() && memoria.mappe[0][8][9] == ParolaDi(M::Benzina, 5.33); }));
-    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+    // Lowered below the cells before it in its row and above it in its column: carried up to
+    // row 3, the rows 8 to 3 written.
+    const int scritte = 6;
+    EXPECT_EQ(Letture("\x3B\xBC", da), scritte);
 
     // Esc with the box open leaves nothing sent and the screen open; Esc again leaves it.
     clicco(3, 3);
@@ -1470,7 +1483,7 @@ TEST_F(LineaArricchimVideata, CellEditor_SecondClickInTheText_WhatWasNotTypedIsR
     EXPECT_TRUE(ArricchimAperto());
     EXPECT_FALSE(a.MappaA.Enabled());
     Poll(2);
-    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+    EXPECT_EQ(Letture("\x3B\xBC", da), scritte);
     Rispondo(shell::Risposta::No);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &a, Qt::Key_Escape);
     ASSERT_TRUE(Chiusa());
@@ -1612,6 +1625,39 @@ TEST_F(LineaArricchimVideata, Frame_AxisSnapToTheWorkingPoint_AdvancedPanelOpens
     EXPECT_TRUE(a.AbilTab.isEnabled());
     EXPECT_TRUE(a.Avanzate.isEnabled());
     EXPECT_FALSE(a.AnnullaUltima.isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Esc on an open cell drops the entry and gives the keys back to the grid on that cell: the
+// value typed next opens the box as its first key, and Enter takes it.
+TEST_F(LineaArricchimVideata, CellEditor_AfterEsc_TheNextValueTypedOpensTheCellAndIsTaken)
+{
+    AproInOrdine();
+    if (HasFatalFailure())
+        return;
+    Arricchim &a = *schermo;
+    QTest::mouseClick(a.MappaBenz.viewport(), Qt::LeftButton, {}, a.MappaBenz.visualItemRect(a.MappaBenz.item(0, 0)).center());
+    ASSERT_TRUE(a.MappaA.hasFocus());
+    QTest::keyClicks(&a.MappaA, QStringLiteral("7"));
+    QTest::keyClick(&a.MappaA, Qt::Key_Escape);
+    EXPECT_FALSE(a.MappaA.Enabled());
+    ASSERT_TRUE(a.MappaBenz.hasFocus()) << "the grid holds the keys";
+    const QString vecchio = a.TestoCella(M::Benzina, 0, 0);
+    ASSERT_NE(vecchio, QStringLiteral("0.50"));
+    // Each key where the focus is, as the installer's keyboard sends it.
+    for (const QChar k : QStringLiteral("0.5"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(k));
+    ASSERT_TRUE(a.MappaA.hasFocus());
+    EXPECT_EQ(a.MappaA.Text(), QStringLiteral("0.5"));
+    const std::size_t da = richieste.size();
+    QTest::keyClick(&a.MappaA, Qt::Key_Return);
+    EXPECT_EQ(a.TestoCella(M::Benzina, 0, 0), QStringLiteral("0.50"));
+    ASSERT_TRUE(Avanzo([&] { return Pronto() && memoria.mappe[0][0][0] == ParolaDi(M::Benzina, 0.5); }));
+    EXPECT_EQ(Letture("\x3B\xBC", da), 1);
+    EXPECT_TRUE(domande.empty());
 }
 
 } // namespace

@@ -26,6 +26,15 @@ GrigliaTesti Griglia(int riga, const std::vector<double> &inizio)
     return g;
 }
 
+// The rows from da to a, in the order they are walked.
+std::vector<int> Da(int da, int a)
+{
+    std::vector<int> righe;
+    for (int r = da; da <= a ? r <= a : r >= a; r += da <= a ? 1 : -1)
+        righe.push_back(r);
+    return righe;
+}
+
 std::vector<double> Riga(const GrigliaTesti &g, int riga, int n)
 {
     std::vector<double> v;
@@ -55,12 +64,12 @@ TEST(EditoriArricchim, OrderCheckAndPropagation_TheEditsOfTheTable)
         return v;
     };
     const Caso casi[] = {
-        {"second raised to 4.00", 5, 1, {1, 4, 3, 3.5, 5}, 1, true, {1, 4, 4, 4, 5}, {5}},
-        {"third lowered to 1.50", 5, 2, {1, 2, 1.5, 4}, 2, true, {1, 1.5, 1.5, 4}, {5}},
+        {"second raised to 4.00", 5, 1, {1, 4, 3, 3.5, 5}, 1, true, {1, 4, 4, 4, 5}, Da(5, 15)},
+        {"third lowered to 1.50", 5, 2, {1, 2, 1.5, 4}, 2, true, {1, 1.5, 1.5, 4}, Da(5, 0)},
         {"raised in order", 5, 1, {1, 2.5, 3, 4}, 1, false, {1, 2.5, 3, 4}, {5}},
-        {"raised above the cell below", 5, 3, {1.5, 2.5, 3.5, 5}, 1, true, {1.5, 2.5, 3.5, 5, 5.5}, {5}},
-        {"column 0 raised", 2, 0, {40}, 1, true, {40, 40, 40}, {2}},
-        {"column 15 lowered", 4, 15, riga(4, 15, 0.5), 2, true, {0.5, 0.5, 0.5}, {4}},
+        {"raised above the cell below", 5, 3, {1.5, 2.5, 3.5, 5}, 1, true, {1.5, 2.5, 3.5, 5, 5.5}, Da(5, 9)},
+        {"column 0 raised", 2, 0, {40}, 1, true, {40, 40, 40}, Da(2, 15)},
+        {"column 15 lowered", 4, 15, riga(4, 15, 0.5), 2, true, {0.5, 0.5, 0.5}, Da(4, 0)},
         {"row 0 lowered", 0, 3, {1, 2, 3, 0}, 2, true, {0, 0, 0, 0}, {0}},
         {"row 15 raised in order", 15, 14, riga(15, 14, 16.6), 1, false, riga(15, 14, 16.6), {15}},
         {"no direction", 6, 1, {1, 9, 3}, 0, false, {1, 9, 3}, {}},
@@ -71,18 +80,24 @@ TEST(EditoriArricchim, OrderCheckAndPropagation_TheEditsOfTheTable)
         const Propagazione p = PropagoModifica(g, c.riga, c.colonna, c.direzione);
         EXPECT_EQ(Riga(g, c.riga, int(c.dopo.size())), c.dopo) << c.nome;
         EXPECT_EQ(p.Righe, c.righe) << c.nome;
+        // After the carry the map holds no break the question asked about.
+        EXPECT_FALSE(OrdineRotto(g, c.riga, c.colonna, c.direzione)) << c.nome;
     }
-    // After a raise above the cell below and a Yes, that column stays out of order.
+    // After a raise above the cell below and a Yes, the value is carried down that column too,
+    // as far as the cells below it are lower: the column is in order.
     GrigliaTesti g = Griglia(5, {1.5, 2.5, 3.5, 5});
     PropagoModifica(g, 5, 3, 1);
-    EXPECT_GT(g[5][3].Testo.toDouble(), g[6][3].Testo.toDouble());
+    for (int r = 6; r <= 9; ++r)
+        EXPECT_EQ(g[std::size_t(r)][3].Testo, QStringLiteral("5.00")) << r;
+    EXPECT_EQ(g[10][3].Testo, QStringLiteral("5.00"));
+    EXPECT_EQ(g[11][3].Testo, QStringLiteral("5.10"));
     // The rows below are walked from the edited column too: one out of order there is put in
     // order and written after the edited row.
     GrigliaTesti h = Griglia(5, {1.5, 2.5, 9});
     h[7][3].Testo = QStringLiteral("1.00");
     EXPECT_TRUE(OrdineRotto(h, 5, 2, 1));
     const Propagazione p = PropagoModifica(h, 5, 2, 1);
-    EXPECT_EQ(p.Righe, (std::vector<int>{5, 7}));
+    EXPECT_EQ(p.Righe, Da(5, 15));
     EXPECT_EQ(Riga(h, 5, 9), (std::vector<double>{1.5, 2.5, 9, 9, 9, 9, 9, 9, 9.5}));
     EXPECT_EQ(h[7][3].Testo, h[7][2].Testo);
 }

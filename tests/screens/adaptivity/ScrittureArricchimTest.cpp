@@ -155,8 +155,9 @@ TEST_F(ScrittureArricchim, ChangedRows_Petrol_EditedRowThenPropagatedRowsInVisit
         std::vector<int> righe;
     };
     const Caso casi[] = {
-        {"raised", 1, 5, 2, QStringLiteral("9.00"), {0x15, 0x17}},
-        {"lowered", 2, 5, 13, QStringLiteral("1.00"), {0x15, 0x12}},
+        // Carried down the column and up it as well: every row from the edited one on.
+        {"raised", 1, 5, 2, QStringLiteral("9.00"), {0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F}},
+        {"lowered", 2, 5, 13, QStringLiteral("1.00"), {0x15, 0x14, 0x13, 0x12, 0x11, 0x10}},
         {"raised in order", 1, 5, 2, QStringLiteral("7.18"), {0x15, 0x17}},
     };
     for (const Caso &c : casi) {
@@ -190,16 +191,16 @@ TEST_F(ScrittureArricchim, ChangedRows_PetrolRaised_CarriesRightAndTheOtherCells
     s.DirezioneModifica = 1;
     s.RigaGriglia = 0;
     s.ColonnaGriglia = 1;
-    vista.testo[0][0][1] = QStringLiteral("6.70");    // above columns 2..9 of row 0, below the cell under it
+    vista.testo[0][0][1] = QStringLiteral("6.62");    // above columns 2..5 of row 0, below the cell under it
     MandoRigheModificate(vista);
     const std::vector<Voce> voci = Coda();
     ASSERT_EQ(voci.size(), 1u);
-    const std::uint16_t nuova = std::uint16_t(shell::ConvertoMsInTick(6.70));
+    const std::uint16_t nuova = std::uint16_t(shell::ConvertoMsInTick(6.62));
     EXPECT_EQ(Parola(voci[0].payload, 0), 1001);
     EXPECT_EQ(Parola(voci[0].payload, 1), nuova);
     for (int c = 2; c < 16; ++c) {
         const std::uint16_t letta = std::uint16_t(1001 + 3 * c);
-        if (ValoreMostrato(M::Benzina, letta) < 6.70)
+        if (ValoreMostrato(M::Benzina, letta) < 6.62)
             EXPECT_EQ(Parola(voci[0].payload, c), nuova) << c;
         else
             EXPECT_EQ(Parola(voci[0].payload, c), letta) << c;
@@ -273,7 +274,7 @@ TEST(PropagazioneBenzina, TheRowsOfThePart)
             EXPECT_EQ(p.Righe, c.righe);
     }
     // A copied cell carries the word its neighbour goes out as (the edited cell's is its new
-    // value's); a raise above the cell below leaves the column as it is.
+    // value's); a raise above the cells below carries down the column over them too.
     auto cella = [](std::int32_t parola) {
         return CellaTesto{TestoCella(M::Benzina, ValoreMostrato(M::Benzina, parola)), parola};
     };
@@ -282,16 +283,18 @@ TEST(PropagazioneBenzina, TheRowsOfThePart)
     g[1][2] = cella(150);
     const Propagazione p = PropagoModifica(g, 0, 1, 1);
     EXPECT_EQ(g[0][2].Parola, ParolaDi(M::Benzina, 4.00));
-    EXPECT_EQ(g[1][2].Testo, cella(300).Testo);
-    EXPECT_EQ(g[1][2].Parola, 300);
-    EXPECT_EQ(g[1][1].Parola, 300);
+    for (int c = 1; c <= 2; ++c) {
+        EXPECT_EQ(g[1][std::size_t(c)].Testo, QStringLiteral("4.00")) << c;
+        EXPECT_EQ(g[1][std::size_t(c)].Parola, ParolaDi(M::Benzina, 4.00)) << c;
+    }
     EXPECT_EQ(p.Righe, (std::vector<int>{0, 1}));
-    // Row 15 lowered visits upwards to row 0.
+    // Row 15 lowered visits upwards to row 0, carrying up the column over every higher cell.
     GrigliaTesti h = riga({});
     h[15][3] = {QStringLiteral("1.00"), 1};
     h[9][3] = {QStringLiteral("1.00"), 2};
-    EXPECT_EQ(PropagoModifica(h, 15, 3, 2).Righe, (std::vector<int>{15, 9}));
+    EXPECT_EQ(PropagoModifica(h, 15, 3, 2).Righe, (std::vector<int>{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(h[9][0].Testo, QStringLiteral("1.00"));
+    EXPECT_EQ(h[0][3].Testo, QStringLiteral("1.00"));
 }
 
 // With a tick of 6.510417 us two words show as one time (537 and 538 as 3.50, 1001 and 1002 as

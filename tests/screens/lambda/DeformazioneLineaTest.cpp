@@ -278,7 +278,7 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
     EXPECT_EQ(ant.TextMatrix(0, 0), QStringLiteral("5"));
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_EQ(domande[0].testo, shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SENZAMENO_CELLA"),
-                                                     {QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("65535")}));
+                                                     {QStringLiteral("-5"), QStringLiteral("0"), QStringLiteral("65535")}));
     EXPECT_EQ(lambda.scritture.size(), 3);
 
     // Probe 2's second map: selectors 0x52 to 0x54; a negative value as its 16-bit word.
@@ -416,7 +416,7 @@ TEST_F(LineaDeformazione, ATypedValueIsTakenAsTypedOrRefusedWithItsRange_Nothing
             break;
         case Esito::SenzaMeno:
             atteso = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SENZAMENO_CELLA"),
-                                          {testo, minimo, massimo});
+                                          {u'-' + testo, minimo, massimo});
             break;
         default:
             atteso = shell::CompongoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("FORMA_CELLA"),

@@ -158,6 +158,16 @@ protected:
         Digito(0, c.fisMinimo);
         Digito(1, c.fisSpento);
     }
+    // Prepared, shown and active, so that the focus and the keys reach its boxes.
+    void PreparoAttivo(const CasoLinea &c)
+    {
+        Preparo(c);
+        if (HasFatalFailure())
+            return;
+        schermo->show();
+        QApplication::setActiveWindow(schermo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    }
     void FileEdEcuUguali(const CasoLinea &c)
     {
         for (auto [n, v] : c.record) {
@@ -345,10 +355,7 @@ TEST_F(LineaPressione, APressureAboveTheWordTyped_EscTellsItWithTheRange_Nothing
 // focus; a value taken moves the focus on; nothing is sent until the leaving.
 TEST_F(LineaPressione, APressureTypedIsTakenOrRefusedAtEnterWithItsRange_NothingSent)
 {
-    Preparo(CasoMAP);   // idle 400 mbar, engine off 1010 mbar
-    schermo->show();
-    QApplication::setActiveWindow(schermo);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo));
+    PreparoAttivo(CasoMAP);   // idle 400 mbar, engine off 1010 mbar
     Rispondo(shell::Risposta::OK);
     auto nome = [this](int punto) {
         const platform::Frame &box = punto == 0 ? schermo->BoxMinimo : schermo->BoxSpento;
@@ -381,7 +388,7 @@ TEST_F(LineaPressione, APressureTypedIsTakenOrRefusedAtEnterWithItsRange_Nothing
         {1, "99999", fuori(1, "99999")},
         {1, "399", ordine("400", "399")},
         {1, "-5", shell::CompongoTesto(sezione, QStringLiteral("SENZAMENO_CAMPO"),
-                                       {nome(1), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("32767 mbar")})},
+                                       {nome(1), QStringLiteral("-5"), QStringLiteral("0"), QStringLiteral("32767 mbar")})},
         {1, "5.5", shell::CompongoTesto(sezione, QStringLiteral("FORMA_CAMPO"),
                                         {nome(1), QStringLiteral("55"), Testo("SEGNALAZIONI", "FORMA_INTERO"),
                                          QStringLiteral("0"), QStringLiteral("32767 mbar")})},
@@ -414,6 +421,30 @@ TEST_F(LineaPressione, APressureTypedIsTakenOrRefusedAtEnterWithItsRange_Nothing
     }
     Avanzo([] { return false; }, 20);
     EXPECT_EQ(Richieste("\x3B\xD9"), 0);
+}
+
+// An idle pressure typed above the engine-off one and left with Tab keeps its text unstored;
+// the engine-off pressure then raised above it, the leaving takes both as the boxes show them:
+// the point saved is the one on the screen, never the one the box held before.
+TEST_F(LineaPressione, AnIdlePressureLeftRefused_SetRightByTheOtherPoint_TheLeavingTakesTheValueShown)
+{
+    PreparoAttivo(CasoMAP);   // idle 400 mbar, engine off 1010 mbar
+    Rispondo(shell::Risposta::Si);
+    auto scrivo = [this](int punto, const char *tasti) {
+        platform::TextBox &box = schermo->DatoFis(punto);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        QTest::keyClick(&box, Qt::Key_Space);
+        QTest::keyClicks(&box, QString::fromLatin1(tasti));
+        QTest::keyClick(&box, Qt::Key_Tab);
+    };
+    scrivo(0, "1200");
+    scrivo(1, "1300");
+    EXPECT_EQ(schermo->DatoFis(0).Text().trimmed(), QStringLiteral("1200"));
+    const ecu::SetTaratura &set = ecu::SetDi(SensorePressione::MAP);
+    ASSERT_TRUE(schermo->Uscita());
+    EXPECT_EQ((p.*set.FisMinimo).Valore, 1200);
+    EXPECT_EQ((p.*set.FisSpento).Valore, 1300);
 }
 
 // The exit write refused: the screen closes and one notice says what the working file keeps.

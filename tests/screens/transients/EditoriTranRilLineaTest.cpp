@@ -198,7 +198,7 @@ TEST_F(EditoriLinea, ThresholdCell_EachTypedValueTakenOrRefusedWithItsReason_Not
         {alto, {}},
         {sotto, fuori.arg(sotto, basso, alto)},
         {sopra, fuori.arg(sopra, basso, alto)},
-        {QStringLiteral("-5"), Testo("SEGNALAZIONI", "SENZAMENO_CELLA").arg(QStringLiteral("5"), basso, alto)},
+        {QStringLiteral("-5"), Testo("SEGNALAZIONI", "SENZAMENO_CELLA").arg(QStringLiteral("-5"), basso, alto)},
         {QStringLiteral("4.5"), forma.arg(QStringLiteral("45"), intero, basso, alto)},
         {QStringLiteral("4,5"), forma.arg(QStringLiteral("45"), intero, basso, alto)},
     };
@@ -223,4 +223,51 @@ TEST_F(EditoriLinea, ThresholdCell_EachTypedValueTakenOrRefusedWithItsReason_Not
         Polls();
         EXPECT_EQ(transitori.scritture.size(), scritte);
     }
+}
+
+// A scalar threshold refused (the throttle maximum at 150 %): told once, the box red with the
+// focus and the value selected, so the keys typed next replace it; a click elsewhere then takes
+// the focus where it was clicked without telling it again, the box staying red and the value
+// waiting unsent. Typed back to the value read, nothing was changed: nothing is sent and the
+// leaving asks nothing.
+TEST_F(EditoriLinea, ARefusedScalarThreshold_ToldOnce_TheFocusFreeToLeave_BackToTheValueReadNothingChanged)
+{
+    AproClassica();
+    schermo->Cartelle.setTab(TelaioTranRil::SchedaTransitori);
+    platform::TextBox &box = schermo->Soglia(10);
+    const QString letto = box.Text().trimmed();
+    const qsizetype scritte = transitori.scritture.size();
+    domande.clear();
+    Casella(box, QStringLiteral("150"));
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(box.hasFocus());
+    EXPECT_EQ(box.BackColor(), platform::colour::Red);
+    EXPECT_EQ(box.selectedText(), QStringLiteral("150"));
+    // The keys typed next replace the value refused.
+    QTest::keyClicks(&box, QStringLiteral("140"));
+    EXPECT_EQ(box.Text().trimmed(), QStringLiteral("140"));
+    QTest::keyClick(&box, Qt::Key_Tab);
+    ASSERT_EQ(domande.size(), 2u);
+    EXPECT_TRUE(box.hasFocus());
+
+    // A click in the threshold grid: the grid's editor takes the keys, nothing told again.
+    platform::Grid &g = schermo->Transit;
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualItemRect(g.item(g.Rows() - 1, 4)).center());
+    EXPECT_EQ(domande.size(), 2u);
+    ASSERT_TRUE(schermo->Transitori.hasFocus());
+    EXPECT_EQ(box.BackColor(), platform::colour::Red);
+    QTest::keyClick(&schermo->Transitori, Qt::Key_Escape);
+    EXPECT_EQ(box.Text().trimmed(), QStringLiteral("140"));
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), scritte);
+
+    // Back to the value read: the box white, nothing sent, and the leaving asks nothing.
+    Casella(box, letto);
+    EXPECT_EQ(domande.size(), 2u);
+    EXPECT_EQ(box.BackColor(), platform::colour::White);
+    Polls();
+    EXPECT_EQ(transitori.scritture.size(), scritte);
+    QTest::mouseClick(&schermo->Esci, Qt::LeftButton);
+    ASSERT_TRUE(Avanzo([] { return shell::stato().VideataAttiva != CodiceTranRil; })) << Traccia();
+    EXPECT_EQ(domande.size(), 2u) << domande.back().testo.toStdString();
 }
