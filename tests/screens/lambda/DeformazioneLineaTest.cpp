@@ -314,10 +314,6 @@ TEST_F(LineaDeformazione, ABlockEditWritesEachRowWhole_SignedAndHeldValues_Minus
         QStringLiteral("on the tabs \"%1\" and \"%2\": a row for each engine-speed band, a column for each MAP band.")
             .arg(shell::LeggoTesto(QStringLiteral("Deformazione"), QStringLiteral("CARTELLE.0")),
                  shell::LeggoTesto(QStringLiteral("Deformazione"), QStringLiteral("CARTELLE.1")))));
-    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
-        "A cell shows the ECU's word as a whole number, without a unit, and takes whole numbers typed into the cell or the block of "
-        "cells chosen; a minus sign only on the Delay tab. A number beyond what the word holds (-32768 to 65535) is taken as that "
-        "end.")));
 
     // Leaving a changed cell commits it; with the link down nothing goes and the text stays.
     Tasti(rit, " 12");
@@ -434,6 +430,11 @@ TEST_F(LineaDeformazione, ATypedValueIsTakenAsTypedOrRefusedWithItsRange_Nothing
         ASSERT_TRUE(Avanzo([this] { return Richieste("\x21\xA5") > 6 && Pronto(); }));
         EXPECT_EQ(lambda.scritture.size(), scritte) << Traccia();
     }
+    // As the user guide tells what a cell takes.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "A cell shows the ECU's word as a whole number, without a unit, and takes whole numbers typed into the cell or the block of "
+        "cells chosen; a minus sign only on the Delay tab. A number outside a cell's range (0 to 65535 on the Probe centre tab, "
+        "-32767 to 65535 on the Delay tab) is refused at Enter with the range told, and nothing is sent.")));
 }
 
 TEST_F(LineaDeformazione, ABlockWhoseThirdRowHoldsANonNumber_StoresAndSendsNothing)
