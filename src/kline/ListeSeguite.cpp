@@ -358,6 +358,7 @@ void SeguoAvvioLista(const QByteArray &payload, int codice)
     for (ListaRichieste *lista : {&s.CodaMessaggi, &s.SequenzaMessaggi}) {
         if (lista->PosizioneLista != 0 || lista->CodiceLista[0] != codice || lista->MessaggioLista[0] != payload)
             continue;
+        ++lista->Avvii;
         const int voci = VociDi(*lista);
         if (lista == &s.SequenzaMessaggi) {
             Copio(s.SequenzaSeguita, *lista, voci);

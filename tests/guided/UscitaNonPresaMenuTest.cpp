@@ -1348,3 +1348,63 @@ TEST(UscitaCommutazioneEsc, EscFromABoxAfterATakenEdit_NothingSentBeforeTheQuest
 }
 
 } // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// A screen that writes each edit as it is made, left with Yes while the ECU has not answered
+// that edit's write: the ECU silent to the set's writes, the edit made, the link repeating it,
+// Esc, Yes, and the ECU answering the repeat that follows. The leaving goes on from the late
+// confirmation: the working files equal the ECU, and the next write-back from the save screen
+// keeps what the ECU took.
+TEST(UscitaConfermaTardiva, TheEditConfirmedAfterYes_TheWorkingFilesEqualTheEcu_TheWriteBackKeepsIt)
+{
+    struct CasoTardivo
+    {
+        const char *nome;
+        Qt::Key opzione;
+        const char *schermo;
+        std::uint8_t lid;
+        bool (*cambio)(platform::Form &);
+    };
+    const CasoTardivo casi[] = {
+        {"tank", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio},
+        {"changeover", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione},
+        {"transients", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo},
+        {"deformation", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione},
+        {"deformation map row", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xB5, &CambioRigaDeformazione},
+        {"auto-mapping modes", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia},
+    };
+    for (const CasoTardivo &c : casi) {
+        SCOPED_TRACE(c.nome);
+        BancoGuidato b;
+        ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
+        const std::vector<double> prima = RecordEcu(b);
+        // The edit's write and its first repeat unanswered (the ECU carries them out), the
+        // second repeat answered.
+        b.ecu.aggiungoRegola({0x3B, c.lid, ecusim::TipoGuasto::Silenzio, 0, 0, 2});
+        ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+        // The status line repeats the write.
+        ASSERT_TRUE(b.Avanzo(60000, [] { return kline::CodaDaRipetere() || kline::stato().CodaSeguita.Tentativi > 0; }))
+            << Traccia(b);
+        const qsizetype detti = b.domande.size();
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(b.Avanzo(2000, [&] { return b.domande.size() > detti; })) << Traccia(b);
+        ASSERT_EQ(b.domande.value(detti), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
+        ASSERT_TRUE(AlMenu(b, 180000)) << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(60000, [] { return kline::stato().PossoInviare && kline::stato().Riletture.isEmpty(); }));
+        const std::vector<double> dopo = RecordEcu(b);
+        EXPECT_NE(dopo, prima) << "the edit reached the ECU";
+        EcuUgualeAlFile(b);
+        EXPECT_TRUE(shell::stato().InsiemiIncerti.empty());
+
+        // The next write-back keeps what the ECU took.
+        screens::SalvaORB *salva = SalvataggioPronto(b);
+        ASSERT_NE(salva, nullptr) << Traccia(b);
+        b.Premo(salva->SalvaF);
+        ASSERT_TRUE(b.Avanzo(600000, [&] { return salva->TastoOK.isVisible() && salva->TastoOK.isEnabled(); }))
+            << Traccia(b) << salva->Segnalazione.Caption().toStdString();
+        EXPECT_EQ(RecordEcu(b), dopo);
+    }
+}
+
+} // namespace uscitanonpresamenu
