@@ -522,7 +522,10 @@ void RipetoCoda()
     ListaSeguita &coda = s.CodaSeguita;
     coda.DaRipetere = false;
     coda.Confermate = 0;
+    // Sent again, the queue counts as started again.
+    const int avvii = s.CodaMessaggi.Avvii;
     s.CodaMessaggi = coda.Copia;
+    s.CodaMessaggi.Avvii = avvii + 1;
     s.CodaMessaggi.PosizioneLista = 0;
     s.MessaggioDifferito = {s.CodaMessaggi.MessaggioLista[0], s.CodaMessaggi.CodiceLista[0],
                             s.CodaMessaggi.TimeOutLista[0]};
