@@ -1392,6 +1392,8 @@ TEST(UscitaConfermaTardiva, TheEditConfirmedAfterYes_TheWorkingFilesEqualTheEcu_
         ASSERT_EQ(b.domande.value(detti), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
         ASSERT_TRUE(AlMenu(b, 180000)) << Traccia(b);
         ASSERT_TRUE(b.Avanzo(60000, [] { return kline::stato().PossoInviare && kline::stato().Riletture.isEmpty(); }));
+        // Taken after all: the leaving has nothing to tell.
+        EXPECT_EQ(b.domande.size(), detti + 1) << b.domande.mid(detti).join(QStringLiteral(" / ")).toStdString();
         const std::vector<double> dopo = RecordEcu(b);
         EXPECT_NE(dopo, prima) << "the edit reached the ECU";
         EcuUgualeAlFile(b);
