@@ -358,6 +358,7 @@ void SeguoAvvioLista(const QByteArray &payload, int codice)
     for (ListaRichieste *lista : {&s.CodaMessaggi, &s.SequenzaMessaggi}) {
         if (lista->PosizioneLista != 0 || lista->CodiceLista[0] != codice || lista->MessaggioLista[0] != payload)
             continue;
+        ++lista->Avvii;
         const int voci = VociDi(*lista);
         if (lista == &s.SequenzaMessaggi) {
             Copio(s.SequenzaSeguita, *lista, voci);
@@ -521,7 +522,10 @@ void RipetoCoda()
     ListaSeguita &coda = s.CodaSeguita;
     coda.DaRipetere = false;
     coda.Confermate = 0;
+    // Sent again, the queue counts as started again.
+    const int avvii = s.CodaMessaggi.Avvii;
     s.CodaMessaggi = coda.Copia;
+    s.CodaMessaggi.Avvii = avvii + 1;
     s.CodaMessaggi.PosizioneLista = 0;
     s.MessaggioDifferito = {s.CodaMessaggi.MessaggioLista[0], s.CodaMessaggi.CodiceLista[0],
                             s.CodaMessaggi.TimeOutLista[0]};

@@ -66,9 +66,14 @@ void ImpostoIntervalloInvio(int ms)
 void ConcludoLista(ListaRichieste &lista)
 {
     auto &s = stato();
+    const int avvii = lista.Avvii;
     SeguoFineLista(lista);
     s.CodiceRichiesta = -1;
-    lista.PosizioneLista = -1;
+    // The end's own observers may start the list again (a leaving that waited for the write in
+    // flight sends its exit writes once it is confirmed): the new list keeps its position, so
+    // that its answers are followed as its own. Its first request is only pending yet.
+    if (lista.Avvii == avvii)
+        lista.PosizioneLista = -1;
     s.PossoInviare = true;
     emit avvisi().videataAbilitata(true);
     emit avvisi().puntatoreOccupato(false);

@@ -30,7 +30,8 @@ double PausaDopoRisposta();
 // The send interval, keeping the send timer's enabled state.
 void ImpostoIntervalloInvio(int ms);
 
-// The end of a screen's list: code -1, the list inactive, the screen enabled, sending allowed.
+// The end of a screen's list: code -1, the list inactive (unless the end's observers started it
+// again: the new list goes on), the screen enabled, sending allowed.
 void ConcludoLista(ListaRichieste &lista);
 
 // True when the seconds clock has passed limite seconds since inizio (taken to the hundredth,

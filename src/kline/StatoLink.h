@@ -86,6 +86,9 @@ struct ListaRichieste
     std::array<int, NumeroVociLista> CodiceLista;
     std::array<int, NumeroVociLista> TimeOutLista;
     int PosizioneLista = -1;
+    // How many times the list has been started (SeguoAvvioLista counts them): the end of a list
+    // tells by it whether the list was started again while it was ending.
+    int Avvii = 0;
 
     ListaRichieste() { Svuoto(); }
     // Position -1 and entry 0's code -1.

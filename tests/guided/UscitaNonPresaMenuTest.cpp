@@ -1348,3 +1348,150 @@ TEST(UscitaCommutazioneEsc, EscFromABoxAfterATakenEdit_NothingSentBeforeTheQuest
 }
 
 } // namespace uscitanonpresamenu
+
+namespace uscitanonpresamenu {
+
+// A screen that writes each edit as it is made, left with Yes while the ECU has not answered
+// that edit's write: the ECU silent to the set's writes, the edit made, the link repeating it,
+// Esc, Yes, and the ECU answering the repeat that follows. The leaving goes on from the late
+// confirmation: the working files equal the ECU, and the next write-back from the save screen
+// keeps what the ECU took.
+TEST(UscitaConfermaTardiva, TheEditConfirmedAfterYes_TheWorkingFilesEqualTheEcu_TheWriteBackKeepsIt)
+{
+    struct CasoTardivo
+    {
+        const char *nome;
+        Qt::Key opzione;
+        const char *schermo;
+        std::uint8_t lid;
+        bool (*cambio)(platform::Form &);
+    };
+    const CasoTardivo casi[] = {
+        {"tank", Qt::Key_F2, "Serbatoio", 0xB6, &CambioTempoSerbatoio},
+        {"changeover", Qt::Key_F8, "Commutazione", 0xC3, &CambioCommutazione},
+        {"transients", Qt::Key_F9, "TranRil", 0xD7, &CambioFreddo},
+        {"deformation", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xBA, &CambioDeformazione},
+        {"deformation map row", Qt::Key(Qt::Key_F1 + 12), "Deformazione", 0xB5, &CambioRigaDeformazione},
+        {"auto-mapping modes", Qt::Key_F10, "ModiLight", 0xD0, &CambioMarcia},
+    };
+    for (const CasoTardivo &c : casi) {
+        SCOPED_TRACE(c.nome);
+        BancoGuidato b;
+        ASSERT_NO_FATAL_FAILURE(Apro(b, c.opzione, c.schermo));
+        const std::vector<double> prima = RecordEcu(b);
+        // The edit's write and its first repeat unanswered (the ECU carries them out), the
+        // second repeat answered.
+        b.ecu.aggiungoRegola({0x3B, c.lid, ecusim::TipoGuasto::Silenzio, 0, 0, 2});
+        ASSERT_TRUE(c.cambio(*b.Fronte())) << Traccia(b);
+        // The status line repeats the write.
+        ASSERT_TRUE(b.Avanzo(60000, [] { return kline::CodaDaRipetere() || kline::stato().CodaSeguita.Tentativi > 0; }))
+            << Traccia(b);
+        const qsizetype detti = b.domande.size();
+        b.Tasto(Qt::Key_Escape);
+        ASSERT_TRUE(b.Avanzo(2000, [&] { return b.domande.size() > detti; })) << Traccia(b);
+        ASSERT_EQ(b.domande.value(detti), shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("SEGNALAZIONE_55")));
+        ASSERT_TRUE(AlMenu(b, 180000)) << Traccia(b);
+        ASSERT_TRUE(b.Avanzo(60000, [] { return kline::stato().PossoInviare && kline::stato().Riletture.isEmpty(); }));
+        // Taken after all: the leaving has nothing to tell.
+        EXPECT_EQ(b.domande.size(), detti + 1) << b.domande.mid(detti).join(QStringLiteral(" / ")).toStdString();
+        const std::vector<double> dopo = RecordEcu(b);
+        EXPECT_NE(dopo, prima) << "the edit reached the ECU";
+        EcuUgualeAlFile(b);
+        EXPECT_TRUE(shell::stato().InsiemiIncerti.empty());
+
+        // The next write-back keeps what the ECU took.
+        screens::SalvaORB *salva = SalvataggioPronto(b);
+        ASSERT_NE(salva, nullptr) << Traccia(b);
+        b.Premo(salva->SalvaF);
+        ASSERT_TRUE(b.Avanzo(600000, [&] { return salva->TastoOK.isVisible() && salva->TastoOK.isEnabled(); }))
+            << Traccia(b) << salva->Segnalazione.Caption().toStdString();
+        EXPECT_EQ(RecordEcu(b), dopo);
+    }
+}
+
+} // namespace uscitanonpresamenu
+
+
+namespace uscitanonpresamenu {
+
+// The changeover screen's boxes typed and left with Tab, as the installer does.
+void TabDaCasella(BancoGuidato &b, platform::TextBox &box, const QString &testo)
+{
+    box.setFocus(Qt::OtherFocusReason);
+    b.Avanzo(100, [&box] { return box.hasFocus(); });
+    b.Scrivo(QStringLiteral(" ") + testo);
+    b.Tasto(Qt::Key_Tab);
+}
+
+// Changeover, one opening: an edit the ECU took, then the next one refused. The refusal is told
+// at once in a message naming the setting and the reason, the box keeps the value typed,
+// marked, and the ECU keeps what it took.
+TEST(CommutazioneRifiutoDopoConferma, TheRefusalToldAtOnceByTheSetting_TheTypedValueStaysMarked)
+{
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F8, "Commutazione"));
+    auto &s = dynamic_cast<screens::Commutazione &>(*b.Fronte());
+    const auto parola = [&b](int record) { return b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(record)); };
+    const std::uint16_t prima = parola(204);
+    TabDaCasella(b, s.DatoComm(0), QStringLiteral("12"));
+    ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    const std::uint16_t preso = parola(201);
+    b.ecu.aggiungoRegola({0x3B, 0xC3, ecusim::TipoGuasto::Negativa, 0x22, 0, 1});
+    const qsizetype detti = b.domande.size();
+    TabDaCasella(b, s.DatoComm(3), QStringLiteral("20"));
+    ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    const QStringList nuovi = b.domande.mid(detti);
+    ASSERT_EQ(nuovi.size(), 1) << nuovi.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(nuovi[0].contains(s.NomeVoce(3))) << nuovi[0].toStdString();
+    EXPECT_TRUE(nuovi[0].contains(kline::TestoRispostaNegativa(0x22))) << nuovi[0].toStdString();
+    EXPECT_EQ(s.DatoComm(3).Text().trimmed(), QStringLiteral("20"));
+    EXPECT_EQ(s.DatoComm(3).BackColor(), screens::ColoreNonPreso);
+    EXPECT_EQ(s.DatoComm(0).Text().trimmed(), QStringLiteral("12"));
+    EXPECT_EQ(parola(204), prima);
+    EXPECT_EQ(parola(201), preso);
+}
+
+// Changeover, the advanced page: Esc there does nothing (Exit is greyed), and its Cancel takes
+// back nothing the page sent: the message line names the settings that keep the values typed.
+TEST(CommutazioneAvanzateAnnulla, CancelSaysWhatStaysInTheEcu_EscDoesNothingThere)
+{
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Apro(b, Qt::Key_F8, "Commutazione"));
+    auto &s = dynamic_cast<screens::Commutazione &>(*b.Fronte());
+    const auto scrittureC3 = [&b] {
+        return std::count_if(b.ecu.richieste.begin(), b.ecu.richieste.end(), [](const QByteArray &r) {
+            return r.size() > 1 && std::uint8_t(r[0]) == 0x3B && std::uint8_t(r[1]) == 0xC3;
+        });
+    };
+    // Cancel with nothing changed on the page says nothing.
+    b.Premo(s.Avanzate);
+    ASSERT_TRUE(s.BoxCom(1).isVisible());
+    b.Premo(s.TastoAnnullaR);
+    EXPECT_TRUE(s.Segnalazione.Caption().isEmpty()) << s.Segnalazione.Caption().toStdString();
+
+    b.Premo(s.Avanzate);
+    ASSERT_TRUE(s.BoxCom(1).isVisible());
+    const QString altro = AltroValore(s.DatoComm(5), QStringLiteral("3"), QStringLiteral("4"));
+    TabDaCasella(b, s.DatoComm(5), altro);
+    ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    ASSERT_EQ(scrittureC3(), 1) << "the box's edit written as it was left";
+    const std::vector<double> nellEcu = RecordEcu(b);
+    const qsizetype detti = b.domande.size();
+    b.Tasto(Qt::Key_Escape);
+    b.Avanzo(500);
+    EXPECT_EQ(b.domande.size(), detti) << "Esc on the advanced page asks nothing";
+    EXPECT_EQ(b.NomeFronte(), QStringLiteral("Commutazione"));
+    EXPECT_TRUE(s.BoxCom(1).isVisible());
+
+    b.Premo(s.TastoAnnullaR);
+    ASSERT_TRUE(Fermo(b, 60000)) << Traccia(b);
+    EXPECT_FALSE(s.BoxCom(1).isVisible());
+    EXPECT_EQ(s.Segnalazione.Caption(),
+              shell::CompongoTesto(QStringLiteral("Commutazione"), QStringLiteral("ANNULLAAVANZATE"), {s.NomeVoce(5)}));
+    EXPECT_FALSE(s.Segnalazione.Caption().contains(QStringLiteral("ANNULLAAVANZATE")));
+    // Nothing put back: the ECU holds what the page sent.
+    EXPECT_EQ(RecordEcu(b), nellEcu);
+    EXPECT_EQ(s.DatoComm(5).Text().trimmed(), altro);
+}
+
+} // namespace uscitanonpresamenu

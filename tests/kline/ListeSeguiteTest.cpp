@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace kline;
 
@@ -259,6 +260,31 @@ TEST_F(ListeSeguite, TheScreenLearnsEachWriteConfirmed_AndTheRefusedOneWithTheRe
     AvvioScritture({QByteArray("\x3B\xC5\x01", 3), QByteArray("\x3B\xB4\x01", 3)});
     ponte.avanzo(1000);
     EXPECT_EQ(eventi, QStringList({"10 started C5,B4", "10 confirmed C5", "10 confirmed B4", "10 over"}));
+}
+
+// A screen that waited for its last write may send its next set from the confirmation itself (a
+// leaving's exit write, sent once the edit in flight is confirmed): the list started there goes
+// on as the link's own, its writes followed to their confirmation.
+TEST_F(ListeSeguite, AQueueStartedWhenTheLastOneIsOver_IsFollowedToItsConfirmation)
+{
+    bool avviata = false;
+    OsservatoreScritture o;
+    o.Confermata = [this](int v, const QByteArray &p) {
+        eventi << QStringLiteral("%1 confirmed %2").arg(v).arg(QString::fromLatin1(p.mid(1, 1).toHex()).toUpper());
+    };
+    o.Conclusa = [this, &avviata](int v) {
+        eventi << QStringLiteral("%1 over").arg(v);
+        if (!std::exchange(avviata, true))
+            AvvioScritture({QByteArray("\x3B\xB4\x02", 3)});
+    };
+    ImpostoOsservatoreScritture(o);
+    AvvioScritture({QByteArray("\x3B\xC5\x01", 3)});
+    ponte.avanzo(1000);
+    EXPECT_EQ(eventi, QStringList({"10 confirmed C5", "10 over", "10 confirmed B4", "10 over"}));
+    EXPECT_EQ(ecu.richieste.count(QByteArray("\x3B\xB4\x02", 3)), 1);
+    EXPECT_EQ(stato().CodaMessaggi.PosizioneLista, -1);
+    EXPECT_FALSE(stato().CodaSeguita.Attiva);
+    EXPECT_TRUE(detti.isEmpty()) << detti.join(u'|').toStdString();
 }
 
 // A screen told of a refused write may send its next set at once (a leaving's write, queued

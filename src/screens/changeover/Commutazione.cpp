@@ -270,6 +270,24 @@ void Commutazione::MandoModifica()
 void Commutazione::AvanzataMostrata()
 {
     Esci.setEnabled(false);
+    valoriAvanzata_.clear();
+    for (const auto &voce : Voci())
+        valoriAvanzata_.push_back(voce.Valore);
+}
+
+void Commutazione::AvanzataAnnullata()
+{
+    // The values changed on the page and sent from their boxes (those the ECU did not take are
+    // marked and told already).
+    QStringList nomi;
+    for (std::size_t i = 0; i < valoriAvanzata_.size() && i < Voci().size(); ++i)
+        if (Voci()[i].Valore != valoriAvanzata_[i] && std::find(segnate_.begin(), segnate_.end(), int(i)) == segnate_.end())
+            nomi << NomeVoce(int(i));
+    valoriAvanzata_.clear();
+    if (nomi.isEmpty())
+        return;
+    Segnalazione.setCaption(
+        shell::CompongoTesto(SezioneCommutazione, QStringLiteral("ANNULLAAVANZATE"), {nomi.join(QStringLiteral(", "))}));
 }
 
 void Commutazione::PrincipaleMostrata()

@@ -78,6 +78,9 @@ protected:
     void Lasciata(int voce) override;
     void AvanzataMostrata() override;
     void PrincipaleMostrata() override;
+    // The advanced page's cancel takes nothing back: the values it sent stay in the ECU, and
+    // the message line names them.
+    void AvanzataAnnullata() override;
 
 private:
     void CreoControlli();
@@ -122,6 +125,8 @@ private:
     // with the write in flight.
     std::vector<int> segnate_;
     std::vector<int> rifiutatePartite_;
+    // The items' values when the advanced page was shown.
+    std::vector<double> valoriAvanzata_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<Commutazione> apertura_{*this};
 };

@@ -142,7 +142,10 @@ void TelaioCommutazione::CreoPagine()
     Avanzate.setHeight(AltezzaTasto);
     Avanzate.Click = [this] { MostroAvanzata(); };
     TastoOKR.Click = [this] { TastoOKRClick(); };
-    TastoAnnullaR.Click = [this] { MostroPrincipale(); };
+    TastoAnnullaR.Click = [this] {
+        MostroPrincipale();
+        AvanzataAnnullata();
+    };
 }
 
 void TelaioCommutazione::ImpostoCaselle()

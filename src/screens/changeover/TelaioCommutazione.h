@@ -101,6 +101,8 @@ protected:
     // After AVANZATE, and after the main page came back by OK or cancel.
     virtual void AvanzataMostrata() {}
     virtual void PrincipaleMostrata() {}
+    // After the main page came back by the advanced page's cancel.
+    virtual void AvanzataAnnullata() {}
 
     // The advanced page's OK: items 5..20 (19 left out) numbers within their limits, else the
     // first bad box marked and the page stays; then each one's Valore its text's number and
