@@ -17,6 +17,7 @@
 #include "screens/acquisitions/Memorf.h"
 #include "screens/adaptivity/Arricchim.h"
 #include "screens/automapping/MappaLight.h"
+#include "screens/automapping/ModiLight.h"
 #include "screens/charts/Grafici.h"
 #include "screens/charts/ImpReg.h"
 #include "kline/StatoLink.h"
@@ -635,12 +636,20 @@ QByteArray Contenuto(const QString &percorso)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The parameter area of the simulated ECU, word by word.
+// What the simulated ECU holds, word by word: the parameter area, the map area (the light
+// line among it) and the three 16 x 16 maps.
 std::vector<std::uint16_t> MemoriaParametri(BancoGuidato &b)
 {
+    using M = ecusim::MemoriaEcu;
+    M &memoria = b.ecu.memoria();
     std::vector<std::uint16_t> parole;
-    for (std::uint32_t a = ecusim::MemoriaEcu::InizioParametri; a < ecusim::MemoriaEcu::FineParametri; a += 2)
-        parole.push_back(b.ecu.memoria().Parola(a));
+    for (std::uint32_t a = M::InizioParametri; a < M::FineParametri; a += 2)
+        parole.push_back(memoria.Parola(a));
+    for (std::uint32_t a = M::InizioMappe; a < M::FineMappe; a += 2)
+        parole.push_back(memoria.Parola(a));
+    for (const auto &mappa : memoria.mappe)
+        for (const auto &riga : mappa)
+            parole.insert(parole.end(), riga.begin(), riga.end());
     return parole;
 }
 
@@ -744,7 +753,8 @@ const CasoRifiuto CasiRifiuto[] = {
     {"Changeover", 7, "Commutazione", false, 205},
     {"Transients", 8, "TranRil", false, 162, &FreddoInFuoco},
     {"TransientsMapLine", 8, "TranRil", true, 31, &FreddoInFuoco},
-    {"AutoMappingModes", 9, "ModiLight", false, 166},
+    {"AutoMappingModes", 9, "ModiLight", false, 166,
+     [](platform::Form &f) { dynamic_cast<screens::ModiLight &>(f).ModiM.setValue(10); }},
     {"LightMap", 10, "MappaLight", false, 166},
     {"Adaptivity", 11, "Arricchim", true, ecu::FileMappe::RigaAbilitazione,
      [](platform::Form &f) { dynamic_cast<screens::Arricchim &>(f).AbilTab.Click(); }},
