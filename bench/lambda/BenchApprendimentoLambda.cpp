@@ -5,6 +5,7 @@
 // prints the time per answer and of the answers that scroll, beside the 250 ms polling
 // period: everything runs on the user-interface thread, so both must fit well inside it.
 #include "../Corsa.h"
+#include "../FileLavoroSani.h"
 
 #include "simulator/LiveData.h"   // tests/simulator
 
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     shell::stato().PercorsoApp = cartella.path();
+    bench::ScrivoFileLavoro(cartella.path());
     ecu::InizializzoCanali();
     platform::FakeClock orologio;
     platform::setClock(&orologio);

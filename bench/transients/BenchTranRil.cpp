@@ -5,6 +5,7 @@
 // on a new range and of those that scroll it by half its width, each beside the 250 ms
 // polling period: everything runs on the user-interface thread, so all must fit well inside.
 #include "../Corsa.h"
+#include "../FileLavoroSani.h"
 
 #include "simulator/LiveData.h"   // tests/simulator
 
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir cartella;
     shell::stato().PercorsoApp = cartella.path();
+    bench::ScrivoFileLavoro(cartella.path());
     ecu::InizializzoCanali();
     screens::RegistroTranRil();
     shell::ImpostoEdizione(QStringLiteral("V93M"));

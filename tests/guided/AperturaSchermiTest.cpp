@@ -2,7 +2,8 @@
 // keyboard as the installer opens it: the focus on the choice that is set (never on one that
 // writes or un-fits), the controls the installer needs enabled, the tab and the probe chosen;
 // a key the installer types at once sends nothing, a field left with a bad value lets the
-// focus go, and a leaving question whose Yes keeps an un-fit defaults to No.
+// focus go, and a leaving question whose Yes keeps an un-fit defaults to No. A screen whose set
+// the working files cannot give tells it as it opens and writes nothing.
 #include "BancoGuidato.h"
 #include "DentroModale.h"
 
@@ -14,7 +15,9 @@
 #include "files/SceltaOffline.h"
 #include "screens/acquisitions/ArchAcq.h"
 #include "screens/acquisitions/Memorf.h"
+#include "screens/adaptivity/Arricchim.h"
 #include "screens/automapping/MappaLight.h"
+#include "screens/automapping/ModiLight.h"
 #include "screens/charts/Grafici.h"
 #include "screens/charts/ImpReg.h"
 #include "kline/StatoLink.h"
@@ -35,6 +38,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -42,6 +46,7 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 namespace aperturaschermi {
 
@@ -619,5 +624,148 @@ std::string NomeCaso(const ::testing::TestParamInfo<Caso> &info)
 
 INSTANTIATE_TEST_SUITE_P(Schermi, AperturaSchermi, ::testing::ValuesIn(Casi), NomeCaso);
 INSTANTIATE_TEST_SUITE_P(Schermi, AperturaSchermiItaliano, ::testing::ValuesIn(Casi), NomeCaso);
+
+// A working file with a record of a screen's set that holds no word ("00X000"): every online
+// calibration screen that reads its set from the working files tells the refusal when it opens,
+// naming the file and the line, and from then on writes nothing: an edit attempted and the
+// leaving with Yes leave the ECU's memory and both working files as they were, byte for byte.
+
+QByteArray Contenuto(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the simulated ECU holds, word by word: the parameter area, the map area (the light
+// line among it) and the three 16 x 16 maps.
+std::vector<std::uint16_t> MemoriaParametri(BancoGuidato &b)
+{
+    using M = ecusim::MemoriaEcu;
+    M &memoria = b.ecu.memoria();
+    std::vector<std::uint16_t> parole;
+    for (std::uint32_t a = M::InizioParametri; a < M::FineParametri; a += 2)
+        parole.push_back(memoria.Parola(a));
+    for (std::uint32_t a = M::InizioMappe; a < M::FineMappe; a += 2)
+        parole.push_back(memoria.Parola(a));
+    for (const auto &mappa : memoria.mappe)
+        for (const auto &riga : mappa)
+            parole.insert(parole.end(), riga.begin(), riga.end());
+    return parole;
+}
+
+// The other choice of an option pair picked, as the installer clicks it.
+void AltraScelta(platform::ControlArray<platform::OptionButton> &opzioni)
+{
+    for (int i : opzioni.indexes())
+        if (!opzioni(i).Value() && opzioni(i).isEnabled()) {
+            opzioni(i).setValue(true);
+            return;
+        }
+}
+
+// The transients' first cold-start value selected, for the value typed.
+void FreddoInFuoco(platform::Form &f)
+{
+    auto &t = dynamic_cast<screens::TranRil &>(f);
+    t.Cartelle.setTab(screens::TelaioTranRil::SchedaFreddo);
+    platform::TextBox &box = t.DatoFreddo(0);
+    box.setFocus(Qt::OtherFocusReason);
+    box.selectAll();
+}
+
+struct CasoRifiuto
+{
+    const char *nome;
+    int opzione;          // of the tuning menu (F2)
+    const char *schermo;  // its registered name
+    bool mappe;           // the record is a line of MAPPA.TMP, else of ORBMAPPA.TMP
+    int record;
+    // An edit attempted on the open screen (besides a value typed into the control that has
+    // the focus), optional.
+    std::function<void(platform::Form &)> modifica = {};
+};
+
+void PrintTo(const CasoRifiuto &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class FileLavoroRifiutato : public ::testing::TestWithParam<CasoRifiuto>
+{
+};
+
+TEST_P(FileLavoroRifiutato, RefusalToldWithTheLine_NothingWrittenToTheEcuOrTheFiles)
+{
+    const CasoRifiuto &c = GetParam();
+    BancoGuidato b;
+    ASSERT_NO_FATAL_FAILURE(Leggo(b));
+    b.Tasto(Qt::Key_Escape);
+    ASSERT_TRUE(AlMenu(b)) << Traccia(b);
+
+    const QString parametri = ecu::FileParametri::PercorsoLavoro(), mappe = ecu::FileMappe::PercorsoLavoro();
+    ecu::FileRecord(c.mappe ? mappe : parametri).Scrivo(c.record, "00X000");
+    const QByteArray parametriPrima = Contenuto(parametri), mappePrima = Contenuto(mappe);
+    const std::vector<std::uint16_t> memoria = MemoriaParametri(b);
+    b.domande.clear();
+
+    ASSERT_NO_FATAL_FAILURE(AproDalMenu(b, 1, c.opzione, false));
+    ASSERT_TRUE(b.Avanzo(20000, [&] { return b.NomeFronte() == QLatin1String(c.schermo); })) << Traccia(b);
+    ASSERT_TRUE(Fermo(b)) << Traccia(b);
+
+    // Told once, the file and the line named (beside what the bench's program folder lacks).
+    const QStringList rifiuti = b.domande.filter(QStringLiteral("00X000"));
+    ASSERT_EQ(rifiuti.size(), 1) << Traccia(b);
+    const QString rifiuto = rifiuti.front();
+    EXPECT_TRUE(rifiuto.contains(QStringLiteral("line %1: \"00X000\"").arg(c.record))) << rifiuto.toStdString();
+    EXPECT_TRUE(rifiuto.contains(QLatin1String(c.mappe ? "MAPPA.TMP" : "ORBMAPPA.TMP"))) << rifiuto.toStdString();
+    EXPECT_TRUE(rifiuto.startsWith(shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {QString()}).left(20)))
+        << rifiuto.toStdString();
+
+    // An edit: the screen's own, then a value typed where the focus is and the focus moved on.
+    if (c.modifica)
+        c.modifica(*b.Fronte());
+    b.Scrivo(QStringLiteral("5"));
+    b.Tasto(Qt::Key_Tab);
+    b.Avanzo(2000);
+    EXPECT_EQ(MemoriaParametri(b), memoria) << "an edit reached the ECU: " << Traccia(b);
+
+    // The leaving, every question answered Yes: back to the menu, nothing saved or sent.
+    b.risposta = [](const QString &) { return shell::Risposta::Si; };
+    b.Tasto(Qt::Key_Escape);
+    EXPECT_TRUE(AlMenu(b, 30000)) << Traccia(b);
+    EXPECT_EQ(b.domande.filter(QStringLiteral("00X000")).size(), 1) << Traccia(b);
+    b.Avanzo(2000);
+    EXPECT_EQ(MemoriaParametri(b), memoria) << "the leaving wrote into the ECU";
+    EXPECT_EQ(Contenuto(parametri), parametriPrima) << "ORBMAPPA.TMP written";
+    EXPECT_EQ(Contenuto(mappe), mappePrima) << "MAPPA.TMP written";
+}
+
+const CasoRifiuto CasiRifiuto[] = {
+    {"Installation", 0, "T_Impianto", false, 166},
+    {"Tank", 1, "Serbatoio", false, 367},
+    {"RpmSignal", 2, "T_Giri", false, 372,
+     [](platform::Form &f) { AltraScelta(dynamic_cast<screens::T_Giri &>(f).AbilSensGiri); }},
+    {"Throttle", 3, "T_TPS", false, 138,
+     [](platform::Form &f) { AltraScelta(dynamic_cast<screens::T_TPS &>(f).AbilSensTPS); }},
+    {"LambdaProbes", 4, "T_Lambda", false, 262},
+    {"MapSensor", 5, "T_MAP", false, 161},
+    {"PetrolPressure", 6, "T_PressBenz", false, 163},
+    {"Changeover", 7, "Commutazione", false, 205},
+    {"Transients", 8, "TranRil", false, 162, &FreddoInFuoco},
+    {"TransientsMapLine", 8, "TranRil", true, 31, &FreddoInFuoco},
+    {"AutoMappingModes", 9, "ModiLight", false, 166,
+     [](platform::Form &f) { dynamic_cast<screens::ModiLight &>(f).ModiM.setValue(10); }},
+    {"LightMap", 10, "MappaLight", false, 166},
+    {"Adaptivity", 11, "Arricchim", true, ecu::FileMappe::RigaAbilitazione,
+     [](platform::Form &f) { dynamic_cast<screens::Arricchim &>(f).AbilTab.Click(); }},
+    {"Deformation", 12, "Deformazione", false, 1027,
+     [](platform::Form &f) {
+         auto &d = dynamic_cast<screens::Deformazione &>(f);
+         d.AbilDef.setValue(d.AbilDef.Value() == 1 ? 0 : 1);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schermi, FileLavoroRifiutato, ::testing::ValuesIn(CasiRifiuto),
+                         [](const ::testing::TestParamInfo<CasoRifiuto> &i) { return std::string(i.param.nome); });
 
 } // namespace aperturaschermi

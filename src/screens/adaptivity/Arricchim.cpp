@@ -4,6 +4,7 @@
 #include "ecu/Conferme.h"
 #include "ecu/Interprete.h"
 #include "ecu/Parametri.h"
+#include "ecu/adaptivity/SetArricchim.h"
 #include "ecu/installation/Installazione.h"
 #include "ecu/live/CampioneGrafico.h"
 #include "ecu/live/InterpretoDatiTempoReale.h"
@@ -26,6 +27,8 @@
 #include "shell/MsgBox1.h"
 #include "shell/Testi.h"
 #include "shell/Videate.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -118,20 +121,20 @@ void Arricchim::CreoControlli()
     Grafico.setForeColor(platform::colour::Blue);
 
     MappeDefault.Click = [this] {
-        if (letturaConclusa_)
+        if (Modificabile())
             ClickMappeDefault();
     };
 
     AbilTab.Click = [this] {
-        if (letturaConclusa_)
+        if (Modificabile())
             ClickAbilTab(*this);
     };
     AbilMB.Click = [this] {
-        if (letturaConclusa_)
+        if (Modificabile())
             ClickAbilMB(*this);
     };
     AnnullaUltima.Click = [this] {
-        if (letturaConclusa_)
+        if (Modificabile())
             ClickAnnullaUltima(*this);
     };
     setKeyPreview(true);
@@ -177,9 +180,14 @@ void Arricchim::Apertura()
 
     PreparoGraficoLambda(grafico_, Grafico, Cancella, MassimoLambdaIniziale);
 
+    // The maps the leaving saves into, when there: refused at a line, the screen takes no
+    // change (a missing file is told by the save, as the screen reads nothing from it).
+    const QString mappe = ecu::FileMappe::PercorsoLavoro();
+    rifiuto_.Prendo(!QFile::exists(mappe) || ecu::LeggoMappeArricchim(mappe).has_value());
     AvvioLetture();
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloLetture);
+    rifiuto_.Dico();
 }
 
 void Arricchim::AvvioLetture()
@@ -305,7 +313,7 @@ void Arricchim::TooltipStatoMappa(const ecu::ArgomentiStatoMappa &a)
 
 bool Arricchim::EditorePossibile() const
 {
-    return letturaConclusa_ && kline::stato().Collegato;
+    return Modificabile() && kline::stato().Collegato;
 }
 
 // ---- live data -------------------------------------------------------------------------------
@@ -418,8 +426,9 @@ void Arricchim::ClickEsci()
         scritture_.AbbandonoUscita();
         return;
     }
-    // Before the maps are read there is nothing to save and nothing to send back.
-    if (!letturaConclusa_ || (!ControlloCambiamenti(sh.ModificheVideata) && !scritture_.InVolo())) {
+    // Before the maps are read, or with the working maps refused, there is nothing to save and
+    // nothing to send back.
+    if (!Modificabile() || (!ControlloCambiamenti(sh.ModificheVideata) && !scritture_.InVolo())) {
         Chiudo(sh.ProceduraGuidataAttiva);
         return;
     }

@@ -20,6 +20,7 @@
 #include "ecu/Risposta.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/adaptivity/LetturaArricchim.h"
@@ -58,7 +59,7 @@ public:
     void TooltipStatoMappa(const ecu::ArgomentiStatoMappa &argomenti) override;
     // The edit boxes open once the first read is complete and while the link is up.
     bool EditorePossibile() const override;
-    bool StatiModificabili() const override { return letturaConclusa_; }
+    bool StatiModificabili() const override { return Modificabile(); }
 
     platform::CommandButton Esci;
     platform::ControlArray<platform::Label> Indicazioni{QStringLiteral("Indicazioni")};
@@ -96,6 +97,10 @@ private:
     TastieraVideata tastiera_{*this};
     ScrittureVideata scritture_;
     bool letturaConclusa_ = false;
+    // The working maps refused at the opening: no change is taken, sent or saved.
+    RifiutoFileLavoro rifiuto_;
+    // The first read complete and the working maps sound: the maps and boxes take changes.
+    bool Modificabile() const { return letturaConclusa_ && !rifiuto_.Rifiutato(); }
     // The working point last painted: row, petrol column, enrichment column (-1 none).
     int riga_ = -1, colonnaBenz_ = -1, colonnaArr_ = -1;
     // Last: made once the members above are, gone before them.

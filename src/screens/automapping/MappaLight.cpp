@@ -212,12 +212,13 @@ void MappaLight::Apertura()
 
     // The working files give the line shown until the ECU's is read; the start read then
     // replaces it and both copies.
-    ecu::LeggoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro());
+    rifiuto_.Prendo(ecu::LeggoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro()));
     VisualizzoDati();
     AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     AvantiTar.setEnabled(false);
     Disposizione();
     AvvioLettureMappaLight();
+    rifiuto_.Dico();
 }
 
 void MappaLight::VisualizzoDati()
@@ -295,6 +296,8 @@ void MappaLight::MostroBoxRimozione(bool commutatoreAbilitato)
 
 void MappaLight::ClickOKCollegato()
 {
+    if (rifiuto_.Rifiutato())
+        return;
     try {
         DichiaroSensoreMAPLight();
     } catch (const ecu::ErroreValore &) {
@@ -337,6 +340,11 @@ void MappaLight::RitiroOpzioni()
 
 void MappaLight::ClickStart()
 {
+    // A refused working file: no run, its line would have nowhere to go.
+    if (rifiuto_.Rifiutato()) {
+        platform::beep();
+        return;
+    }
     const auto &sh = shell::stato();
     IngressoStartLight ingresso;
     ingresso.guidata = sh.ProceduraGuidataAttiva;
@@ -573,6 +581,11 @@ bool MappaLight::Uscita()
     // leaving ends with what the ECU took.
     if (scritture_.InUscita()) {
         scritture_.AbbandonoUscita();
+        return true;
+    }
+    if (rifiuto_.Rifiutato()) {
+        // Nothing of the working files was read: nothing goes back, to them or to the ECU.
+        Chiudo(false);
         return true;
     }
     // A write refused while a question of the leaving waits is told by the answer's path:

@@ -17,6 +17,7 @@
 // taken back first through the removal box. The screen closes on the confirmation of the last
 // exit write, then asks for the ECU-image save outside the guided installation.
 #include "platform/forms/Forms.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
@@ -194,6 +195,8 @@ private:
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     TastieraVideata tastiera_{*this};
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     bool chiusa_ = false;
     // Last: made once the members above are, gone before them.

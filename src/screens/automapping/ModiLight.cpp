@@ -163,15 +163,18 @@ void ModiLight::Apertura()
     PreparoLetturaCoda(ecu::LidLight, C::LetturaModiLight);
 
     // With this option's changes pending the line in memory is the one to show; otherwise
-    // the working files' (nothing until the ECU answers when they cannot be read).
-    if (sh.VideataModificata[OpzioneModiLight]
-        || ecu::LeggoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro()))
+    // the working files' (nothing until the ECU answers when they are refused, told once laid out).
+    const bool modificata = sh.VideataModificata[OpzioneModiLight];
+    if (!modificata)
+        rifiuto_.Prendo(ecu::LeggoParametriLight(ecu::FileParametri::PercorsoLavoro(), ecu::FileMappe::PercorsoLavoro()));
+    if (modificata || !rifiuto_.Rifiutato())
         VisualizzoParametri();
     lineaApertura_ = LineaCorrenteModiLight();
     if (ModelloCommutatore())
         MostroCellaCommutatore(0);
     Disposizione();
     AvvioCoda();
+    rifiuto_.Dico();
 }
 
 void ModiLight::VisualizzoParametri()
@@ -215,6 +218,8 @@ bool ModiLight::CorrezioniPossibili() const
 
 void ModiLight::LineaCambiata()
 {
+    if (rifiuto_.Rifiutato())
+        return;
     try {
         MandoModificaModiLight();
     } catch (const ecu::ErroreValore &) {
@@ -243,6 +248,11 @@ bool ModiLight::EsciClick()
     // ends with what the ECU holds.
     if (scritture_.InUscita()) {
         scritture_.AbbandonoUscita();
+        return true;
+    }
+    if (rifiuto_.Rifiutato()) {
+        // Nothing of the working files was read: nothing goes back, to them or to the ECU.
+        TornoAlMenuPrincipale();
         return true;
     }
     return uscita_.Chiedo(shell::stato().PassoGuidato);

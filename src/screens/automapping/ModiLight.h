@@ -16,6 +16,7 @@
 // the line read at this opening with its slider positions (282), the working files untouched,
 // and closes on the confirmation (at once without a link when the ECU took nothing); a restore
 // the ECU does not take keeps the screen open with its message; Cancel stays.
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
@@ -82,6 +83,8 @@ private:
     void SegnoNonPresi();
 
     TastieraVideata tastiera_{*this};
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     // What the message line shows: the screen's own messages, and the line of the settings
     // not taken that SegnoSuRiga writes through its share.

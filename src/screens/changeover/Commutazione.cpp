@@ -7,7 +7,6 @@
 #include "kline/Richieste.h"
 #include "kline/Servizi.h"
 #include "kline/StatoLink.h"
-#include "shell/File.h"
 #include "screens/CodaScritture.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
@@ -163,15 +162,12 @@ void Commutazione::Apertura()
     ImpostoCiclici({kline::RichiestaMantenimento()}, link.Distanza_TP, link.Tempo_TP);
 
     // The working file's values until the ECU answers.
-    fileRifiutato_ = !ecu::LeggoParametriCommutazione(FileParametriLavoro());
+    rifiuto_.Prendo(ecu::LeggoParametriCommutazione(FileParametriLavoro()));
     ecu::VisualizzoParametriCommutazione(*this);
     inUscita_ = false;
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloLetture);
-    if (fileRifiutato_)
-        shell::VisualizzoMessaggio(shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()}),
-                                   shell::Tasti::IconaInformazione,
-                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    rifiuto_.Dico();
 }
 
 void Commutazione::Disposizione()
@@ -189,7 +185,7 @@ void Commutazione::Disposizione()
 void Commutazione::Lasciata(int voce)
 {
     // The exit question, the screen's closing and the link's disabling take the focus: no edit.
-    if (inUscita_ || chiusura_ || fileRifiutato_ || shell::stato().VideataAttiva != CodiceCommutazione
+    if (inUscita_ || chiusura_ || rifiuto_.Rifiutato() || shell::stato().VideataAttiva != CodiceCommutazione
         || !DatoComm(voce).isEnabled())
         return;
     const double prima = ecu::parametri().ParametriCommutazione.at(std::size_t(voce)).Valore;
@@ -301,7 +297,7 @@ bool Commutazione::EsciClick()
 {
     if (!Esci.Enabled())
         return false;
-    if (fileRifiutato_) {
+    if (rifiuto_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
         TornoAlMenuPrincipale();
         return true;

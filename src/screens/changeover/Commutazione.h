@@ -32,6 +32,7 @@
 #include "ecu/changeover/SetCommutazione.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
@@ -101,9 +102,8 @@ private:
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     bool inUscita_ = false;
-    // The working file refused at the opening (a record of the set holds no word): told then;
-    // no edit is sent and the leaving writes nothing, neither the file nor the ECU.
-    bool fileRifiutato_ = false;
+    // The working file refused at the opening: no edit is sent and the leaving writes nothing.
+    RifiutoFileLavoro rifiuto_;
     // The screen is closing: the focus its closing takes from a box is no edit.
     bool chiusura_ = false;
     // A box's leaving or a check running: the focus they move stores a box's text, no more.

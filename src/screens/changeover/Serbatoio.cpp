@@ -11,7 +11,6 @@
 #include "kline/Richieste.h"
 #include "kline/Servizi.h"
 #include "kline/StatoLink.h"
-#include "shell/File.h"
 #include "screens/AvvisoLimiti.h"
 #include "screens/Disposizione.h"
 #include "screens/LettureVideata.h"
@@ -207,14 +206,11 @@ void Serbatoio::Apertura()
     ecu::stato().CanaliSelezionati = SelezioneSerbatoio();
     ImpostoLetture({{kline::RichiestaLettura(ecu::LidSerbatoio), CodiceLetturaSerbatoio}}, TimeOutSerbatoio);
 
-    fileRifiutato_ = !ecu::LeggoParametriSerbatoio(FileParametriLavoro());
+    fileRifiutato_.Prendo(ecu::LeggoParametriSerbatoio(FileParametriLavoro()));
     ecu::VisualizzoParametriSerbatoio(*this);
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloInvioSerbatoio);
-    if (fileRifiutato_)
-        shell::VisualizzoMessaggio(shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()}),
-                                   shell::Tasti::IconaInformazione,
-                                   shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 0);
+    fileRifiutato_.Dico();
 }
 
 void Serbatoio::Disposizione()
@@ -343,7 +339,7 @@ void Serbatoio::SegnoNonPresi()
 
 bool Serbatoio::MandoParametriSerbatoio(int copia, int codice)
 {
-    if (fileRifiutato_ || shell::stato().VideataAttiva != CodiceSerbatoio || (copia != 0 && copia != 1))
+    if (fileRifiutato_.Rifiutato() || shell::stato().VideataAttiva != CodiceSerbatoio || (copia != 0 && copia != 1))
         return false;
     if (copia == 0 && !ControlloLivelli(false))
         return false;
@@ -360,7 +356,7 @@ bool Serbatoio::Uscita()
 {
     if (!Esci.Enabled())
         return false;
-    if (fileRifiutato_) {
+    if (fileRifiutato_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
         TornoAlMenuPrincipale();
         return true;

@@ -26,6 +26,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/TastieraVideata.h"
 #include "screens/UscitaTaratura.h"
@@ -103,9 +104,8 @@ private:
     bool daRiscrivere_ = false;
     // A refused level being told and its box given the focus back.
     bool rifiuto_ = false;
-    // The working file refused at the opening (a record of the set holds no word): told then;
-    // nothing is sent and the leaving writes nothing, neither the file nor the ECU.
-    bool fileRifiutato_ = false;
+    // The working file refused at the opening: no edit is sent and the leaving writes nothing.
+    RifiutoFileLavoro fileRifiutato_;
     // Last: made once the members above are, gone before them.
     AperturaVideata<Serbatoio> apertura_{*this};
 };

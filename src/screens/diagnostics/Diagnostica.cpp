@@ -20,6 +20,7 @@
 #include "kline/Trama.h"
 #include "platform/Clock.h"
 #include "screens/Disposizione.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "shell/Avvio.h"
 #include "shell/Conversioni.h"
 #include "shell/File.h"
@@ -292,7 +293,7 @@ void Diagnostica::Apertura()
             d().TabellaDiagnosiPronta = false;
             if (e.causa())
                 calibrazioneNonLetta_ =
-                    shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::TestoCausaFile(*e.causa())});
+                    RifiutoFileLavoro::Testo(shell::TestoCausaFile(*e.causa()));
         }
     }
     diagnosiModificataLetta_ = shell::stato().DiagnosiModificata;

@@ -486,17 +486,14 @@ void T_Impianto::Apertura()
     ImpostoStartList();
     // The diagnosis flags follow the table built at link-up.
     avvisoDatabase_.Segnalo();
-    fileRifiutato_ = !PrendoDatiFileImpianto(FileParametri(), FileMappe());
-    // The file and the line at fault, in the installer's words, before anything else is shown.
-    const QString rifiuto = fileRifiutato_ ? shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()})
-                                           : QString();
+    // The file and the line at fault taken before anything else is read.
+    rifiuto_.Prendo(PrendoDatiFileImpianto(FileParametri(), FileMappe()));
     ecu::AggiornoStatoGuidato();
     VisualizzoTelaio(CodiceHardware8());
     StatoAbilVideata(true, -1);
     Disposizione();
     AvvioCoda(kline::stato().SequenzaMessaggi);
-    if (fileRifiutato_)
-        shell::VisualizzoMessaggio(rifiuto, shell::Tasti::IconaInformazione, TestoSegnalazioni("TITOLO_1"), 0);
+    rifiuto_.Dico();
 }
 
 void T_Impianto::Disposizione()
@@ -742,7 +739,7 @@ bool T_Impianto::Uscita()
         scritture_.AbbandonoUscita();
         return true;
     }
-    if (fileRifiutato_) {
+    if (rifiuto_.Rifiutato()) {
         // Nothing the screen holds came from the working files: nothing goes back, to them or to
         // the ECU, and a guided installation ends here.
         sh.ProceduraGuidataAttiva = false;

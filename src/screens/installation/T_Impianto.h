@@ -13,6 +13,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/installation/TelaioImpianto.h"
 
@@ -91,9 +92,8 @@ private:
 
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     bool ImpiantoModificabile = true;
-    // The working files refused at the opening (a record of the set holds no word): told then,
-    // and the leaving writes nothing, neither the files nor the ECU.
-    bool fileRifiutato_ = false;
+    // The working files refused at the opening: the leaving writes nothing.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     // The installer's values at a time-out of the start reads, put back over the re-read.
     std::optional<ecu::Parametri> valoriInstallatore_;

@@ -267,13 +267,14 @@ void Deformazione::Apertura()
 
     SondaInMem(2).setEnabled(false);
     SondaInMem(2).setVisible(false);
-    ecu::PrendoDatiFileDeformazione(FileParametriLavoro());
+    rifiuto_.Prendo(ecu::PrendoDatiFileDeformazione(FileParametriLavoro()));
     {
         kline::SospendoTimeOut tenuto;
         VisualizzoDatiDeformazione(*this, -1);
     }
     Disposizione();
     AvvioCoda(letture);
+    rifiuto_.Dico();
 }
 
 void Deformazione::Disposizione()
@@ -357,8 +358,9 @@ void Deformazione::ClicAbilDef()
     int w = ParolaIntera(config.Valore);
     // Without a link nothing is stored or sent, as for the maps: the box shows the word again.
     // Doing nothing then is deliberate: a switch stored while no write can go would leave the
-    // screen and the files claiming a deformation the ECU does not run.
-    if (!kline::stato().Collegato) {
+    // screen and the files claiming a deformation the ECU does not run. A refused working file
+    // takes no switch either.
+    if (!kline::stato().Collegato || rifiuto_.Rifiutato()) {
         platform::setQuietly(AbilDef, [&] { AbilDef.setValue((w & BitDeformazione) ? 1 : 0); });
         return;
     }
@@ -391,7 +393,7 @@ void Deformazione::TastoMappa(MappaSonda mappa, int &tasto)
 void Deformazione::ConfermoMappa(MappaSonda mappa, bool uscendo)
 {
     const int sonda = SondaDeformazione();
-    if (!kline::stato().Collegato || sonda < 0 || sonda >= ecu::NumeroSonde)
+    if (!kline::stato().Collegato || rifiuto_.Rifiutato() || sonda < 0 || sonda >= ecu::NumeroSonde)
         return;
     platform::Grid &g = Mappa(mappa);
     auto &celle = ecu::MappaDi(P(), sonda, mappa);
@@ -495,6 +497,11 @@ void Deformazione::RiportoIntestazione(platform::Grid &griglia, bool righe)
 
 bool Deformazione::Uscita()
 {
+    if (rifiuto_.Rifiutato()) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        shell::ChiudoVideata(*this, false);
+        return true;
+    }
     shell::stato().ModificheVideata = ecu::ControlloCambiamentiDeformazione();
     return uscita_.Chiedo(shell::stato().PassoGuidato);
 }

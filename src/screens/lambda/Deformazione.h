@@ -21,6 +21,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/lambda/TelaioDeformazione.h"
@@ -115,6 +116,8 @@ private:
 
     charts::GraficoVideata graficoIngresso_;
     charts::GraficoVideata graficoUscita_;
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     std::optional<Conservati> conservati_;

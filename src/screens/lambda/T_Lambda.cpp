@@ -273,7 +273,7 @@ void T_Lambda::Apertura()
     coda.CodiceLista[letture.size()] = -1;
     coda.PosizioneLista = 0;
 
-    PrendoDatiFileLambda(FileParametriLavoro());
+    rifiuto_.Prendo(PrendoDatiFileLambda(FileParametriLavoro()));
     const bool guidata = sh.ProceduraGuidataAttiva;
     SondaCorrente() = 0;
     if (guidata && !Montata(ecu::parametri().AbilSensori, 0) && Montata(ecu::parametri().AbilSensori, 1))
@@ -294,6 +294,7 @@ void T_Lambda::Apertura()
     ScrivoSondaGuidata(false);
     Disposizione();
     AvvioCoda();
+    rifiuto_.Dico();
 }
 
 void T_Lambda::Disposizione()
@@ -409,6 +410,8 @@ void T_Lambda::LivelloLasciato(TestoLambda livello)
 
 void T_Lambda::ScrivoOpzioni(bool avvio)
 {
+    if (rifiuto_.Rifiutato())
+        return;
     try {
         MandoParametriLambda(0, 0, !avvio, C::OpzioneLambda);
     } catch (const ecu::ErroreValore &) {
@@ -498,6 +501,11 @@ bool T_Lambda::ControlloDati()
 
 bool T_Lambda::Uscita()
 {
+    if (rifiuto_.Rifiutato()) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     auto &sh = shell::stato();
     if (sh.ProceduraGuidataAttiva) {
         if (ControlloDati()) {

@@ -24,6 +24,7 @@
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
 #include "screens/TastieraVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/lambda/ApprendimentoLambda.h"
@@ -133,6 +134,8 @@ private:
     // A request of the screen's lists keeps it disabled until its answer has been handled.
     TastieraVideata tastiera_{*this};
     // The outcome of the probes' writes, and the leaving that follows it.
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     // The probes whose threshold learning was completed on this visit: the guided AVANTI

@@ -335,9 +335,7 @@ void T_Giri::Apertura()
     // The diagnosis option follows the table built at link-up.
     avvisoDatabase_.Segnalo();
     // The working file's set at once; the ECU's replaces it when its read comes.
-    fileRifiutato_ = !PrendoDatiFileGiri(FileParametriLavoro());
-    const QString rifiuto = fileRifiutato_ ? shell::TestoSegnalazioni("FILE_LAVORO_RIFIUTATO", {shell::UltimoErroreFile()})
-                                           : QString();
+    rifiuto_.Prendo(PrendoDatiFileGiri(FileParametriLavoro()));
     RiempioSegnali();
     SelezionoVociDaValori();
     AbilitoControlliGiri();
@@ -346,8 +344,7 @@ void T_Giri::Apertura()
     AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     Disposizione();
     AvvioCoda(s.SequenzaMessaggi);
-    if (fileRifiutato_)
-        shell::VisualizzoMessaggio(rifiuto, shell::Tasti::IconaInformazione, TestoSegnalazioni("TITOLO_1"), 0);
+    rifiuto_.Dico();
 }
 
 void T_Giri::Disposizione()
@@ -583,7 +580,7 @@ bool T_Giri::ControlloDati()
 
 bool T_Giri::Uscita()
 {
-    if (fileRifiutato_) {
+    if (rifiuto_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
         TornoAlMenuPrincipale();
         return true;
@@ -606,7 +603,7 @@ bool T_Giri::Uscita()
 
 bool T_Giri::Scrivo(int copia, int codice)
 {
-    if (fileRifiutato_)
+    if (rifiuto_.Rifiutato())
         return false;
     try {
         MandoParametriGiri(0, copia, codice);

@@ -21,6 +21,7 @@
 #include "platform/forms/Timer.h"
 #include "screens/AperturaVideata.h"
 #include "screens/AvvisoCatalogo.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "shell/Stato.h"
@@ -176,9 +177,9 @@ private:
     std::function<void()> dopoAnnullo_;
     // The result panel tells a count that is no signal.
     bool segnaleNonRiconosciuto_ = false;
-    // The working file refused at the opening (a record of the set holds no word): told then;
-    // nothing is written to the ECU and the leaving saves nothing.
-    bool fileRifiutato_ = false;
+    // The working file refused at the opening: nothing is written to the ECU and the leaving
+    // saves nothing.
+    RifiutoFileLavoro rifiuto_;
     // A step forward was refused for a missing choice: the warning names it until it is made.
     bool sceltaRichiesta_ = false;
     // The installer's values at a time-out, put back over the re-read after the rebuild.

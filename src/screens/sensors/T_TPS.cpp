@@ -167,12 +167,17 @@ void T_TPS::ImpostoGestori()
     AbilSensTPS.connect(&platform::OptionButton::Click, [this](int i) { OpzioneSensore(i); });
     AbilDiagnosi.Click = [this] { ClicDiagnosi(); };
     Esci.Click = [this] { Uscita(); };
-    IniTarTPS.Click = [this] { AvvioTaraturaTPS(*this); };
+    // A refused working file: no calibration run, its result would have nowhere to go.
+    IniTarTPS.Click = [this] {
+        if (!rifiuto_.Rifiutato())
+            AvvioTaraturaTPS(*this);
+    };
     AnnullaTPS.Click = [this] { AnnulloTaraturaTPS(*this); };
     // The guided start fires once.
     InAutomatico.Tick = [this] {
         InAutomatico.setEnabled(false);
-        AvvioTaraturaTPS(*this);
+        if (!rifiuto_.Rifiutato())
+            AvvioTaraturaTPS(*this);
     };
 
     setKeyPreview(true);
@@ -259,11 +264,12 @@ void T_TPS::Apertura()
 
     PreparoLetturaCoda(ecu::LidTPS, ecu::CodiceLetturaTPS);
 
-    PrendoDatiFileTPS(FileParametriLavoro());
+    rifiuto_.Prendo(PrendoDatiFileTPS(FileParametriLavoro()));
     VisualizzoTaraturaTPS(*this);
     AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     Disposizione();
     AvvioCoda();
+    rifiuto_.Dico();
 }
 
 // The time axis in seconds from the window's start, the blank chart in its scale and the
@@ -309,7 +315,7 @@ void T_TPS::OpzioneSensore(int indice)
     AbilDiagnosi.setEnabled(prevista && shell::edizione().EdizioneKPW && offerta);
     AbilDiagnosi.setVisible(prevista && offerta);
     // Set from code the option is disabled meanwhile: only the installer's choice is written.
-    if (opzione.Enabled()) {
+    if (opzione.Enabled() && !rifiuto_.Rifiutato()) {
         try {
             MandoTaraturaTPS(0, 0, false, ecu::CodiceSensoreTPS);
         } catch (const ecu::ErroreValore &) {
@@ -337,7 +343,7 @@ void T_TPS::EnableTaratura()
     MostroPannello(true);
     auto &sensore = ecu::parametri().AbilSensoriTPS;
     sensore.Valore = double(std::llround(sensore.Valore) | 1);
-    if (AbilSensTPS(1).Enabled()) {
+    if (AbilSensTPS(1).Enabled() && !rifiuto_.Rifiutato()) {
         try {
             MandoTaraturaTPS(0, 0, false, ecu::CodiceSensoreTPS);
         } catch (const ecu::ErroreValore &) {
@@ -372,6 +378,11 @@ bool T_TPS::ControlloDati()
 bool T_TPS::Uscita()
 {
     InAutomatico.setEnabled(false);
+    if (rifiuto_.Rifiutato()) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     if (shell::stato().ProceduraGuidataAttiva) {
         if (!ControlloDati())
             return false;

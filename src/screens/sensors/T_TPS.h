@@ -17,6 +17,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/sensors/ApprendimentoTPS.h"
@@ -120,6 +121,8 @@ private:
     // The chart of the learning's readings on GraficoTPS, with the time axis under it.
     charts::GraficoVideata graficoLetture_{GraficoTPS, Cancella, ScrollGrafico, CampioniGraficoTPS};
     // The outcome of the set's writes, and the leaving that follows it.
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     // A diagnostics database that the table of this opening could not read, told once.

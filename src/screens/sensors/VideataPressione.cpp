@@ -281,11 +281,12 @@ void VideataPressione::Apertura()
 
     PreparoLetturaCoda(set.lid, set.codiceLettura);
 
-    PrendoDatiFile(Sensore(), this, FileParametriLavoro());
+    rifiuto_.Prendo(PrendoDatiFile(Sensore(), this, FileParametriLavoro()));
     VisualizzoTaratura(Sensore(), *this);
     AbilitoTastiUscita(Esci, EsciTar, IndietroTar, AvantiTar);
     Disposizione();
     AvvioCoda();
+    rifiuto_.Dico();
 }
 
 void VideataPressione::Disposizione()
@@ -444,6 +445,11 @@ QString VideataPressione::NomeFisico(int punto) const
 
 bool VideataPressione::Uscita()
 {
+    if (rifiuto_.Rifiutato()) {
+        // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     auto &sh = shell::stato();
     const ecu::SetTaratura &set = ecu::SetDi(Sensore());
     // A value typed in the box that has the focus (Esc leaves it no lost focus) counts.

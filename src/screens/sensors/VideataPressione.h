@@ -12,6 +12,7 @@
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "screens/AperturaVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/sensors/Pressioni.h"
 #include "shell/GestioneVideate.h"
@@ -127,6 +128,8 @@ private:
     std::array<bool, 2> scartato_{false, false}, menoScartato_{false, false};
     std::unique_ptr<shell::PulsantiGuidati> guidati_;
     // The outcome of the set's write.
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro rifiuto_;
     ScrittureVideata scritture_;
     // What the message line shows: the screen's own messages, and the line of the settings
     // not taken that SegnoSuRiga writes through its share.

@@ -113,11 +113,11 @@ void AvvisoFuoriCampo()
 }
 
 // A write of the screen's own edits; a value that does not fit its field sends nothing and
-// says so.
-void MandoModifica(void (*mando)(int, int, int, int))
+// says so. A refused working file sends none.
+void MandoModifica(const RifiutoFileLavoro &rifiuto, void (*mando)(int, int, int, int))
 {
     // The screen closing sends nothing: the focus its unloading takes from a box is no edit.
-    if (shell::stato().VideataAttiva != CodiceTranRil)
+    if (rifiuto.Rifiutato() || shell::stato().VideataAttiva != CodiceTranRil)
         return;
     try {
         mando(C::Modifica, 0, 0, 1);
@@ -188,10 +188,13 @@ void MandoRipristino()
 TranRil::TranRil(QWidget *parent)
     : platform::Form(parent), TelaioTranRil(*this, QStringLiteral("TranRil"), true),
       editori_(*this, *this,
-               {[] { MandoModifica(&MandoTransitoriRilasci); }, [] { MandoModifica(&MandoParametriTR); },
+               {[this] { MandoModifica(fileRifiutato_, &MandoTransitoriRilasci); },
+                [this] { MandoModifica(fileRifiutato_, &MandoParametriTR); },
                 [] { return kline::stato().Collegato; }, [this] { return tastiera_.Ripristino(); }}),
-      freddoRitorno_(*this, {[] { MandoModifica(&MandoDatiFreddo); }, [] { MandoModifica(&MandoDatiRitorno); }}),
-      anelloAperto_(*this, *this, {[] { MandoModifica(&MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }}),
+      freddoRitorno_(*this, {[this] { MandoModifica(fileRifiutato_, &MandoDatiFreddo); },
+                             [this] { MandoModifica(fileRifiutato_, &MandoDatiRitorno); }}),
+      anelloAperto_(*this, *this,
+                    {[this] { MandoModifica(fileRifiutato_, &MandoParametriOL); }, [this] { return tastiera_.Ripristino(); }}),
       scritture_(*this, CodiceTranRil, Insiemi()),
       uscita_(*this, [this] {
           UscitaTaratura::Set set{QStringLiteral("TranRil"), &ecu::ControlloCambiamentiTranRil,
@@ -307,7 +310,10 @@ void TranRil::ImpostoGestori()
     CancellaGraf.Click = [this] { CancelloGraficoLambda(); };
     addExitControls({&Esci});
     Esci.Click = [this] { Uscita(); };
-    ImpostoPuntoRipristino(*this, [] { MandoRipristino(); });
+    ImpostoPuntoRipristino(*this, [this] {
+        if (!fileRifiutato_.Rifiutato())
+            MandoRipristino();
+    });
     // Esc without Shift, Ctrl or Alt acts as Esci while it is enabled.
     setKeyPreview(true);
     KeyDown = [this](int &tasto, int maiuscole) {
@@ -328,6 +334,11 @@ bool TranRil::Uscita()
 {
     if (!Esci.Enabled())
         return false;
+    if (fileRifiutato_.Rifiutato()) {
+        // Nothing of the working files was read: nothing goes back, to them or to the ECU.
+        TornoAlMenuPrincipale();
+        return true;
+    }
     return uscita_.Chiedo(shell::stato().PassoGuidato);
 }
 
@@ -383,11 +394,12 @@ void TranRil::Apertura()
     PreparoGraficoLambda(grafico_, Grafico, Cancella, MassimoLambdaIniziale);
 
     AvvioLetture();
-    PrendoDatiFileTranRil(FileParametriLavoro(), ecu::FileMappe::PercorsoLavoro());
+    fileRifiutato_.Prendo(PrendoDatiFileTranRil(FileParametriLavoro(), ecu::FileMappe::PercorsoLavoro()));
     VisualizzoDatiTranRil(*this);
     PrimaCartella();
     Disposizione();
     kline::ImpostoIntervalloInvio(IntervalloLetture);
+    fileRifiutato_.Dico();
 }
 
 bool TranRil::PollaDatiTransitori2() const

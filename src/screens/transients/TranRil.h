@@ -40,6 +40,7 @@
 #include "screens/AperturaVideata.h"
 #include "screens/Disposizione.h"
 #include "screens/TastieraVideata.h"
+#include "screens/RifiutoFileLavoro.h"
 #include "screens/ScrittureVideata.h"
 #include "screens/UscitaTaratura.h"
 #include "screens/transients/EditoriAnelloAperto.h"
@@ -124,6 +125,8 @@ private:
     EditoriTranRil editori_;
     EditoriFreddoRitorno freddoRitorno_;
     EditoriAnelloAperto anelloAperto_;
+    // The working file refused at the opening: nothing is written to the ECU or the files.
+    RifiutoFileLavoro fileRifiutato_;
     ScrittureVideata scritture_;
     UscitaTaratura uscita_;
     // The start reads have ended once: a re-read after a link rebuild refreshes the values

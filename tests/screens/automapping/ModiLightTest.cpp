@@ -417,26 +417,21 @@ TEST_F(ModiLightVideata, EachLineWriteConfirmed_TheFileHoldsTheInstallationWords
     }
 }
 
-// A working file that cannot take them (a damaged record 164) is told, naming the file; the
-// file stays as it was.
-TEST_F(ModiLightVideata, ALineWriteConfirmed_AFileThatCannotTakeTheWordsIsTold)
+// A working file whose record 164 holds no word is refused when the screen opens, naming the
+// file and the line: a slider moved writes no line, and the file stays as it was.
+TEST_F(ModiLightVideata, AWorkingFileRecordNotANumber_ToldAtTheOpening_NoLineWritten_TheFileAsItWas)
 {
     ecu::FileRecord(Parametri()).Scrivo(164, "00AB00");
     light.ImpostoSensori(0x39);
-    QStringList detti;
-    const auto connessione = QObject::connect(&kline::avvisi(), &kline::Avvisi::operazioneInterrotta,
-                                              [&detti](const QString &t) { detti << t; });
-    AproModi();
     const QByteArray prima = ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Tutto();
-    modi->ModiM.setValue(10);
-    ASSERT_TRUE(Quieto()) << Ultime();
-    QObject::disconnect(connessione);
-    ASSERT_EQ(detti.size(), 1);
-    // The set the ECU took, then the file, its line and what is wrong with it.
-    const QString testo = shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("FILENONAGGIORNATO"));
+    AproModi();
     const QString riga = shell::TestoSegnalazioni("RIGA_NON_PAROLA")
                              .arg(testsupport::PercorsoMostrato(Parametri()), QStringLiteral("164"), QStringLiteral("00AB00"));
-    EXPECT_EQ(detti[0], testo.arg(shell::LeggoTesto(QStringLiteral("INTERRUZIONI"), QStringLiteral("INSIEME.D0")), riga));
+    ASSERT_EQ(messaggi.filter(riga).size(), 1) << messaggi.join(QStringLiteral(" / ")).toStdString();
+    codiciScritture.clear();
+    modi->ModiM.setValue(10);
+    ASSERT_TRUE(Quieto()) << Ultime();
+    EXPECT_EQ(codiciScritture, QList<int>{}) << "no line written";
     EXPECT_EQ(ecu::FileRecord(Parametri(), ecu::FileRecord::Apertura::Lettura).Tutto(), prima);
 }
 
