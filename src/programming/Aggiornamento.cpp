@@ -219,10 +219,15 @@ bool BackupParametriValido(const QString &base)
     return QFileInfo::exists(percorso) && ecu::images::ControlloImmagineParametri(percorso).valido();
 }
 
-std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *letta)
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *letta,
+                                                 ecu::images::MappaLetta *mappaLetta)
 {
     if (letta)
         *letta = {{0, ecu::images::MotivoScarto::FileIllegibile}, {}, {}};
+    if (mappaLetta) {
+        *mappaLetta = {};
+        mappaLetta->esito = {0, ecu::images::MotivoScarto::FileIllegibile};
+    }
     if (base.isEmpty())
         return std::nullopt;
     const shell::Edizione &e = shell::edizione();
@@ -236,9 +241,13 @@ std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::image
         if (!esito.valido())
             return BackupDanneggiato{parametri, esito};
     }
-    if (QFileInfo::exists(mappe))
-        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappe); !esito.valido())
+    if (QFileInfo::exists(mappe)) {
+        ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(mappe);
+        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappa); !esito.valido())
             return BackupDanneggiato{mappe, esito};
+        if (mappaLetta)
+            *mappaLetta = std::move(mappa);
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // loader stages.
 #include "ecu/StatoCentralina.h"
 #include "ecu/images/ControlloDownload.h"
+#include "ecu/images/MappaImmagine.h"
 
 #include <QString>
 
@@ -89,8 +90,10 @@ struct BackupDanneggiato
 // and its own checksum, ControlloMappaIntera). The first that is not whole; nothing when every
 // backup there is (none there is no damage). parametri (when given) takes the parameter backup
 // as this check read it, for the run to make FILEULP.ULP from (no records when it is not there,
-// the esito FileIllegibile, or not whole).
-std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *parametri = nullptr);
+// the esito FileIllegibile, or not whole); mappe (when given) takes the map backup as this check
+// read it, for the map restore to queue (not read when it is not there or not whole).
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *parametri = nullptr,
+                                                 ecu::images::MappaLetta *mappe = nullptr);
 
 // Whether the ECU read back at the end of a run holds the calibration the run sent: the
 // parameter file read back holds the words of the parameter backup base + EstImmagine, with

@@ -266,9 +266,11 @@ private:
         }
         if (copia.isEmpty())
             motivoCopia = shell::MotivoNonScritto(QStringLiteral("MAPPA.TMP"), temporanea_->errorString());
-        const QString nome = copiata ? ecu::images::LeggoNomeMappa(copia) : QString();
+        // The name, the type and the queue from the records the check read: the copy holds the
+        // same records and is not read again.
+        const QString nome = copiata ? ecu::images::NomeMappa(letta) : QString();
         if (!copiata || QFileInfo(copia).size() != LunghezzaCopiaMappa || nome.isEmpty()
-            || !ecu::images::ControlloFileMappa(copia, c_.RadiceScelta))
+            || !ecu::images::ControlloFileMappa(letta, c_.RadiceScelta))
             return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature,
                            copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
@@ -281,7 +283,7 @@ private:
             if (letta.valori.front() != *parola)
                 return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
         }
-        mappa_ = copia;
+        mappa_ = letta;
         sorgenteMappa_ = sorgente;
         nomeMappa_ = nome.left(LunghezzaNomeMappa);
         return true;
@@ -341,10 +343,10 @@ private:
     // r: the map writes queued under 158, part B on the 93 model only.
     bool CodaMappe()
     {
-        if (mappa_.isEmpty())
+        if (!mappa_)
             return true;
         const bool parteB = e_.modello() == shell::Modello::M93;
-        p_.MappeDaScrivere = ecu::images::PreparoInvioMappa(mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
+        p_.MappeDaScrivere = ecu::images::PreparoInvioMappa(*mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
         temporanea_.reset();
         if (!p_.MappeDaScrivere) {
             p_.PercorsoParametri.clear();
@@ -389,7 +391,9 @@ private:
     const shell::Edizione &e_;
     ecu::StatoProgrammazione &p_;
     EsitoAvvio esito_;
-    QString sw_, target_, mappa_, sorgenteMappa_, nomeMappa_;
+    QString sw_, target_, sorgenteMappa_, nomeMappa_;
+    // The map file as its check read it: what the run queues.
+    std::optional<ecu::images::MappaLetta> mappa_;
     std::vector<ecu::images::RecordDelFile> record_;   // the parameter image as its check read it
     QStringList righeULP_;                              // FILEULP.ULP as written from them
     ecu::images::DownloadControllato software_;         // the software file as its check read it

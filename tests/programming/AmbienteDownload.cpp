@@ -7,6 +7,7 @@
 #include "kline/Avvisi.h"
 #include "kline/Collegamento.h"
 #include "kline/StatoLink.h"
+#include "programming/Aggiornamento.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -14,6 +15,12 @@
 #include <QFile>
 
 namespace provadownload {
+
+bool VideataRegistrata::BackupIntegri()
+{
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    return !programming::ControlloBackup(ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata.trimmed()), &p.BackupParametri, &p.BackupMappe);
+}
 
 QString Testo(const char *sezione, const char *chiave)
 {

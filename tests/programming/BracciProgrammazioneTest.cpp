@@ -224,7 +224,15 @@ TEST_F(BracciProgrammazione, ABackupThatCannotBeQueuedStopsTheUpdateWithNothingS
 {
     ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SN000000042");
     ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042\\"))));
-    ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.A93"), "000000\r\n0000x0\r\n");
+    // Whole, with its own checksum, and a record no write request carries: the check of the
+    // backups takes it, the queue is not built.
+    std::vector<std::int32_t> valori(std::size_t(ecu::images::RecordFileMappa), 0);
+    valori[99] = 99999;
+    valori[0] = ecu::images::ChecksumMappa(valori);
+    QByteArray t;
+    for (const std::int32_t v : valori)
+        t += QByteArray::number(v).rightJustified(6, '0') + "\r\n";
+    ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.A93"), t);
     kline::stato().LivelloCaricatore = 14;
 
     EXPECT_TRUE(Confermo(1043, 0x99).isEmpty());

@@ -464,7 +464,8 @@ void ProgUPG::AvvioAccesso(int codice)
     // The security access of the calibration stage (and of the loader stage that goes
     // straight to it) needs the parameter backup it will send: without it nothing is erased.
     const bool stadioTaratura = codice == 1080 || (codice == 1040 && kline::stato().LivelloCaricatore >= programming::LivelloCaricatoreAttuale);
-    if (stadioTaratura && !programming::BackupParametriValido(BaseLavoro())) {
+    // The parameter backup as the check above read it: whole and there.
+    if (stadioTaratura && ecu::statoProgrammazione().BackupParametri.record.empty()) {
         qCWarning(logProgrammazione).noquote() << "software update stopped before the erase at" << codice
                                                << ": no sound parameter backup in the working folder";
         Fallimento();
@@ -478,9 +479,10 @@ void ProgUPG::AvvioAccesso(int codice)
 
 bool ProgUPG::BackupIntegri()
 {
-    // The parameter backup as this check read it is what the calibration stage makes FILEULP.ULP from.
-    const std::optional<programming::BackupDanneggiato> danno =
-        programming::ControlloBackup(BaseLavoro(), &ecu::statoProgrammazione().BackupParametri);
+    // The parameter backup as this check read it is what the calibration stage makes FILEULP.ULP
+    // from, the map backup what the map restore queues.
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const std::optional<programming::BackupDanneggiato> danno = programming::ControlloBackup(BaseLavoro(), &p.BackupParametri, &p.BackupMappe);
     if (!danno)
         return true;
     qCWarning(logProgrammazione).noquote() << "software update stopped before its erase: the backup" << danno->Percorso
