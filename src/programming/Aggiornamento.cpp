@@ -54,12 +54,13 @@ void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificat
     }
 }
 
-bool ParametriUguali(const QString &backup, const QString &riletti, const QString &identificativo)
+bool ParametriUguali(const ecu::images::ImmagineControllata &backup, const QString &riletti, const QString &identificativo)
 {
     // The backup's words by address, its S1 records like its S2 ones.
-    ecu::images::ParoleLette attese = ecu::images::LeggoParoleImmagine(backup);
-    if (!attese.esito.valido()) {
-        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << backup << ecu::images::DescrivoEsito(attese.esito);
+    ecu::images::ParoleLette attese = ecu::images::ParoleDeiRecord(backup.record);
+    if (backup.record.empty() || !attese.esito.valido()) {
+        qCWarning(logProgrammazione).noquote() << "read-back not compared: the parameter backup"
+                                               << ecu::images::DescrivoEsito(backup.record.empty() ? backup.esito : attese.esito);
         return false;
     }
     const std::optional<std::vector<std::uint16_t>> lette = ecu::images::ParoleFileParametri(riletti);
@@ -85,15 +86,20 @@ bool ParametriUguali(const QString &backup, const QString &riletti, const QStrin
     return false;
 }
 
-bool MappeUguali(const QString &backup, const QString &rilette)
+bool MappeUguali(const ecu::images::MappaLetta &backup, const QString &rilette)
 {
+    if (!backup.letta()) {
+        qCWarning(logProgrammazione).noquote() << "read-back of the maps not compared: the map backup"
+                                               << ecu::images::DescrivoEsito(backup.esito);
+        return false;
+    }
     try {
-        ecu::FileRecord attese(backup, ecu::FileRecord::Apertura::Lettura);
         ecu::FileRecord lette(rilette, ecu::FileRecord::Apertura::Lettura);
         for (int n = 1; n <= ecu::images::RecordFileMappa; ++n) {
-            const std::optional<double> a = attese.Valore(n), l = lette.Valore(n);
+            const std::int32_t a = backup.valori[std::size_t(n - 1)];
+            const std::optional<double> l = lette.Valore(n);
             // Words compared: record 1 is stored unsigned, the others signed.
-            if (!a || !l || std::uint16_t(std::int32_t(*a)) != std::uint16_t(std::int32_t(*l))) {
+            if (!l || std::uint16_t(a) != std::uint16_t(std::int32_t(*l))) {
                 qCWarning(logProgrammazione).noquote() << "read-back differs: map record" << n;
                 return false;
             }
@@ -251,12 +257,12 @@ std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::image
     return std::nullopt;
 }
 
-bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,
-                             const QString &identificativo)
+bool RiletturaUgualeAlBackup(const ecu::images::ImmagineControllata &parametri, const ecu::images::MappaLetta &mappe,
+                             const QString &parametriRiletti, const QString &mappeRilette, const QString &identificativo)
 {
-    if (!ParametriUguali(base + shell::edizione().EstImmagine, parametriRiletti, identificativo))
+    if (!ParametriUguali(parametri, parametriRiletti, identificativo))
         return false;
-    return mappeRilette.trimmed().isEmpty() || MappeUguali(base + shell::edizione().EstMappe, mappeRilette);
+    return mappeRilette.trimmed().isEmpty() || MappeUguali(mappe, mappeRilette);
 }
 
 } // namespace programming

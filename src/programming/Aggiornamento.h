@@ -96,12 +96,14 @@ std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::image
                                                  ecu::images::MappaLetta *mappe = nullptr);
 
 // Whether the ECU read back at the end of a run holds the calibration the run sent: the
-// parameter file read back holds the words of the parameter backup base + EstImmagine, with
-// the software identifier written from 0xE0004 as the run sends it, and no other; when
-// mappeRilette is not blank, that map file's 848 records are the map backup's (base +
-// EstMappe), word for word. False when a file is missing or cannot be read; the first
-// difference is logged.
-bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,
-                             const QString &identificativo);
+// parameter file read back holds the words of the parameter backup as the run's last check of
+// the backups read it (ControlloBackup: what FILEULP.ULP was made from), with the software
+// identifier written from 0xE0004 as the run sends it, and no other; when mappeRilette is not
+// blank, that map file's 848 records are those of the map backup as the same check read it
+// (what the map restore queued), word for word. The backups are not read again. False when a
+// backup was not read or a file read back is missing or cannot be read; the first difference
+// is logged.
+bool RiletturaUgualeAlBackup(const ecu::images::ImmagineControllata &parametri, const ecu::images::MappaLetta &mappe,
+                             const QString &parametriRiletti, const QString &mappeRilette, const QString &identificativo);
 
 } // namespace programming

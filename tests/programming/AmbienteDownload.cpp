@@ -19,7 +19,11 @@ namespace provadownload {
 bool VideataRegistrata::BackupIntegri()
 {
     ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    return !programming::ControlloBackup(ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata.trimmed()), &p.BackupParametri, &p.BackupMappe);
+    const bool integri =
+        !programming::ControlloBackup(ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata.trimmed()), &p.BackupParametri, &p.BackupMappe);
+    if (dopoBackupIntegri)
+        dopoBackupIntegri();
+    return integri;
 }
 
 QString Testo(const char *sezione, const char *chiave)

@@ -64,7 +64,8 @@ struct MappaLetta
     // The first line up to the last record that keeps the records off their numbers (a note,
     // an end other than CR LF): why a map taken is not perNumero.
     std::optional<ecu::RigaFuoriNumero> fuoriNumero;
-    bool letta() const { return esito.valido(); }
+    // Taken by LeggoMappa: a value made otherwise (an empty one) holds no map.
+    bool letta() const { return esito.valido() && valori.size() == std::size_t(RecordFileMappa); }
 };
 MappaLetta LeggoMappa(const QString &percorso);
 

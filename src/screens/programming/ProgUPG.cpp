@@ -578,10 +578,13 @@ void ProgUPG::FineVerifica()
 {
     const shell::Edizione &e = shell::edizione();
     const QString base = BaseLavoro();
-    const QString mappe = BackupPresente(e.EstMappe) ? ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe) : QString();
+    // Against the backups as the run's last check of them read them: what it sent.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const QString mappe = p.BackupMappe.letta() ? ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe) : QString();
     const bool uguale = !base.isEmpty()
-                        && programming::RiletturaUgualeAlBackup(base, ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
-                                                   ecu::statoProgrammazione().SoftwareULP);
+                        && programming::RiletturaUgualeAlBackup(p.BackupParametri, p.BackupMappe,
+                                                                ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
+                                                                p.SoftwareULP);
     CancelloRilettura();
     if (uguale) {
         Fine(TestoProgUPG("SEGNALAZIONE1.3"), true);
