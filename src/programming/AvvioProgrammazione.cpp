@@ -53,10 +53,11 @@ QString CartellaSoftwareDi(const QString &sottocartella)
 
 // Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
 // its type record made for another archive than the root it was chosen under; each named
-// with the file, the line the record stands on and its text.
-QString MotivoMappa(const QString &percorso, const QString &radice)
+// with the file, the line the record stands on and its text. Told from the map as its check
+// read it: the file is not read again.
+QString MotivoMappa(const ecu::images::MappaLetta &mappa, const QString &radice)
 {
-    const ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(percorso);
+    const QString &percorso = mappa.file;
     const auto rifiuto = [&percorso](const char *chiave, int riga, const QByteArray &testo) {
         return shell::TestoSegnalazioni(chiave, {shell::PercorsoMostrato(platform::nativePath(percorso)),
                                                  QString::number(riga), QString::fromLatin1(testo)});
@@ -272,7 +273,7 @@ private:
         if (!copiata || QFileInfo(copia).size() != LunghezzaCopiaMappa || nome.isEmpty()
             || !ecu::images::ControlloFileMappa(letta, c_.RadiceScelta))
             return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature,
-                           copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
+                           copiata ? MotivoMappa(letta, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
             // Line 1 of the map as the one map reader took it: the copy holds the same records.
             // The word from the parameters' checked records; one they lack refuses them, named.
@@ -284,7 +285,6 @@ private:
                 return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
         }
         mappa_ = letta;
-        sorgenteMappa_ = sorgente;
         nomeMappa_ = nome.left(LunghezzaNomeMappa);
         return true;
     }
@@ -351,7 +351,7 @@ private:
         if (!p_.MappeDaScrivere) {
             p_.PercorsoParametri.clear();
             p_.PercorsoSoftware.clear();
-            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature, MotivoMappa(sorgenteMappa_, c_.RadiceScelta));
+            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature, MotivoMappa(*mappa_, c_.RadiceScelta));
         }
         return true;
     }
@@ -391,7 +391,7 @@ private:
     const shell::Edizione &e_;
     ecu::StatoProgrammazione &p_;
     EsitoAvvio esito_;
-    QString sw_, target_, sorgenteMappa_, nomeMappa_;
+    QString sw_, target_, nomeMappa_;
     // The map file as its check read it: what the run queues.
     std::optional<ecu::images::MappaLetta> mappa_;
     std::vector<ecu::images::RecordDelFile> record_;   // the parameter image as its check read it

@@ -1342,6 +1342,15 @@ TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
     for (QWidget *w : std::initializer_list<QWidget *>{&t.LMappe, &t.ListaOVQ, &t.ListaMappature, &t.P_Software, &t.P_Mappatura,
                                                        &t.ProgCentralina, &t.Avanzate, &t.Programma, &t.AggCaricatore})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+    // A new choice lets the run's files go: their paths and what their checks read.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    ASSERT_FALSE(p.DatiParametri.vuoto());
+    ASSERT_FALSE(p.DatiSoftware.vuoto());
+    t.ClickNodo(t.LMappe.rootKeys().value(0));
+    EXPECT_TRUE(p.PercorsoParametri.isEmpty());
+    EXPECT_TRUE(p.PercorsoSoftware.isEmpty());
+    EXPECT_TRUE(p.DatiParametri.vuoto());
+    EXPECT_TRUE(p.DatiSoftware.vuoto());
     t.ChiedoUscita();
     EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Esco);
 }

@@ -113,6 +113,9 @@ struct StatoProgrammazione
     bool EcuNonIntegra = false;
 
     bool FileAperto() const { return FileProgrammazione.has_value(); }
+    // The parameter and software files of the run let go: their paths and what their checks
+    // read, so no value outlives the choice it was read for.
+    void LascioFileCorsa();
     void reset();
 };
 

@@ -384,8 +384,10 @@ void ProgUPG::TickCondizioni()
     // A sound backup of this ECU already in its folder is the calibration of an update
     // interrupted earlier: it is used again, never read over (the ECU may be erased by now).
     // A kept backup the installer did not take is read over, each file once.
-    const bool backupParametri = !rileggoParametri_ && programming::BackupParametriValido(BaseLavoro());
-    const bool backupMappe = !rileggoMappe_ && BackupPresente(e.EstMappe);
+    // The backups as the check above read them.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const bool backupParametri = !rileggoParametri_ && !p.BackupParametri.record.empty();
+    const bool backupMappe = !rileggoMappe_ && p.BackupMappe.letta();
     try {
         if (ident38 && !l.BackupParametriFallito && !backupParametri) {
             rileggoParametri_ = false;
