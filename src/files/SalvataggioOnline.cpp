@@ -144,12 +144,17 @@ SalvataggioOnline SalvoSetOnline(const QString &base, bool sostituisco)
     return r;
 }
 
-std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe, ecu::images::FileInvio *inviata)
+std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe, ecu::images::FileInvio *inviata,
+                                                 ecu::images::MappaLetta *mappaInviata)
 {
     const shell::Edizione &e = shell::edizione();
     const QString immagine = base + e.EstImmagine;
     if (inviata)
         *inviata = {};
+    if (mappaInviata) {
+        *mappaInviata = {};
+        mappaInviata->esito = {0, ecu::images::MotivoScarto::FileIllegibile};
+    }
     ecu::images::ImmagineControllata immagineControllata = ecu::images::LeggoImmagineControllata(
         immagine, ecu::images::InizioImmagineParametri, ecu::images::FineImmagineParametri);
     if (const ecu::images::EsitoControllo intera = immagineControllata.esito; !intera.valido())
@@ -161,7 +166,7 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
         return std::nullopt;
     }
     const QString mappe = base + e.EstMappe;
-    const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(mappe);
+    ecu::images::MappaLetta letta = ecu::images::LeggoMappa(mappe);
     if (const ecu::images::EsitoControllo intera = ecu::images::ControlloMappaIntera(letta); !intera.valido())
         return ScartoInvio{mappe, intera, std::nullopt};
     // A value no write request carries: the queue would not be built.
@@ -169,6 +174,8 @@ std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMa
         return ScartoInvio{mappe, {}, fuori};
     if (inviata)
         *inviata = std::move(immagineLetta);
+    if (mappaInviata)
+        *mappaInviata = std::move(letta);
     return std::nullopt;
 }
 

@@ -76,9 +76,11 @@ struct ScartoInvio
 // and, with conMappe, the map member whole with its own checksum and every record a word the
 // map writes carry. nullopt when both may go; otherwise the first member refused and why.
 // immagine (when given) takes the image as this check read it, what the write-back sends
-// (empty when it is refused).
+// (empty when it is refused); mappa (when given) the map member as this check read it, what
+// the write-back queues (not read when the set is refused or goes without its maps).
 std::optional<ScartoInvio> ControlloSetDaInviare(const QString &base, bool conMappe,
-                                                 ecu::images::FileInvio *immagine = nullptr);
+                                                 ecu::images::FileInvio *immagine = nullptr,
+                                                 ecu::images::MappaLetta *mappa = nullptr);
 // A refusal of the check above in the installer's words, naming the member and the reason with
 // its line ([SEGNALAZIONI] "FILE_NON_INVIATO", "RIGA_NON_PAROLA").
 QString TestoScartoInvio(const ScartoInvio &scarto);

@@ -54,12 +54,13 @@ void PatchoParole(std::vector<std::uint16_t> &parole, const QString &identificat
     }
 }
 
-bool ParametriUguali(const QString &backup, const QString &riletti, const QString &identificativo)
+bool ParametriUguali(const ecu::images::ImmagineControllata &backup, const QString &riletti, const QString &identificativo)
 {
     // The backup's words by address, its S1 records like its S2 ones.
-    ecu::images::ParoleLette attese = ecu::images::LeggoParoleImmagine(backup);
-    if (!attese.esito.valido()) {
-        qCWarning(logProgrammazione).noquote() << "read-back not compared:" << backup << ecu::images::DescrivoEsito(attese.esito);
+    ecu::images::ParoleLette attese = ecu::images::ParoleDeiRecord(backup.record);
+    if (backup.record.empty() || !attese.esito.valido()) {
+        qCWarning(logProgrammazione).noquote() << "read-back not compared: the parameter backup"
+                                               << ecu::images::DescrivoEsito(backup.record.empty() ? backup.esito : attese.esito);
         return false;
     }
     const std::optional<std::vector<std::uint16_t>> lette = ecu::images::ParoleFileParametri(riletti);
@@ -85,15 +86,20 @@ bool ParametriUguali(const QString &backup, const QString &riletti, const QStrin
     return false;
 }
 
-bool MappeUguali(const QString &backup, const QString &rilette)
+bool MappeUguali(const ecu::images::MappaLetta &backup, const QString &rilette)
 {
+    if (!backup.letta()) {
+        qCWarning(logProgrammazione).noquote() << "read-back of the maps not compared: the map backup"
+                                               << ecu::images::DescrivoEsito(backup.esito);
+        return false;
+    }
     try {
-        ecu::FileRecord attese(backup, ecu::FileRecord::Apertura::Lettura);
         ecu::FileRecord lette(rilette, ecu::FileRecord::Apertura::Lettura);
         for (int n = 1; n <= ecu::images::RecordFileMappa; ++n) {
-            const std::optional<double> a = attese.Valore(n), l = lette.Valore(n);
+            const std::int32_t a = backup.valori[std::size_t(n - 1)];
+            const std::optional<double> l = lette.Valore(n);
             // Words compared: record 1 is stored unsigned, the others signed.
-            if (!a || !l || std::uint16_t(std::int32_t(*a)) != std::uint16_t(std::int32_t(*l))) {
+            if (!l || std::uint16_t(a) != std::uint16_t(std::int32_t(*l))) {
                 qCWarning(logProgrammazione).noquote() << "read-back differs: map record" << n;
                 return false;
             }
@@ -219,10 +225,15 @@ bool BackupParametriValido(const QString &base)
     return QFileInfo::exists(percorso) && ecu::images::ControlloImmagineParametri(percorso).valido();
 }
 
-std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *letta)
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *letta,
+                                                 ecu::images::MappaLetta *mappaLetta)
 {
     if (letta)
         *letta = {{0, ecu::images::MotivoScarto::FileIllegibile}, {}, {}};
+    if (mappaLetta) {
+        *mappaLetta = {};
+        mappaLetta->esito = {0, ecu::images::MotivoScarto::FileIllegibile};
+    }
     if (base.isEmpty())
         return std::nullopt;
     const shell::Edizione &e = shell::edizione();
@@ -236,18 +247,22 @@ std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::image
         if (!esito.valido())
             return BackupDanneggiato{parametri, esito};
     }
-    if (QFileInfo::exists(mappe))
-        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappe); !esito.valido())
+    if (QFileInfo::exists(mappe)) {
+        ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(mappe);
+        if (const ecu::images::EsitoControllo esito = ecu::images::ControlloMappaIntera(mappa); !esito.valido())
             return BackupDanneggiato{mappe, esito};
+        if (mappaLetta)
+            *mappaLetta = std::move(mappa);
+    }
     return std::nullopt;
 }
 
-bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,
-                             const QString &identificativo)
+bool RiletturaUgualeAlBackup(const ecu::images::ImmagineControllata &parametri, const ecu::images::MappaLetta &mappe,
+                             const QString &parametriRiletti, const QString &mappeRilette, const QString &identificativo)
 {
-    if (!ParametriUguali(base + shell::edizione().EstImmagine, parametriRiletti, identificativo))
+    if (!ParametriUguali(parametri, parametriRiletti, identificativo))
         return false;
-    return mappeRilette.trimmed().isEmpty() || MappeUguali(base + shell::edizione().EstMappe, mappeRilette);
+    return mappeRilette.trimmed().isEmpty() || MappeUguali(mappe, mappeRilette);
 }
 
 } // namespace programming

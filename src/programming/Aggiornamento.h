@@ -5,6 +5,7 @@
 // loader stages.
 #include "ecu/StatoCentralina.h"
 #include "ecu/images/ControlloDownload.h"
+#include "ecu/images/MappaImmagine.h"
 
 #include <QString>
 
@@ -89,16 +90,20 @@ struct BackupDanneggiato
 // and its own checksum, ControlloMappaIntera). The first that is not whole; nothing when every
 // backup there is (none there is no damage). parametri (when given) takes the parameter backup
 // as this check read it, for the run to make FILEULP.ULP from (no records when it is not there,
-// the esito FileIllegibile, or not whole).
-std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *parametri = nullptr);
+// the esito FileIllegibile, or not whole); mappe (when given) takes the map backup as this check
+// read it, for the map restore to queue (not read when it is not there or not whole).
+std::optional<BackupDanneggiato> ControlloBackup(const QString &base, ecu::images::ImmagineControllata *parametri = nullptr,
+                                                 ecu::images::MappaLetta *mappe = nullptr);
 
 // Whether the ECU read back at the end of a run holds the calibration the run sent: the
-// parameter file read back holds the words of the parameter backup base + EstImmagine, with
-// the software identifier written from 0xE0004 as the run sends it, and no other; when
-// mappeRilette is not blank, that map file's 848 records are the map backup's (base +
-// EstMappe), word for word. False when a file is missing or cannot be read; the first
-// difference is logged.
-bool RiletturaUgualeAlBackup(const QString &base, const QString &parametriRiletti, const QString &mappeRilette,
-                             const QString &identificativo);
+// parameter file read back holds the words of the parameter backup as the run's last check of
+// the backups read it (ControlloBackup: what FILEULP.ULP was made from), with the software
+// identifier written from 0xE0004 as the run sends it, and no other; when mappeRilette is not
+// blank, that map file's 848 records are those of the map backup as the same check read it
+// (what the map restore queued), word for word. The backups are not read again. False when a
+// backup was not read or a file read back is missing or cannot be read; the first difference
+// is logged.
+bool RiletturaUgualeAlBackup(const ecu::images::ImmagineControllata &parametri, const ecu::images::MappaLetta &mappe,
+                             const QString &parametriRiletti, const QString &mappeRilette, const QString &identificativo);
 
 } // namespace programming

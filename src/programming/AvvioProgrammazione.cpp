@@ -54,10 +54,11 @@ QString CartellaSoftwareDi(const QString &sottocartella)
 
 // Why a map file that passed its whole-file check cannot go: a value no ECU word holds, or
 // its type record made for another archive than the root it was chosen under; each named
-// with the file, the line the record stands on and its text.
-QString MotivoMappa(const QString &percorso, const QString &radice)
+// with the file, the line the record stands on and its text. Told from the map as its check
+// read it: the file is not read again.
+QString MotivoMappa(const ecu::images::MappaLetta &mappa, const QString &radice)
 {
-    const ecu::images::MappaLetta mappa = ecu::images::LeggoMappa(percorso);
+    const QString &percorso = mappa.file;
     const auto rifiuto = [&percorso](const char *chiave, int riga, const QByteArray &testo) {
         return shell::TestoSegnalazioni(chiave, {shell::PercorsoMostrato(platform::nativePath(percorso)),
                                                  QString::number(riga), QString::fromLatin1(testo)});
@@ -267,11 +268,13 @@ private:
         }
         if (copia.isEmpty())
             motivoCopia = shell::MotivoNonScritto(QStringLiteral("MAPPA.TMP"), temporanea_->errorString());
-        const QString nome = copiata ? ecu::images::LeggoNomeMappa(copia) : QString();
+        // The name, the type and the queue from the records the check read: the copy holds the
+        // same records and is not read again.
+        const QString nome = copiata ? ecu::images::NomeMappa(letta) : QString();
         if (!copiata || QFileInfo(copia).size() != LunghezzaCopiaMappa || nome.isEmpty()
-            || !ecu::images::ControlloFileMappa(copia, c_.RadiceScelta))
+            || !ecu::images::ControlloFileMappa(letta, c_.RadiceScelta))
             return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature,
-                           copiata ? MotivoMappa(sorgente, c_.RadiceScelta) : motivoCopia);
+                           copiata ? MotivoMappa(letta, c_.RadiceScelta) : motivoCopia);
         if (!e_.EdizioneKPW && Edizione()) {
             // Line 1 of the map as the one map reader took it: the copy holds the same records.
             // The word from the parameters' checked records; one they lack refuses them, named.
@@ -282,8 +285,7 @@ private:
             if (letta.valori.front() != *parola)
                 return Rifiuto("SEGNALAZIONE_64", FuocoAvvio::ListaMappature);
         }
-        mappa_ = copia;
-        sorgenteMappa_ = sorgente;
+        mappa_ = letta;
         nomeMappa_ = nome.left(LunghezzaNomeMappa);
         return true;
     }
@@ -342,15 +344,15 @@ private:
     // r: the map writes queued under 158, part B on the 93 model only.
     bool CodaMappe()
     {
-        if (mappa_.isEmpty())
+        if (!mappa_)
             return true;
         const bool parteB = e_.modello() == shell::Modello::M93;
-        p_.MappeDaScrivere = ecu::images::PreparoInvioMappa(mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
+        p_.MappeDaScrivere = ecu::images::PreparoInvioMappa(*mappa_, CodiceMappeProgrammazione, true, parteB, 0, false);
         temporanea_.reset();
         if (!p_.MappeDaScrivere) {
             p_.PercorsoParametri.clear();
             p_.PercorsoSoftware.clear();
-            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature, MotivoMappa(sorgenteMappa_, c_.RadiceScelta));
+            return Rifiuto("SEGNALAZIONE_27", FuocoAvvio::ListaMappature, MotivoMappa(*mappa_, c_.RadiceScelta));
         }
         return true;
     }
@@ -390,7 +392,9 @@ private:
     const shell::Edizione &e_;
     ecu::StatoProgrammazione &p_;
     EsitoAvvio esito_;
-    QString sw_, target_, mappa_, sorgenteMappa_, nomeMappa_;
+    QString sw_, target_, nomeMappa_;
+    // The map file as its check read it: what the run queues.
+    std::optional<ecu::images::MappaLetta> mappa_;
     std::vector<ecu::images::RecordDelFile> record_;   // the parameter image as its check read it
     QStringList righeULP_;                              // FILEULP.ULP as written from them
     ecu::images::DownloadControllato software_;         // the software file as its check read it

@@ -79,7 +79,8 @@ EsitoTunnel Scarto(const QString &percorso, const ecu::images::EsitoControllo &e
 // The map image's checks and writes: it must be whole (its 848 records sound and its own
 // checksum right: a damaged or short map would leave the new parameters over old maps), its
 // name of the chosen software's family and variant, and its copy of the records alone (in a
-// private temporary, never the working map file: no comment or blank line) is queued.
+// private temporary, never the working map file: no comment or blank line) whole; what is
+// queued is the map as its check read it.
 std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nomeSoftware, CorsaTunnel &corsa)
 {
     const shell::Edizione &e = shell::edizione();
@@ -104,14 +105,15 @@ std::optional<EsitoTunnel> PreparoMappe(const QString &mappa, const QString &nom
     if (!scritta)
         return Rifiuto("SEGNALAZIONE.6", motivo);
     const RifiutoVersioni versioni =
-        ControlloVersioni(MaterialeVersioni::Mappe, ecu::images::LeggoNomeMappa(copia.fileName()).left(ecu::images::LunghezzaIdentificativo), nomeSoftware);
+        ControlloVersioni(MaterialeVersioni::Mappe, ecu::images::NomeMappa(letta).left(ecu::images::LunghezzaIdentificativo), nomeSoftware);
     if (versioni.rifiutato())
         return Rifiuto(SezioneComune, versioni.chiave.toLatin1().constData(), versioni.testo);
     const QString mostrata = shell::PercorsoMostrato(platform::nativePath(mappa));
     if (const qint64 lunghezza = QFileInfo(copia.fileName()).size(); lunghezza != LunghezzaMappaAvvio)
         return Rifiuto("SEGNALAZIONE.6",
                        TestoTunnel("MOTIVO.LUNGHEZZA", {mostrata, QString::number(lunghezza), QString::number(LunghezzaMappaAvvio)}));
-    corsa.mappeDaScrivere = ecu::images::PreparoInvioMappa(copia.fileName(), CodiceMappeAvvio, true, e.modello93(), 0, false);
+    // Queued as the check read it: the copy is not read again.
+    corsa.mappeDaScrivere = ecu::images::PreparoInvioMappa(letta, CodiceMappeAvvio, true, e.modello93(), 0, false);
     if (!corsa.mappeDaScrivere)
         return Rifiuto("SEGNALAZIONE.6", TestoTunnel("MOTIVO.CODA", {mostrata}));
     return std::nullopt;

@@ -149,10 +149,11 @@ void InvioSalvataggio::AvvioInvio()
     }
     // Nothing goes to the ECU unless the whole set can: the image's data covering the parameter
     // area inside the run's flash range up to the end record, and the maps' records sound with
-    // their own checksum; a damaged member is named with its reason. The image goes as this
-    // check read it.
+    // their own checksum; a damaged member is named with its reason. The image and the maps go
+    // as this check read them.
     ecu::images::FileInvio letta;
-    if (const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_, &letta)) {
+    ecu::images::MappaLetta mappa;
+    if (const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_, &letta, &mappa)) {
         fase_ = FaseInvio::Scelta;
         AvvisoInvio a;
         a.tipo = T::SetScartato;
@@ -161,7 +162,7 @@ void InvioSalvataggio::AvvioInvio()
         return;
     }
     if (mappaSalvata_) {
-        p.MappeDaScrivere = ecu::images::PreparoInvioMappa(base + e.EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+        p.MappeDaScrivere = ecu::images::PreparoInvioMappa(mappa, CodiceMappe, true, e.modello93(), 0, false);
         if (!p.MappeDaScrivere) {
             // Nothing was sent: the choice is offered again, the refusal told.
             fase_ = FaseInvio::Scelta;
@@ -280,14 +281,15 @@ void InvioSalvataggio::RipresaInvio(int codice)
         }
         // The run starts over from the set on the disk, which is checked whole again (it may
         // have changed since), then the map writes queued again and the access sent again; the
-        // image goes as this check read it.
+        // image and the maps go as this check read them.
         const QString base = files::stato().PercorsoFileSalvato;
         ecu::images::FileInvio letta;
-        const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_, &letta);
+        ecu::images::MappaLetta mappa;
+        const std::optional<files::ScartoInvio> scarto = files::ControlloSetDaInviare(base, mappaSalvata_, &letta, &mappa);
         const bool mappe = !scarto && mappaSalvata_;
         if (mappe)
-            ecu::statoProgrammazione().MappeDaScrivere = ecu::images::PreparoInvioMappa(
-                base + shell::edizione().EstMappe, CodiceMappe, true, shell::edizione().modello93(), 0, false);
+            ecu::statoProgrammazione().MappeDaScrivere =
+                ecu::images::PreparoInvioMappa(mappa, CodiceMappe, true, shell::edizione().modello93(), 0, false);
         if (scarto || (mappe && !ecu::statoProgrammazione().MappeDaScrivere)) {
             l.CodaMessaggi.Fermo();
             ecu::statoProgrammazione().MappeDaScrivere = false;

@@ -260,13 +260,24 @@ TEST_F(AggiornamentoTest, TheReadBackComparesWithTheBackupsWordsByAddress)
         {"a backup record lost", immagine.mid(0, 2) + immagine.mid(3), letti, false},
         {"a backup record damaged", danneggiata, letti, false},
     };
-    const QString base = Percorso("BACKUP/SET");
+    // The backup as the check of the backups holds it: its records, each line's text.
+    const auto letto = [](const QStringList &righe) {
+        ecu::images::ImmagineControllata immagine;
+        for (int i = 0; i < righe.size(); ++i)
+            if (const std::optional<ecu::images::RigaS19> r = ecu::images::LeggoRigaS19(righe[i]))
+                immagine.record.push_back({i + 1, righe[i], *r});
+            else
+                immagine.record.push_back({i + 1, righe[i], {}});
+        return immagine;
+    };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
-        Scrivo(QStringLiteral("BACKUP/SET") + shell::edizione().EstImmagine, supporto::Testo(c.backup));
         Scrivo(QStringLiteral("BACKUP/LETTI.M93"), supporto::Testo(c.riletti));
-        EXPECT_EQ(RiletturaUgualeAlBackup(base, Percorso("BACKUP/LETTI.M93"), QString(), identificativo), c.uguale);
+        EXPECT_EQ(RiletturaUgualeAlBackup(letto(c.backup), {}, Percorso("BACKUP/LETTI.M93"), QString(), identificativo), c.uguale);
     }
+    // A parameter backup the check did not take is never equal.
+    Scrivo(QStringLiteral("BACKUP/LETTI.M93"), supporto::Testo(letti));
+    EXPECT_FALSE(RiletturaUgualeAlBackup({}, {}, Percorso("BACKUP/LETTI.M93"), QString(), identificativo));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "kline/Avvisi.h"
 #include "kline/Collegamento.h"
 #include "kline/StatoLink.h"
+#include "programming/Aggiornamento.h"
 #include "programming/Trasferimento.h"
 #include "shell/Stato.h"
 #include "shell/Testi.h"
@@ -14,6 +15,16 @@
 #include <QFile>
 
 namespace provadownload {
+
+bool VideataRegistrata::BackupIntegri()
+{
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const bool integri =
+        !programming::ControlloBackup(ecu::BaseBackup(ecu::statoLettura().MatricolaAggiornata.trimmed()), &p.BackupParametri, &p.BackupMappe);
+    if (dopoBackupIntegri)
+        dopoBackupIntegri();
+    return integri;
+}
 
 QString Testo(const char *sezione, const char *chiave)
 {

@@ -41,6 +41,10 @@ public:
     void FuocoAnnullaCar() override { eventi << QStringLiteral("FuocoAnnullaCar"); }
     QString LabMenu() const override { return labMenu; }
     void AproGruppo(int gruppo) override { eventi << QStringLiteral("Gruppo %1").arg(gruppo); }
+    // As the update's screen: the backups of the ECU's working folder checked whole, each kept
+    // as the check read it.
+    bool BackupIntegri() override;
+    std::function<void()> dopoBackupIntegri;   // what the disk does right after that check
     QString labMenu;
     std::function<void()> alMostroBarra;   // what the bar's display costs, on the fake clock
 };

@@ -14,6 +14,7 @@
 #include "shell/File.h"
 #include "shell/Stato.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -220,11 +221,47 @@ TEST_F(BracciProgrammazione, TheRestoreSendsTheBackedUpImagesFirstBlockUnder1150
               (QStringList{"Segnalazione1 " + Testo("ProgUPG", "SEGNALAZIONE1.15"), QStringLiteral("Barra 1")}));
 }
 
+// The map backup goes as the check of the backups read it: cut or removed on the disk
+// right after that check, the restore still sends the checked records.
+TEST_F(BracciProgrammazione, TheRestoreSendsTheMapBackupAsItsCheckReadIt)
+{
+    ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SN000000042");
+    ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042\\"))));
+    const QString backup = MappaZeri(QStringLiteral("TEMP/SN000000042/SN000000042.A93"));
+    kline::stato().LivelloCaricatore = 14;
+    for (const bool tolta : {false, true}) {
+        SCOPED_TRACE(tolta ? "removed" : "cut to one record");
+        Videata(SchermoProgrammazione::ProgUPG).eventi.clear();
+        Videata(SchermoProgrammazione::ProgUPG).dopoBackupIntegri = [&] {
+            if (tolta)
+                QFile::remove(backup);
+            else
+                ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.A93"), "000000\r\n");
+        };
+        const QList<QByteArray> inviate = Confermo(1083, 0x99);
+        Videata(SchermoProgrammazione::ProgUPG).dopoBackupIntegri = nullptr;
+        ASSERT_EQ(inviate.size(), 1);
+        EXPECT_EQ(inviate[0].toHex(), (Hex("3BB7600910") + QByteArray(16, '\0')).toHex());
+        EXPECT_EQ(Codice(), 1150);
+        EXPECT_EQ(Videata(SchermoProgrammazione::ProgUPG).eventi,
+                  (QStringList{"Segnalazione1 " + Testo("ProgUPG", "SEGNALAZIONE1.15"), QStringLiteral("Barra 1")}));
+        MappaZeri(QStringLiteral("TEMP/SN000000042/SN000000042.A93"));
+    }
+}
+
 TEST_F(BracciProgrammazione, ABackupThatCannotBeQueuedStopsTheUpdateWithNothingSent)
 {
     ecu::statoLettura().MatricolaAggiornata = QStringLiteral("SN000000042");
     ASSERT_TRUE(shell::CreoPercorso(shell::PercorsoProgramma(QStringLiteral("TEMP\\SN000000042\\"))));
-    ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.A93"), "000000\r\n0000x0\r\n");
+    // Whole, with its own checksum, and a record no write request carries: the check of the
+    // backups takes it, the queue is not built.
+    std::vector<std::int32_t> valori(std::size_t(ecu::images::RecordFileMappa), 0);
+    valori[99] = 99999;
+    valori[0] = ecu::images::ChecksumMappa(valori);
+    QByteArray t;
+    for (const std::int32_t v : valori)
+        t += QByteArray::number(v).rightJustified(6, '0') + "\r\n";
+    ambiente.cartella.write(QStringLiteral("TEMP/SN000000042/SN000000042.A93"), t);
     kline::stato().LivelloCaricatore = 14;
 
     EXPECT_TRUE(Confermo(1043, 0x99).isEmpty());

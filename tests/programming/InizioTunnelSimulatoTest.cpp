@@ -762,7 +762,8 @@ TEST(SoftwareCorto, InviaAsks_NoLeavesTheEcuAsItWas_YesProgramsIt)
 
 // The start calibration sends each file as its check read it: FILEULP.ULP and the software cut,
 // rewritten or removed once INVIA's checks have taken them (at the erase) or once the first line
-// has gone change nothing that reaches the ECU: the flash holds the checked bytes and the
+// has gone, and the start maps cut or removed during the clearing before their writes, change
+// nothing that reaches the ECU: the flash and the map memory hold the checked bytes and the
 // installation goes on as it would have.
 TEST(FileDopoControllo, TheFileUlpAndTheSoftwareChangedAfterTheirCheckChangeNothingThatReachesTheEcu)
 {
@@ -778,10 +779,20 @@ TEST(FileDopoControllo, TheFileUlpAndTheSoftwareChangedAfterTheirCheckChangeNoth
         Banco b(QStringLiteral("93"), ProfiloCon("principale", SoftwarePrecedente(QStringLiteral("V93AA"))), QStringLiteral("V93AA"));
         const QString software = b.ambiente.cartella.file(QStringLiteral("SOFTWARE/SWSTD.S19"));
         const QString ulp = b.ambiente.cartella.file(QStringLiteral("SOFTWARE/FILEULP.ULP"));
+        const QString mappa = b.ambiente.cartella.file(QString::fromLatin1(MappaLpg));
+        const QString mappaControllata = b.ambiente.cartella.file(QStringLiteral("CONTROLLATA.A93"));
         screens::InizioTunnel &t = b.Apro();
         QStringList righeUlp, righeSoftware;
         t.InviaTar.Click();
         ASSERT_TRUE(b.Avanzo(300000, [&] {
+            if (kline::stato().CodiceRichiesta == 840 && !QFileInfo::exists(mappaControllata)) {
+                const QStringList righeMappa = RigheDi(mappa);
+                Scrivo(mappaControllata, supporto::Testo(righeMappa));
+                if (c.tolti)
+                    QFile::remove(mappa);
+                else
+                    Scrivo(mappa, supporto::Testo(righeMappa.mid(0, 10)));
+            }
             if (kline::stato().CodiceRichiesta == c.codice && righeUlp.isEmpty()) {
                 righeUlp = RigheDi(ulp);
                 righeSoftware = RigheDi(software);
@@ -813,6 +824,8 @@ TEST(FileDopoControllo, TheFileUlpAndTheSoftwareChangedAfterTheirCheckChangeNoth
         EXPECT_EQ(b.ecu.flash().Leggo(0xE4000, int(dati.size() - 0x4000)), dati.mid(0x4000)) << "the software as checked";
         EXPECT_EQ(b.ecu.flash().Leggo(0xE0004, 11), Standard(QStringLiteral("V93AA")).toLatin1());
         EXPECT_EQ(b.ecu.software(), Standard(QStringLiteral("V93AA")).toLatin1());
+        ASSERT_TRUE(QFileInfo::exists(mappaControllata)) << "the maps changed during the clearing";
+        EXPECT_EQ(ecusim::ConfrontoMappe(b.ecu, mappaControllata), QString()) << "the start maps as checked";
     }
 }
 

@@ -11,6 +11,8 @@
 #include "kline/StatoLink.h"
 #include "shell/Stato.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -258,6 +260,29 @@ TEST_F(MappaImmagine, ADamagedFileLeavesTheQueueEmpty)
     ambiente.cartella.write(QStringLiteral("CORTA.A93"), TestoMappa(Zeri()).left(8 * 847));
     EXPECT_FALSE(ecu::images::PreparoInvioMappa(ambiente.cartella.file(QStringLiteral("CORTA.A93")), 158, true, false, 0, false));
     EXPECT_TRUE(Inviate().isEmpty());
+}
+
+// A map read whole is queued from its records: the file removed after the read changes
+// nothing queued; a value no reader made (an empty one) queues nothing.
+TEST_F(MappaImmagine, AMapReadWholeIsQueuedFromItsRecordsNotFromTheFile)
+{
+    std::vector<std::int32_t> record = Zeri();
+    record[99] = 1234;
+    record[0] = ecu::images::ChecksumMappa(record);
+    const QString file = Mappa(record);
+    const ecu::images::MappaLetta letta = ecu::images::LeggoMappa(file);
+    ASSERT_TRUE(letta.letta());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(ecu::images::PreparoInvioMappa(letta, 158, true, true, 0, false));
+    const std::optional<ecu::images::InvioMappa> attese = ecu::images::CostruiscoInvioMappa(record, true, true);
+    ASSERT_TRUE(attese);
+    const QList<QByteArray> voci = attese->parteA + attese->parteB;
+    for (int i = 0; i < voci.size(); ++i)
+        EXPECT_EQ(Coda().MessaggioLista[std::size_t(i)].toHex(), voci[i].toHex()) << "entry " << i;
+    EXPECT_EQ(ecu::stato().ChecksumImmagine, attese->checksum);
+
+    EXPECT_FALSE(ecu::images::PreparoInvioMappa(ecu::images::MappaLetta{}, 158, true, true, 0, false));
+    EXPECT_TRUE(CodaVuota());
 }
 
 TEST_F(MappaImmagine, StartingNowMakesEntryZeroThePendingRequest)

@@ -1,6 +1,7 @@
 // The software-update screen offscreen against the simulated ECU on the fake line: its load
 // and layout, AGGIORNA's refusals, the condition check, and whole runs from AGGIORNA to the
 // end text with the ECU's flash, identity and maps checked afterwards.
+#include "ConfrontoSet.h"
 #include "DifettiDisposizione.h"
 #include "ConsegnaDimostrativa.h"
 #include "FileProvaAggiornamento.h"
@@ -458,11 +459,12 @@ TEST(ProgUPGCondizioni, TheRunWaitsWithABeepWhileTheConditionsAreUnmet)
 }
 
 // The update sends each file as its check read it: both loaders and the standard software
-// removed or rewritten once AGGIORNA's check has taken them, the parameter backup cut to 10
-// lines once the check of the backups before the erase has taken it, and FILEULP.ULP removed
-// once its first line has gone change nothing that reaches the ECU: the run ends as the level-10
-// run does, the calibration kept. (The backup is put back after the send, for the read-back's
-// comparison with it.)
+// removed or rewritten once AGGIORNA's check has taken them, the map backup cut to 10 lines
+// while its restore goes and the parameter backup cut to 10 lines once the check of the backups
+// before the erase has taken them, and FILEULP.ULP removed once its first line has gone change
+// nothing that reaches the ECU: the run ends as the level-10 run does, the calibration kept, its
+// maps as they were. The read-back is compared with the backups as they were checked, not
+// with what the disk holds by then.
 TEST(ProgUPGCorsa, FilesChangedAfterTheirCheckChangeNothingThatReachesTheEcu)
 {
     Schermo s;
@@ -471,8 +473,10 @@ TEST(ProgUPGCorsa, FilesChangedAfterTheirCheckChangeNothingThatReachesTheEcu)
     screens::ProgUPG &p = s.Apro();
     const QString backup = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstImmagine;
     const QString ulp = s.ambiente.cartella.file(QStringLiteral("TEMP/FILEULP.ULP"));
+    const QString mappe = s.Cartella() + QStringLiteral("/SN000000042") + shell::edizione().EstMappe;
+    const QString mappeControllate = s.ambiente.cartella.file(QStringLiteral("CONTROLLATE.A93"));
     QByteArray controllato;
-    bool caricatori = false, tagliato = false, tolto = false, rimesso = false;
+    bool caricatori = false, tagliato = false, tolto = false, mappeTagliate = false;
     ASSERT_TRUE(s.Aggiorno(600000, [&] {
         const int codice = kline::stato().CodiceRichiesta;
         const ecu::StatoProgrammazione &corsa = ecu::statoProgrammazione();
@@ -490,17 +494,22 @@ TEST(ProgUPGCorsa, FilesChangedAfterTheirCheckChangeNothingThatReachesTheEcu)
             tagliato = !controllato.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate)
                        && f.write(controllato.split('\n').mid(0, 10).join('\n')) > 0;
         }
+        if (codice == 1150 && !mappeTagliate) {
+            QFile f(mappe);
+            const QByteArray righe = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            f.close();
+            QFile copia(mappeControllate);
+            mappeTagliate = !righe.isEmpty() && copia.open(QIODevice::WriteOnly) && copia.write(righe) == righe.size()
+                            && f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(righe.split('\n').mid(0, 10).join('\n')) > 0;
+        }
         if (codice == 1087 && !tolto)
             tolto = QFile::remove(ulp);
-        if (codice >= 1091 && tagliato && !rimesso) {
-            QFile f(backup);
-            rimesso = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(controllato) == controllato.size();
-        }
     })) << p.Segnalazione1.text().toStdString();
     EXPECT_TRUE(caricatori);
     EXPECT_TRUE(tagliato);
     EXPECT_TRUE(tolto);
-    EXPECT_TRUE(rimesso);
+    EXPECT_TRUE(mappeTagliate);
+    EXPECT_EQ(ecusim::ConfrontoMappe(s.ecu, mappeControllate), QString()) << "the maps restored as checked";
     EXPECT_EQ(p.Segnalazione1.text(), Testo("ProgUPG", "SEGNALAZIONE1.3"));
     EXPECT_EQ(kline::stato().LivelloCaricatore, 16);
     EXPECT_EQ(kline::stato().IdentificazioneECU.SoftwareCentralina, QString::fromLatin1(Standard));

@@ -747,11 +747,11 @@ TEST(ProgrammazioneSimulata, TheLoaderBoxOffersTheNewestLoaderAndProgramsIt)
     }
 }
 
-// Every run of this screen sends each file as its check read it: the image, FILEULP.ULP and the
-// software of a programming run, the loader of the loader box, rewritten, cut or removed once
-// the run's checks have taken them (before the erase) or once the first line has gone, change
-// nothing that reaches the ECU: the flash holds the checked bytes and the run ends as it would
-// have.
+// Every run of this screen sends each file as its check read it: the image, the maps,
+// FILEULP.ULP and the software of a programming run, the loader of the loader box, rewritten,
+// cut or removed once the run's checks have taken them (before the erase) or once the first
+// line has gone, change nothing that reaches the ECU: the flash and the map memory hold the
+// checked bytes and the run ends as it would have.
 TEST(ProgrammazioneSimulata, AFileChangedAfterItsCheckChangesNothingThatReachesTheEcu)
 {
     using Cartella = testsupport::TempFolder;
@@ -764,9 +764,10 @@ TEST(ProgrammazioneSimulata, AFileChangedAfterItsCheckChangesNothingThatReachesT
         std::function<void(const Cartella &)> cambio;
     };
     const Caso casi[] = {
-        {"SoftwareRewrittenBeforeTheErase", false, false,
+        {"SoftwareAndMapsRewrittenBeforeTheErase", false, false,
          [](const Cartella &c) {
              Scrivo(c, "SOFTWARE\\SW25.S19", supporto::SoftwareIntero(QStringLiteral("V93AA025001"), supporto::Sequenza(9000, 0x61)));
+             Scrivo(c, QString::fromLatin1(Utente) + "\\SET.A93", FileMappa("V93AA025001"));
          }},
         {"FileUlpCutDuringTheSend", false, true,
          [](const Cartella &c) {
@@ -778,8 +779,13 @@ TEST(ProgrammazioneSimulata, AFileChangedAfterItsCheckChangesNothingThatReachesT
              for (const char *f : {"SOFTWARE\\FILEULP.ULP", "SOFTWARE\\SW25.S19"})
                  tolgo(f);
              tolgo((QByteArray(Utente) + "\\SET.F93").constData());
+             tolgo((QByteArray(Utente) + "\\SET.A93").constData());
          }},
-        {"SoftwareEmptiedDuringTheSend", false, true, [](const Cartella &c) { Scrivo(c, "SOFTWARE\\SW25.S19", {}); }},
+        {"SoftwareAndMapsEmptiedDuringTheSend", false, true,
+         [](const Cartella &c) {
+             Scrivo(c, "SOFTWARE\\SW25.S19", {});
+             Scrivo(c, QString::fromLatin1(Utente) + "\\SET.A93", {});
+         }},
         {"LoaderRewrittenBeforeTheErase", true, false,
          [](const Cartella &c) { Scrivo(c, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", supporto::Sequenza(900, 0x55))); }},
         {"LoaderRemovedDuringTheSend", true, true, [tolgo](const Cartella &) { tolgo("CARICATORE\\OLD.S19"); }},
@@ -829,6 +835,9 @@ TEST(ProgrammazioneSimulata, AFileChangedAfterItsCheckChangesNothingThatReachesT
         ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && b.ambiente.registro.stabiliti > stabiliti; }, 60000));
         FlashConUlpESoftware(b, *ulp);
         EXPECT_TRUE(b.ecu.flash().Vuota(0xE0000 + ParteVuota + 300, 0xE0000 + ParteVuota + 9000));
+        // The maps as the run checked them.
+        Scrivo(b.ambiente.cartella, "CONTROLLATA.A93", FileMappa("V93AA024001"));
+        EXPECT_EQ(ecusim::ConfrontoMappe(b.ecu, b.ambiente.cartella.file(QStringLiteral("CONTROLLATA.A93"))), QString());
         EXPECT_TRUE(t.Segnalazione1.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
     }
 }
@@ -1382,6 +1391,15 @@ TEST(ProgrammazioneSimulata, TheChoiceIsLockedDuringARunAndLeavingSaysWhyNot)
     for (QWidget *w : std::initializer_list<QWidget *>{&t.LMappe, &t.ListaOVQ, &t.ListaMappature, &t.P_Software, &t.P_Mappatura,
                                                        &t.ProgCentralina, &t.Avanzate, &t.Programma, &t.AggCaricatore})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+    // A new choice lets the run's files go: their paths and what their checks read.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    ASSERT_FALSE(p.DatiParametri.vuoto());
+    ASSERT_FALSE(p.DatiSoftware.vuoto());
+    t.ClickNodo(t.LMappe.rootKeys().value(0));
+    EXPECT_TRUE(p.PercorsoParametri.isEmpty());
+    EXPECT_TRUE(p.PercorsoSoftware.isEmpty());
+    EXPECT_TRUE(p.DatiParametri.vuoto());
+    EXPECT_TRUE(p.DatiSoftware.vuoto());
     t.ChiedoUscita();
     EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Esco);
 }

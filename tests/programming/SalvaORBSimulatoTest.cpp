@@ -520,8 +520,21 @@ TEST_P(SalvaORBSimulato, TheImageCutAndRemovedAfterItsCheck_TheEcuHoldsTheSetAsC
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray controllata = file.readAll();
     file.close();
-    bool tagliata = false, tolta = false;
+    // The map member too: cut during the clearing that comes before its writes, removed while
+    // they go.
+    QFile membro(Membro(qPrintable(shell::edizione().EstMappe)));
+    ASSERT_TRUE(membro.open(QIODevice::ReadOnly));
+    const QByteArray mappaControllata = membro.readAll();
+    membro.close();
+    bool tagliata = false, tolta = false, mappaTagliata = false, mappaTolta = false;
     ASSERT_TRUE(AvanzoFinche([&] {
+        if (l.CodiceRichiesta == 660 && !mappaTagliata) {
+            mappaTagliata = membro.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                            && membro.write(mappaControllata.split('\n').mid(0, 10).join('\n') + '\n') > 0;
+            membro.close();
+        }
+        if (l.CodiceRichiesta == 650 && !mappaTolta)
+            mappaTolta = QFile::remove(membro.fileName());
         if (l.CodiceRichiesta == 604 && !tagliata) {
             const QList<QByteArray> righe = controllata.split('\n');
             tagliata = righe.size() > 10 && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -534,12 +547,17 @@ TEST_P(SalvaORBSimulato, TheImageCutAndRemovedAfterItsCheck_TheEcuHoldsTheSetAsC
     }, 60000)) << "code " << l.CodiceRichiesta;
     EXPECT_TRUE(tagliata);
     EXPECT_TRUE(tolta);
+    EXPECT_TRUE(mappaTagliata);
+    EXPECT_TRUE(mappaTolta);
     EXPECT_EQ(gruppi, QList<int>{3});
     EXPECT_EQ(schermo->Segnalazione.Caption(), Testo("SalvaORB", "SEGNALAZIONE.9"));
-    // The image as it was checked, put back to compare the ECU with.
+    // The image and the maps as they were checked, put back to compare the ECU with.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(controllata);
     file.close();
+    ASSERT_TRUE(membro.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    membro.write(mappaControllata);
+    membro.close();
     VerificoEcuUgualeAlSet();
 }
 

@@ -71,6 +71,8 @@ QString ConfrontoFlash(EcuSimulata &ecu, const QString &immagine)
     return {};
 }
 
+} // namespace
+
 QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
 {
     const std::optional<std::vector<std::uint16_t>> letti = LeggoRecordMappa(mappe);
@@ -94,8 +96,6 @@ QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe)
         return QStringLiteral("map checksum %1 held, the maps give %2").arg(record[0]).arg(calcolato);
     return {};
 }
-
-} // namespace
 
 std::optional<std::vector<std::uint16_t>> LeggoRecordMappa(const QString &percorso)
 {

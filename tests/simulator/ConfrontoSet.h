@@ -26,5 +26,7 @@ std::optional<std::vector<std::uint16_t>> LeggoRecordMappa(const QString &percor
 
 // "" when the ECU holds the set; otherwise the first difference, or why a file cannot be read.
 QString ConfrontoSet(EcuSimulata &ecu, const QString &immagine, const QString &mappe);
+// The map memory alone against a map member: "" when the ECU holds its records.
+QString ConfrontoMappe(EcuSimulata &ecu, const QString &mappe);
 
 } // namespace ecusim

@@ -398,7 +398,11 @@ EsitoControllo ControlloMappaIntera(const QString &percorso)
 
 bool ControlloFileMappa(const QString &percorso, const QString &radice)
 {
-    const MappaLetta mappa = LeggoMappa(percorso);
+    return ControlloFileMappa(LeggoMappa(percorso), radice);
+}
+
+bool ControlloFileMappa(const MappaLetta &mappa, const QString &radice)
+{
     if (!mappa.letta())
         return false;
     const bool radiceEdizione = radice.trimmed().toUpper() == shell::edizione().CartellaMappe.trimmed().toUpper();

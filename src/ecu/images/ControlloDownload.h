@@ -214,6 +214,8 @@ EsitoControllo ControlloMappaIntera(const MappaLetta &mappa);
 // ChecksumImmagine then holds the sum recomputed over its records (a type record that does
 // not agree leaves it as it was). A missing or unreadable file gives false.
 bool ControlloFileMappa(const QString &percorso, const QString &radice);
+// The same of a map read whole (LeggoMappa): nothing is read.
+bool ControlloFileMappa(const MappaLetta &mappa, const QString &radice);
 
 // The refusal in the installer's words, naming the file and the reason: [SEGNALAZIONI]
 // "FILE_NON_INVIATO" with the reason TestoMotivo.

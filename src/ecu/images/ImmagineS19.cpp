@@ -233,6 +233,14 @@ ParoleLette LeggoParoleImmagine(const QString &immagine)
     return ParoleDelleRighe(*righe);
 }
 
+ParoleLette ParoleDeiRecord(const std::vector<RecordDelFile> &record)
+{
+    QStringList righe;
+    for (const RecordDelFile &r : record)
+        righe << r.testo;
+    return ParoleDelleRighe(righe);
+}
+
 std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine)
 {
     ParoleLette lette = LeggoParoleImmagine(immagine);

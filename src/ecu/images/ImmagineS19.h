@@ -116,6 +116,10 @@ struct ParoleLette
 //   record whose data follow the gap) or by two (Sovrapposizione: the later line of the two).
 ParoleLette LeggoParoleImmagine(const QString &immagine);
 
+// The same of an image already read into its records (LeggoImmagineControllata): nothing is
+// read, a refusal's line counts the records.
+ParoleLette ParoleDeiRecord(const std::vector<RecordDelFile> &record);
+
 // The words alone: nothing when LeggoParoleImmagine refuses the image.
 std::optional<std::vector<std::uint16_t>> ParoleImmagine(const QString &immagine);
 

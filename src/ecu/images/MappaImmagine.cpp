@@ -202,14 +202,14 @@ QString LeggoNomeMappa(const QString &percorso)
     return NomeMappa(LeggoMappa(percorso));
 }
 
-bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito)
+bool PreparoInvioMappa(const MappaLetta &mappa, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito)
 {
     kline::ListaRichieste &coda = kline::stato().CodaMessaggi;
     ecu::StatoLettura &l = ecu::statoLettura();
     l.TotaleTrasferimento = 0;
 
     std::optional<InvioMappa> invio;
-    if (const MappaLetta mappa = LeggoMappa(percorso); mappa.letta())
+    if (mappa.letta())
         invio = CostruiscoInvioMappa(mappa.valori, parteA, parteB);
     QList<QByteArray> voci;
     if (invio)
@@ -237,9 +237,16 @@ bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool pa
     return true;
 }
 
+bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito)
+{
+    return PreparoInvioMappa(LeggoMappa(percorso), codice, parteA, parteB, inizio, avvioSubito);
+}
+
 void RegistroInvioMappa()
 {
-    ecu::ImpostoPreparoInvioMappa(&PreparoInvioMappa);
+    ecu::ImpostoPreparoInvioMappa([](const MappaLetta &mappa, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito) {
+        return PreparoInvioMappa(mappa, codice, parteA, parteB, inizio, avvioSubito);
+    });
 }
 
 } // namespace ecu::images

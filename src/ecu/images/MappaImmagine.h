@@ -64,7 +64,8 @@ struct MappaLetta
     // The first line up to the last record that keeps the records off their numbers (a note,
     // an end other than CR LF): why a map taken is not perNumero.
     std::optional<ecu::RigaFuoriNumero> fuoriNumero;
-    bool letta() const { return esito.valido(); }
+    // Taken by LeggoMappa: a value made otherwise (an empty one) holds no map.
+    bool letta() const { return esito.valido() && valori.size() == std::size_t(RecordFileMappa); }
 };
 MappaLetta LeggoMappa(const QString &percorso);
 
@@ -107,15 +108,19 @@ std::uint16_t ChecksumMappa(const std::vector<std::int32_t> &record);
 QString LeggoNomeMappa(const QString &percorso);
 QString NomeMappa(const MappaLetta &mappa);
 
-// Fills the write queue from slot inizio with part A, part B or both, with the request code
-// and a 2000 ms time-out each, and the end mark after them; TotaleTrasferimento := their
-// bytes, ChecksumImmagine := part A's checksum. With avvioSubito entry 0 becomes the pending
-// request (100 ms). False, with the queue empty (position -1, entry 0 code -1) and nothing
-// started, when LeggoMappa does not take the file, a record is not a word, or the entries and
-// the end mark do not fit in the 121 slots.
+// Fills the write queue from slot inizio with part A, part B or both of a map read whole,
+// with the request code and a 2000 ms time-out each, and the end mark after them;
+// TotaleTrasferimento := their bytes, ChecksumImmagine := part A's checksum. With avvioSubito
+// entry 0 becomes the pending request (100 ms). False, with the queue empty (position -1,
+// entry 0 code -1) and nothing started, when the map was not taken by LeggoMappa, a record is
+// not a word, or the entries and the end mark do not fit in the 121 slots. A run queues the
+// map as its check read it: the file is not opened again.
+bool PreparoInvioMappa(const MappaLetta &mappa, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito);
+// The same for the map file read here by LeggoMappa.
 bool PreparoInvioMappa(const QString &percorso, int codice, bool parteA, bool parteB, int inizio, bool avvioSubito);
 
-// Installs PreparoInvioMappa as the hook the ECU model's confirmation arms call.
+// Installs PreparoInvioMappa (on a map read whole) as the hook the ECU model's confirmation
+// arms call.
 void RegistroInvioMappa();
 
 } // namespace ecu::images

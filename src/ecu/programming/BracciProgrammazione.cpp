@@ -262,8 +262,9 @@ void RipristinoOCancellazione(int codice)
         RestituiscoVideata(S::ProgUPG);
         return;
     }
-    const QString mappa = MappaBackupAggiornamento();
-    if (mappa.isEmpty() || !shell::EsisteFile(mappa, 0)) {
+    // The map backup as that check read it: the file is not opened again.
+    const images::MappaLetta &mappa = statoProgrammazione().BackupMappe;
+    if (MappaBackupAggiornamento().isEmpty() || !mappa.letta()) {
         Videata(S::ProgUPG).Segnalazione1(Testo("ProgUPG", "SEGNALAZIONE1.10"));
         CancellazioneTotale(CancellazioneDopoRipristino);
         return;

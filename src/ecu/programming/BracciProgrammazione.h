@@ -22,6 +22,7 @@
 //
 // Each arm accepts only its codes; any other confirmation is dropped with its time-out
 // running. A fault inside an arm takes the handlers' failure path.
+#include "ecu/images/MappaImmagine.h"
 #include "kline/Servizi.h"
 
 #include <QByteArray>
@@ -65,9 +66,9 @@ QByteArray RichiestaCancellazione(std::uint32_t inizio, std::uint32_t fine);
 // 0x11 0x01: the link's reset request, named here too for the runs that send it.
 using kline::RichiestaReset;
 
-// How the arms queue a map image (the programming group installs PreparoInvioMappa):
-// (path, request code, part A, part B, start slot, start now) -> queued.
-using PreparazioneMappa = std::function<bool(const QString &, int, bool, bool, int, bool)>;
+// How the arms queue a map image read whole (the programming group installs
+// PreparoInvioMappa): (map, request code, part A, part B, start slot, start now) -> queued.
+using PreparazioneMappa = std::function<bool(const images::MappaLetta &, int, bool, bool, int, bool)>;
 void ImpostoPreparoInvioMappa(PreparazioneMappa preparazione);
 
 // The backed-up map image of the software update, named after MatricolaAggiornata; "" when

@@ -29,6 +29,14 @@ void NotificoEcuNonIntegra()
 
 } // namespace
 
+void StatoProgrammazione::LascioFileCorsa()
+{
+    PercorsoParametri.clear();
+    PercorsoSoftware.clear();
+    DatiParametri = {};
+    DatiSoftware = {};
+}
+
 void StatoProgrammazione::reset()
 {
     const bool cambia = !MarcheEcu.empty();

@@ -11,6 +11,7 @@
 // is registered among the start-up initialisations by the programming group), tests reset it
 // between cases.
 #include "ecu/images/ControlloDownload.h"
+#include "ecu/images/MappaImmagine.h"
 #include "ecu/images/RecordS19.h"
 #include "kline/Identificazione.h"
 
@@ -82,6 +83,9 @@ struct StatoProgrammazione
     // (programming::ControlloBackup): FILEULP.ULP is made from its records. Its records are
     // empty when the backup was not there or not whole (esito says which).
     images::ImmagineControllata BackupParametri;
+    // Its map backup as the same check read it: the map restore queues it. Not read
+    // (letta() false) when the backup was not there or not whole.
+    images::MappaLetta BackupMappe;
 
     // A map image queued in the write queue before the run started: sent after the block
     // clearing (the part A and B writes of PreparoInvioMappa).
@@ -109,6 +113,9 @@ struct StatoProgrammazione
     bool EcuNonIntegra = false;
 
     bool FileAperto() const { return FileProgrammazione.has_value(); }
+    // The parameter and software files of the run let go: their paths and what their checks
+    // read, so no value outlives the choice it was read for.
+    void LascioFileCorsa();
     void reset();
 };
 

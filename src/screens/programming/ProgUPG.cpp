@@ -384,8 +384,10 @@ void ProgUPG::TickCondizioni()
     // A sound backup of this ECU already in its folder is the calibration of an update
     // interrupted earlier: it is used again, never read over (the ECU may be erased by now).
     // A kept backup the installer did not take is read over, each file once.
-    const bool backupParametri = !rileggoParametri_ && programming::BackupParametriValido(BaseLavoro());
-    const bool backupMappe = !rileggoMappe_ && BackupPresente(e.EstMappe);
+    // The backups as the check above read them.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const bool backupParametri = !rileggoParametri_ && !p.BackupParametri.record.empty();
+    const bool backupMappe = !rileggoMappe_ && p.BackupMappe.letta();
     try {
         if (ident38 && !l.BackupParametriFallito && !backupParametri) {
             rileggoParametri_ = false;
@@ -464,7 +466,8 @@ void ProgUPG::AvvioAccesso(int codice)
     // The security access of the calibration stage (and of the loader stage that goes
     // straight to it) needs the parameter backup it will send: without it nothing is erased.
     const bool stadioTaratura = codice == 1080 || (codice == 1040 && kline::stato().LivelloCaricatore >= programming::LivelloCaricatoreAttuale);
-    if (stadioTaratura && !programming::BackupParametriValido(BaseLavoro())) {
+    // The parameter backup as the check above read it: whole and there.
+    if (stadioTaratura && ecu::statoProgrammazione().BackupParametri.record.empty()) {
         qCWarning(logProgrammazione).noquote() << "software update stopped before the erase at" << codice
                                                << ": no sound parameter backup in the working folder";
         Fallimento();
@@ -478,9 +481,10 @@ void ProgUPG::AvvioAccesso(int codice)
 
 bool ProgUPG::BackupIntegri()
 {
-    // The parameter backup as this check read it is what the calibration stage makes FILEULP.ULP from.
-    const std::optional<programming::BackupDanneggiato> danno =
-        programming::ControlloBackup(BaseLavoro(), &ecu::statoProgrammazione().BackupParametri);
+    // The parameter backup as this check read it is what the calibration stage makes FILEULP.ULP
+    // from, the map backup what the map restore queues.
+    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const std::optional<programming::BackupDanneggiato> danno = programming::ControlloBackup(BaseLavoro(), &p.BackupParametri, &p.BackupMappe);
     if (!danno)
         return true;
     qCWarning(logProgrammazione).noquote() << "software update stopped before its erase: the backup" << danno->Percorso
@@ -576,10 +580,13 @@ void ProgUPG::FineVerifica()
 {
     const shell::Edizione &e = shell::edizione();
     const QString base = BaseLavoro();
-    const QString mappe = BackupPresente(e.EstMappe) ? ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe) : QString();
+    // Against the backups as the run's last check of them read them: what it sent.
+    const ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
+    const QString mappe = p.BackupMappe.letta() ? ecu::FileMappeDi(ecu::CodiceLettura::VerificaMappe) : QString();
     const bool uguale = !base.isEmpty()
-                        && programming::RiletturaUgualeAlBackup(base, ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
-                                                   ecu::statoProgrammazione().SoftwareULP);
+                        && programming::RiletturaUgualeAlBackup(p.BackupParametri, p.BackupMappe,
+                                                                ecu::FileParametriDi(ecu::CodiceLettura::VerificaParametri), mappe,
+                                                                p.SoftwareULP);
     CancelloRilettura();
     if (uguale) {
         Fine(TestoProgUPG("SEGNALAZIONE1.3"), true);

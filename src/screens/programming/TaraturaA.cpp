@@ -371,9 +371,7 @@ void TaraturaA::ClickNodo(const QString &chiave)
     if (!LMappe.hasNode(chiave) || SceltaBloccata())
         return;
     TolgoRifiuto();
-    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    p.PercorsoParametri.clear();
-    p.PercorsoSoftware.clear();
+    ecu::statoProgrammazione().LascioFileCorsa();
     NomeOVQ.setText(QString());
     NomeOVQSw.setText(QString());
     NomeMappature.setText(QString());
@@ -908,9 +906,7 @@ bool TaraturaA::AltraCentralina(const kline::IdentitaMemorizzata &prima) const
 
 void TaraturaA::AzzeroScelta()
 {
-    ecu::StatoProgrammazione &p = ecu::statoProgrammazione();
-    p.PercorsoParametri.clear();
-    p.PercorsoSoftware.clear();
+    ecu::statoProgrammazione().LascioFileCorsa();
     for (platform::TextBox *t : {&NomeOVQ, &NomeMappature, &NomeOVQSw})
         t->setText(QString());
     for (platform::CheckBox *c : {&P_Software, &P_Mappatura, &ProgCentralina})
