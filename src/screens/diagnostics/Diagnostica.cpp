@@ -646,6 +646,9 @@ void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
     // The memory is empty now: no stored faults.
     NErrori.setCaption(QString::number(0));
     DispongoConteggio();
+    // What an earlier clearing told (refused, or its outcome not known) is over.
+    if (avviso_)
+        MostroMessaggioFisso();
     FineScambio();
 }
 
