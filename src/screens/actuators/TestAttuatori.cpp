@@ -108,9 +108,10 @@ TestAttuatori::TestAttuatori(QWidget *parent)
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
     // Closing the main window (or quitting) while an actuator may be driven: the screen's
-    // leaving runs instead, its stop first, and the closing is asked again once it is done.
+    // leaving runs instead (its stop first, or with the link down its question), and the
+    // closing is asked again once it is done.
     Unload = [this](bool &annulla) {
-        if (chiusura_ || !TestInCorso() || !kline::stato().Collegato)
+        if (chiusura_ || !TestInCorso())
             return;
         annulla = true;
         ChiedoUscita();

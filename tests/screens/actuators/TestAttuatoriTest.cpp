@@ -779,6 +779,21 @@ TEST_F(TestInterrotto, ClosingTheMainWindowDuringATest_TheStopGoesBeforeTheScree
     EXPECT_LT(int(linea->Lette.lastIndexOf(StopIniettore3)), int(linea->Lette.lastIndexOf(impostazioni.scritture.last())));
 }
 
+TEST_F(TestInterrotto, ClosingTheMainWindowDuringATestWithTheLinkDown_AsksBeforeTheScreenGoes)
+{
+    Apro();
+    Avvio(9);
+    kline::stato().Collegato = false;
+    Rispondo(shell::Risposta::No);
+    bool annulla = false;
+    schermo->Unload(annulla);
+    EXPECT_TRUE(annulla);
+    Avanzo([] { return false; }, 20);
+    EXPECT_FALSE(Chiuso());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].testo.startsWith(Testo("SENZACOLLEGAMENTO").section(u'%', 0, 0)));
+}
+
 TEST_F(TestInterrotto, ClosingTheMainWindowWithNoTestRunning_ClosesTheScreenAtOnce)
 {
     Apro();
