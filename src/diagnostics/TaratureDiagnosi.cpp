@@ -103,11 +103,12 @@ bool ControlloCodice(int k, int carburante, QString &messaggio)
         if (!a.Usato || min == max)
             continue;
         if (a.Valore < min || a.Valore > max) {
-            messaggio = u'(' + a.Nome.trimmed() + u')';
-            valido = false;
-            break;
+            messaggio = u'(' + cod.Codice.trimmed() + QStringLiteral(": ") + a.Nome.trimmed() + u')';
+            return false;
         }
     }
+    if (!valido)
+        messaggio = u'(' + cod.Codice.trimmed() + u')';
     return valido;
 }
 

@@ -78,8 +78,8 @@ bool ControlloCambiamenti();
 // values with limits (Minimo different from Massimo; the text must be a number), Q1 and Q2 not
 // above N1 and N2 (not for P1601), MaxConvmV and MaxFis not below their Min, and its used
 // additional parameters within the limits of the fuel column. The check stops after the first
-// code that fails; messaggio is then "(" + the trimmed name + ")" of an additional parameter
-// that failed, or empty.
+// code that fails; messaggio then names it: "(" + the trimmed code + ")", or, for an additional
+// parameter that failed, "(" + the trimmed code + ": " + the parameter's trimmed name + ")".
 bool ControlloDati(QString &messaggio);
 
 // The outcome of a save.

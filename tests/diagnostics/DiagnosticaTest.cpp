@@ -188,7 +188,7 @@ TEST_F(SchermoDiagnostica, SixtyStoredFaults_TheRowsOfTheCodesCarried_TheCountAs
     EXPECT_EQ(schermo->MappaErrori.TextMatrix(41, 0), QStringLiteral("P2028"));
 }
 
-TEST_F(SchermoDiagnostica, ClearRefused_Told_TheListAndTheCountStay)
+TEST_F(SchermoDiagnostica, ClearRefused_Told_TheListAndTheCountStay_AClearThatWorksThenTakesTheMessageAway)
 {
     Apro();
     ecu.aggiungoRegola({0x14, -1, TipoGuasto::Negativa, 0x22, 0, 1});
@@ -198,6 +198,16 @@ TEST_F(SchermoDiagnostica, ClearRefused_Told_TheListAndTheCountStay)
     EXPECT_EQ(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.11"));
     EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("3"));
     EXPECT_EQ(schermo->MappaErrori.Rows(), 4);
+    EXPECT_TRUE(schermo->isEnabled());
+    ASSERT_TRUE(schermo->Cancella.Enabled());
+
+    // The ECU takes the second one: the empty list and the line agree.
+    schermo->Cancella.Click();
+    ASSERT_TRUE(Avanzo([this] { return Inattivo() && Richieste(0x14) == 2; })) << Traccia();
+    EXPECT_TRUE(ecu.guasti().guasti.empty());
+    EXPECT_EQ(schermo->NErrori.Caption(), QStringLiteral("0"));
+    EXPECT_EQ(schermo->MappaErrori.Rows(), 1);
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
     EXPECT_TRUE(schermo->isEnabled());
 }
 

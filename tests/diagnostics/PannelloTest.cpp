@@ -239,7 +239,8 @@ TEST_F(PannelloDiagnostica, OK_NoChangeSavesWithoutAsking_CancelStays_NoRestores
     n1.Testo = TestoMostrato(n1.Massimo + 1);
     risposta = shell::Risposta::Si;
     schermo->TastoOK1.Click();
-    EXPECT_EQ(schermo->Segnalazione.Caption(), D93("SEGNALAZIONE1.0") + u' ');
+    EXPECT_EQ(schermo->Segnalazione.Caption(), D93("SEGNALAZIONE1.0") + QStringLiteral(" (P1105)"))
+        << "the refusal names the code that holds the value";
     EXPECT_TRUE(schermo->BoxCal.Visible());
     EXPECT_EQ(Immagine(), prima);
 
@@ -327,6 +328,47 @@ TEST_F(PannelloDiagnostica, Esc_LeavesTheBoxThenThePanelKeepingNothingUnconfirme
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(schermo.isNull());
     EXPECT_EQ(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
+}
+
+// A refused OK saves nothing: Esc after it leaves the panel claiming no save, and the screen
+// is left for the menu with the ECU not marked changed.
+TEST_F(PannelloDiagnostica, RefusedOKThenEsc_NothingSavedNothingClaimed_TheScreenLeftForTheMenu)
+{
+    AproPannello();
+    schermo->show();
+    QApplication::setActiveWindow(schermo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(schermo.data()));
+    const auto esc = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    const QByteArray letta = Immagine();
+    const bool diagnosiModificata = shell::stato().DiagnosiModificata;
+
+    Clicco(Riga(P1105));
+    CaratteristicaDiagnosi &n1 = stato().TabellaDiagnosi[P1105].Caratteristiche[Caratteristica::N1];
+    ASSERT_TRUE(n1.Usato && n1.Minimo != n1.Massimo);
+    n1.Testo = TestoMostrato(n1.Massimo + 1);
+    risposta = shell::Risposta::Si;
+    schermo->TastoOK1.Click();
+    ASSERT_TRUE(schermo->BoxCal.Visible());
+    EXPECT_EQ(schermo->Segnalazione.Caption(), D93("SEGNALAZIONE1.0") + QStringLiteral(" (P1105)"));
+    EXPECT_FALSE(schermo->CalibrazioneCambiata);
+
+    domande.clear();
+    esc();
+    EXPECT_FALSE(schermo->BoxCal.Visible());
+    EXPECT_TRUE(domande.isEmpty());
+    EXPECT_FALSE(schermo->CalibrazioneCambiata);
+    EXPECT_NE(schermo->Segnalazione1.Caption(), D93("SEGNALAZIONE1.4"));
+    EXPECT_EQ(schermo->Segnalazione1.Caption(), QString());
+    EXPECT_EQ(Immagine(), letta);
+    EXPECT_EQ(shell::stato().DiagnosiModificata, diagnosiModificata);
+    EXPECT_EQ(stato().TabellaDiagnosi[P1105].Abilitato, 0) << "the panel's edits dropped";
+
+    // Esc again: the menu, not the save screen.
+    ASSERT_TRUE(Avanzo([this] { return Inattivo(); }));
+    esc();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(schermo.isNull());
+    EXPECT_NE(shell::NomeVideataInFronte(), QStringLiteral("SalvaORB"));
 }
 
 TEST_F(PannelloDiagnostica, ItemChecks_VersionTooLowPutBackWithTheVersion_NotModifiablePutBack_BulkActions)

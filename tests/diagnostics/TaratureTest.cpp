@@ -144,7 +144,8 @@ TEST_F(Tarature, ControlloDati_CasesOfOneCode)
         Testo(caso.k, caso.c, caso.testo);
         QString messaggio = QStringLiteral("x");
         EXPECT_EQ(ControlloDati(messaggio), caso.valido) << caso.nome;
-        EXPECT_EQ(messaggio, QString()) << caso.nome;
+        // A refusal names the code that holds the value.
+        EXPECT_EQ(messaggio, caso.valido ? QString() : u'(' + Cod(caso.k).Codice.trimmed() + u')') << caso.nome;
         Cod(caso.k).PrevistoImpianto = false;
     }
 
@@ -179,7 +180,7 @@ TEST_F(Tarature, ControlloDati_AParameterFailing_NamesIt_TheCheckStopsAtTheFirst
     Cod(P1120).P_Agg = {-1, 0, 7, 7, -1};
     QString messaggio;
     EXPECT_FALSE(ControlloDati(messaggio));
-    EXPECT_EQ(messaggio, QStringLiteral("(Gas pressure delay)"));
+    EXPECT_EQ(messaggio, QStringLiteral("(P1120: Gas pressure delay)"));
     a.Valore = 20;
     EXPECT_TRUE(ControlloDati(messaggio));
     EXPECT_EQ(messaggio, QString());
@@ -189,7 +190,7 @@ TEST_F(Tarature, ControlloDati_AParameterFailing_NamesIt_TheCheckStopsAtTheFirst
     a.Valore = 21;
     Testo(P1105, Caratteristica::N1, "200");
     EXPECT_FALSE(ControlloDati(messaggio));
-    EXPECT_EQ(messaggio, QString());
+    EXPECT_EQ(messaggio, QStringLiteral("(P1105)"));
     // The fuel column's limits: equal ones are not checked.
     Testo(P1105, Caratteristica::N1, "10");
     a.Minimo[1] = a.Massimo[1] = 5;

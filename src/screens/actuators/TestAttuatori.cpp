@@ -107,6 +107,15 @@ TestAttuatori::TestAttuatori(QWidget *parent)
     CreoControlli();
     ImpostoGestori();
     Resize = [this] { Disposizione(); };
+    // Closing the main window (or quitting) while an actuator may be driven: the screen's
+    // leaving runs instead (its stop first, or with the link down its question), and the
+    // closing is asked again once it is done.
+    Unload = [this](bool &annulla) {
+        if (chiusura_ || !TestInCorso())
+            return;
+        annulla = true;
+        ChiedoUscita();
+    };
     scritture_.Aggiorno = [this] { SegnoSuRiga(scritture_, riga_.Parte(Messaggio::NonPresi)); };
     Apertura();
 }
@@ -723,6 +732,16 @@ void TestAttuatori::TimeOutRichiesta(int codice)
     }
     if (forseAttivo_)
         return;
+    if (TestInCorso() && attuatoreScelto_ >= 0) {
+        // A poll lost while a test runs (the actuator's state or the ECU status): the link is
+        // rebuilt, and the ECU may still drive the actuator. It stays shown driven with the stop
+        // offered, and the stop goes once the link is up.
+        qCInfo(logAttuatori) << "a poll lost during the test of actuator" << attuatoreScelto_
+                             << "- the stop goes once the link is up";
+        forseAttivo_ = true;
+        stopDaRipetere_ = AzioneStop;
+        return;
+    }
     StartStop(0).setEnabled(true);
     StartStop(1).setEnabled(false);
     riga_.Pulisco();

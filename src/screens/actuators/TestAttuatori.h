@@ -11,9 +11,12 @@
 // actuator shown as driven with the stop offered again, told at once. Leaving with a driven actuator
 // sends the stop first; after a stop the ECU did not confirm it asks first: the stop again,
 // closing anyway, or staying. The screen never closes on an actuator it may have left driven
-// without that choice. A restore of the settings the ECU does not take keeps the screen open,
-// told in its own words (its leaving asks nothing): refused, the screen shows the settings the
-// ECU holds; never answered, what the ECU holds is not known. Leaving again sends it again.
+// without that choice. A poll lost while a test runs leaves the actuator shown driven, the stop
+// offered, and the stop goes once the link is up; closing the main window during a test runs the
+// leaving (its stop first) instead of closing the screen at once. A restore of the settings the
+// ECU does not take keeps the screen open, told in its own words (its leaving asks nothing):
+// refused, the screen shows the settings the ECU holds; never answered, what the ECU holds is
+// not known. Leaving again sends it again.
 #include "ecu/Videata.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Timer.h"

@@ -647,6 +647,9 @@ void Diagnostica::GestiscoCancellazioneErrori(const QByteArray &risposta)
     // The memory is empty now: no stored faults.
     NErrori.setCaption(QString::number(0));
     DispongoConteggio();
+    // What an earlier clearing told (refused, or its outcome not known) is over.
+    if (avviso_)
+        MostroMessaggioFisso();
     FineScambio();
 }
 
@@ -857,10 +860,13 @@ void Diagnostica::AzioneCodici(int indice)
 
 void Diagnostica::ConfermoCalibrazione()
 {
-    CalibrazioneCambiata = diagnostics::ControlloCambiamenti();
-    if (!CalibrazioneCambiata) {
-        if (SalvoCalibrazione())
+    // The calibration counts as changed once it is saved into the working image: a save
+    // refused (a value outside its limits) or failed leaves it as it stood.
+    if (!diagnostics::ControlloCambiamenti()) {
+        if (SalvoCalibrazione()) {
+            CalibrazioneCambiata = false;
             ChiudoCalibrazione();
+        }
         return;
     }
     const QString sezione = QStringLiteral("SEGNALAZIONI");
@@ -873,8 +879,10 @@ void Diagnostica::ConfermoCalibrazione()
             Segnalazione.setCaption(Testo(QStringLiteral("SEGNALAZIONE1.0")) + u' ' + messaggio);
             return;
         }
-        if (SalvoCalibrazione())
+        if (SalvoCalibrazione()) {
+            CalibrazioneCambiata = true;
             ChiudoCalibrazione();
+        }
     } else if (risposta == shell::Risposta::No) {
         // What this opening saved into the working image is taken back with the values: the
         // image holds again the very words read when the screen opened, and is as much

@@ -703,3 +703,103 @@ TEST(TabellaAttuatori, AnswerRules)
         EXPECT_EQ(r.posizioneCommutatore, c.posizione) << c.nome;
     }
 }
+
+// ---- a poll or the link lost during a test, the main window closed during a test -------------
+
+namespace {
+
+const QByteArray StatoIniettore3 = B({0x30, 0x0B, 0x01});
+
+class TestInterrotto : public StopNonPreso
+{
+protected:
+    // While the link is down the actuator stays shown driven, the stop offered; once it is up
+    // the stop goes by itself and ends the test on the screen and in the ECU.
+    void FermatoAlRitorno()
+    {
+        EXPECT_EQ(attuatori.pilotato, 0x0B);
+        EXPECT_TRUE(schermo->TestInCorso());
+        EXPECT_TRUE(schermo->ForseAttivo());
+        EXPECT_TRUE(schermo->StartStop(1).Enabled());
+        EXPECT_FALSE(schermo->StartStop(0).Enabled());
+        EXPECT_EQ(Richieste(StopIniettore3), 0);
+        ASSERT_TRUE(Avanzo([this] { return !schermo->TestInCorso() && Inattivo() && kline::stato().Collegato; }, 6000))
+            << Traccia().toStdString();
+        EXPECT_EQ(Richieste(StopIniettore3), 1);
+        EXPECT_FALSE(attuatori.pilotato.has_value());
+        EXPECT_FALSE(schermo->ForseAttivo());
+        EXPECT_TRUE(schermo->StartStop(0).Enabled());
+        EXPECT_TRUE(domande.empty());
+        EXPECT_FALSE(Chiuso());
+        // Leaving now puts the settings back with no second stop.
+        Esco();
+        EXPECT_EQ(Richieste(StopIniettore3), 1);
+        EXPECT_FALSE(attuatori.pilotato.has_value());
+    }
+};
+
+} // namespace
+
+TEST_F(TestInterrotto, OneLostStatePoll_TheActuatorStaysShownDriven_TheStopGoesOnceTheLinkIsUp)
+{
+    Apro();
+    Avvio(9);
+    int silenzi = 1;
+    linea->Muta = [&](const QByteArray &r) { return r == StatoIniettore3 && silenzi-- > 0; };
+    ASSERT_TRUE(Avanzo([] { return !kline::stato().Collegato; }, 3000)) << Traccia().toStdString();
+    FermatoAlRitorno();
+}
+
+TEST_F(TestInterrotto, TheLinkLostDuringATest_NothingStopsTheActuatorUntilItIsUp_ThenTheStopGoes)
+{
+    Apro();
+    Avvio(9);
+    bool muta = true;
+    linea->Muta = [&](const QByteArray &) { return muta; };
+    ASSERT_TRUE(Avanzo([] { return !kline::stato().Collegato; }, 3000)) << Traccia().toStdString();
+    // Some attempts to rebuild it go unanswered.
+    Avanzo([] { return false; }, 300);
+    ASSERT_FALSE(kline::stato().Collegato);
+    muta = false;
+    FermatoAlRitorno();
+}
+
+TEST_F(TestInterrotto, ClosingTheMainWindowDuringATest_TheStopGoesBeforeTheScreen)
+{
+    Apro();
+    Avvio(9);
+    // The main window asks the screen in front, as its close and the program's quitting do.
+    bool annulla = false;
+    schermo->Unload(annulla);
+    EXPECT_TRUE(annulla);
+    ASSERT_TRUE(Avanzo([this] { return Chiuso(); })) << Traccia().toStdString();
+    EXPECT_EQ(Richieste(StopIniettore3), 1);
+    EXPECT_FALSE(attuatori.pilotato.has_value());
+    EXPECT_EQ(impostazioni.scritture.size(), 1);
+    EXPECT_LT(int(linea->Lette.lastIndexOf(StopIniettore3)), int(linea->Lette.lastIndexOf(impostazioni.scritture.last())));
+}
+
+TEST_F(TestInterrotto, ClosingTheMainWindowDuringATestWithTheLinkDown_AsksBeforeTheScreenGoes)
+{
+    Apro();
+    Avvio(9);
+    kline::stato().Collegato = false;
+    Rispondo(shell::Risposta::No);
+    bool annulla = false;
+    schermo->Unload(annulla);
+    EXPECT_TRUE(annulla);
+    Avanzo([] { return false; }, 20);
+    EXPECT_FALSE(Chiuso());
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].testo.startsWith(Testo("SENZACOLLEGAMENTO").section(u'%', 0, 0)));
+}
+
+TEST_F(TestInterrotto, ClosingTheMainWindowWithNoTestRunning_ClosesTheScreenAtOnce)
+{
+    Apro();
+    const qsizetype prima = linea->Lette.size();
+    bool annulla = false;
+    schermo->Unload(annulla);
+    EXPECT_FALSE(annulla);
+    EXPECT_EQ(linea->Lette.size(), prima);
+}
