@@ -51,14 +51,23 @@
 
 namespace primacorsa {
 
-// The question box in front: its text kept, its Yes button pressed.
-void RispondoSi(QStringList &domande)
+// The question box in front: its text kept, the caption of its default button (the one Enter
+// presses) too when asked for, its Yes button pressed.
+void RispondoSi(QStringList &domande, QStringList *predefiniti = nullptr)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *box = dynamic_cast<shell::MsgBox1 *>(w);
         if (!box || !box->isVisible())
             continue;
         domande << box->Messaggio.Caption();
+        if (predefiniti) {
+            QString predefinito;
+            box->Tasto.forEach([&predefinito](int, platform::CommandButton &tasto) {
+                if (tasto.isVisible() && tasto.isDefault())
+                    predefinito = tasto.Caption().remove(u'&');
+            });
+            *predefiniti << predefinito;
+        }
         box->Tasto.forEach([](int, platform::CommandButton &tasto) {
             if (tasto.isVisible() && tasto.Caption().remove(u'&') == QStringLiteral("Yes"))
                 QMetaObject::invokeMethod(&tasto, [&tasto] { tasto.click(); }, Qt::QueuedConnection);
@@ -421,14 +430,18 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
             .match(guida);
     ASSERT_TRUE(domandaGuida.hasMatch());
     domande.clear();
-    risposte.start(50);
+    QStringList predefiniti;
+    QTimer risposteCaricatore;
+    risposteCaricatore.callOnTimeout([&domande, &predefiniti] { RispondoSi(domande, &predefiniti); });
+    risposteCaricatore.start(50);
     QTest::mouseClick(&prog->ProgrammaC, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->SegnalazioneCar.Caption().startsWith(QStringLiteral("Programming complete.")); },
                                 60000))
         << prog->SegnalazioneCar.Caption().toStdString() << " / " << prog->Segnalazione1.Caption().toStdString();
-    risposte.stop();
+    risposteCaricatore.stop();
     ASSERT_EQ(domande.size(), 1);
     EXPECT_TRUE(domande[0].endsWith(domandaGuida.captured(1))) << domande[0].toStdString();
+    EXPECT_EQ(predefiniti, QStringList{QStringLiteral("No")}) << "No the default, as the guide says";
     EXPECT_TRUE(domande[0].startsWith(cartella.path())) << domande[0].toStdString();
     testsupport::TempFolder dump;
     const QString caricatore = dump.file(QStringLiteral("caricatore.bin"));
@@ -451,16 +464,17 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     // The data update that installs the delivery: F4, Shift+F1; no box to type a path in, the
     // whole file system among its drives, its tree from there.
     EXPECT_TRUE(guida.contains(QStringLiteral("F4, Shift+F1 (data update). The screen has no box for a path: choose `/` in its list of "
-                                              "drives, then in the folder tree below open")));
+                                              "drives, then in the folder tree below, which shows `/` already open, open by a double "
+                                              "click on each the folders under it")));
     EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("There is no box to type a path in: open the folders of the tree")));
     // The question and the end the recipe quotes are the screen's own.
-    EXPECT_TRUE(guida.contains(u'"' + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6"))
-                               + QStringLiteral("\", answer Yes")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("Each time it asks \"") + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6"))
+                               + QStringLiteral("\" (once for each such file, No the default), answer Yes")));
     EXPECT_TRUE(guida.contains(QStringLiteral("The screen ends with \"")
                                + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.3")) + u'"'));
     Premo(Qt::Key_F4);
     // The screen is modal: it is looked at, and left by its Exit, while Shift+F1 holds.
-    bool aperto = false, senzaCasella = false;
+    bool aperto = false, senzaCasella = false, radiceAperta = false;
     QStringList unita;
     QString radice;
     QTimer guarda;
@@ -478,6 +492,10 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
             unita << aggiornamento->Volumi.itemText(i);
         aggiornamento->Volumi.setListIndex(int(unita.indexOf(QStringLiteral("/"))));
         radice = aggiornamento->Treefolder1.Root();
+        if (aggiornamento->Treefolder1.topLevelItemCount() == 1) {
+            QTreeWidgetItem *cima = aggiornamento->Treefolder1.topLevelItem(0);
+            radiceAperta = cima->text(0) == QStringLiteral("/") && cima->isExpanded() && cima->childCount() > 0;
+        }
         QTest::mouseClick(&aggiornamento->Esci, Qt::LeftButton);
     });
     guarda.start(100);
@@ -487,6 +505,7 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_TRUE(senzaCasella);
     EXPECT_TRUE(unita.contains(QStringLiteral("/"))) << unita.join(u',').toStdString();
     EXPECT_EQ(radice, QStringLiteral("/"));
+    EXPECT_TRUE(radiceAperta) << "the tree shows / already open";
     ASSERT_TRUE(QTest::qWaitFor([] { return !shell::VideataInFronte(); }, 10000));
 
     QObject::disconnect(connessione);
