@@ -7,7 +7,8 @@
 // click, the set filed and written back. The simulator guide's programming run follows on the
 // same ECU: the saved set programmed again from the programming screen and compared with the
 // ECU's memory; then its loader run, on the files the first run does not lay, laid as the guide
-// says, and the data update's screen the guided installation's recipe starts with. Each step's
+// says, and the data update the guided installation's recipe starts with, which installs the
+// delivery over the products file the update's files were laid into. Each step's
 // words are read from the README and the guides where the test relies on them.
 #include "Ecusim.h"
 #include "Programma.h"
@@ -36,6 +37,7 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -85,7 +87,7 @@ void Premo(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
 
 // The item of a tree shown at the path given by its labels from the root down, joined by
 // "\\"; null while a folder on the way is closed.
-QTreeWidgetItem *VoceMostrata(platform::TreeView &albero, const QString &percorso)
+QTreeWidgetItem *VoceMostrata(QTreeWidget &albero, const QString &percorso)
 {
     const QStringList etichette = percorso.split(u'\\');
     QTreeWidgetItem *voce = nullptr;
@@ -108,7 +110,7 @@ QTreeWidgetItem *VoceMostrata(platform::TreeView &albero, const QString &percors
 
 // The folders of the path opened as the installer opens them, each one double-clicked where
 // it is shown (the tree's folders open closed).
-void AproCartelle(platform::TreeView &albero, const QString &percorso)
+void AproCartelle(QTreeWidget &albero, const QString &percorso)
 {
     const QStringList etichette = percorso.split(u'\\');
     for (int i = 1; i <= etichette.size(); ++i) {
@@ -462,7 +464,7 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
         << "in front: " << shell::NomeVideataInFronte().toStdString();
 
     // The data update that installs the delivery: F4, Shift+F1; no box to type a path in, the
-    // whole file system among its drives, its tree from there.
+    // whole file system among its drives, its tree from there, played down to the delivery.
     EXPECT_TRUE(guida.contains(QStringLiteral("F4, Shift+F1 (data update). The screen has no box for a path: choose `/` in its list of "
                                               "drives, then in the folder tree below, which shows `/` already open, open by a double "
                                               "click on each the folders under it")));
@@ -472,11 +474,24 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
                                + QStringLiteral("\" (once for each such file, No the default), answer Yes")));
     EXPECT_TRUE(guida.contains(QStringLiteral("The screen ends with \"")
                                + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.3")) + u'"'));
+    // The delivery, laid by the guide's build tool.
+    testsupport::TempFolder consegne;
+    const QString consegna = QDir::cleanPath(consegne.file(QStringLiteral("consegna_dimostrativa")));
+    QProcess scrivo;
+    scrivo.start(QStringLiteral(CONSEGNA_DIMOSTRATIVA), {consegna});
+    ASSERT_TRUE(scrivo.waitForFinished(30000));
+    ASSERT_EQ(scrivo.exitCode(), 0) << scrivo.readAllStandardError().toStdString();
+    const QString sezioneAggiornamento = QStringLiteral("[QN2310020000AB]");
+    ASSERT_TRUE(QString::fromLatin1(cartella.read(shell::edizione().FileProdotti)).contains(sezioneAggiornamento));
     Premo(Qt::Key_F4);
-    // The screen is modal: it is looked at, and left by its Exit, while Shift+F1 holds.
+    // The screen is modal: it is played, and left by its Exit, while Shift+F1 holds: `/`
+    // chosen, the folders under it opened by a double click on each down to the delivery's,
+    // the delivery clicked and Update pressed, each question answered Yes.
     bool aperto = false, senzaCasella = false, radiceAperta = false;
-    QStringList unita;
-    QString radice;
+    QStringList unita, domandeDati;
+    QString radice, esito;
+    QTimer rispondoDati;
+    rispondoDati.callOnTimeout([&domandeDati] { RispondoSi(domandeDati); });
     QTimer guarda;
     guarda.callOnTimeout([&] {
         screens::AggModel *aggiornamento = nullptr;
@@ -496,6 +511,19 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
             QTreeWidgetItem *cima = aggiornamento->Treefolder1.topLevelItem(0);
             radiceAperta = cima->text(0) == QStringLiteral("/") && cima->isExpanded() && cima->childCount() > 0;
         }
+        const QString voce = QStringLiteral("/\\") + consegna.split(u'/', Qt::SkipEmptyParts).join(u'\\');
+        AproCartelle(aggiornamento->Treefolder1, voce.left(voce.lastIndexOf(u'\\')));
+        if (QTreeWidgetItem *scelta = VoceMostrata(aggiornamento->Treefolder1, voce)) {
+            aggiornamento->Treefolder1.scrollToItem(scelta);
+            QTest::mouseClick(aggiornamento->Treefolder1.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              aggiornamento->Treefolder1.visualItemRect(scelta).center());
+            if (aggiornamento->Treefolder1.Path() == consegna) {
+                rispondoDati.start(50);
+                QTest::mouseClick(&aggiornamento->Aggiorna, Qt::LeftButton);
+                rispondoDati.stop();
+                esito = aggiornamento->Segnalazione.Caption();
+            }
+        }
         QTest::mouseClick(&aggiornamento->Esci, Qt::LeftButton);
     });
     guarda.start(100);
@@ -507,6 +535,24 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_EQ(radice, QStringLiteral("/"));
     EXPECT_TRUE(radiceAperta) << "the tree shows / already open";
     ASSERT_TRUE(QTest::qWaitFor([] { return !shell::VideataInFronte(); }, 10000));
+    EXPECT_EQ(esito, shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.3")));
+    for (const QString &domanda : domandeDati)
+        EXPECT_EQ(domanda, shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6")));
+    // The delivery's products file took the place of the one the update's files were laid
+    // into: their section is gone until the build tool lays them again, as the guide says.
+    EXPECT_TRUE(guida.contains(QStringLiteral("replaces `PRODOTTI_93.INI` with the delivery's, without the update's section "
+                                              "`[QN2310020000AB]`: the update's files must be laid again")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("Run both once before you start the tool, and `installo_aggiornamento` again after each "
+                                              "data update")));
+    QFile prodottiConsegna(QDir(consegna).filePath(shell::edizione().FileProdotti));
+    ASSERT_TRUE(prodottiConsegna.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cartella.read(shell::edizione().FileProdotti), prodottiConsegna.readAll());
+    EXPECT_FALSE(QString::fromLatin1(cartella.read(shell::edizione().FileProdotti)).contains(sezioneAggiornamento));
+    QProcess posaAncora;
+    posaAncora.start(QStringLiteral(INSTALLO_AGGIORNAMENTO), {cartella.path()});
+    ASSERT_TRUE(posaAncora.waitForFinished(30000));
+    ASSERT_EQ(posaAncora.exitCode(), 0) << posaAncora.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromLatin1(cartella.read(shell::edizione().FileProdotti)).contains(sezioneAggiornamento));
 
     QObject::disconnect(connessione);
     finestra->hide();
