@@ -385,10 +385,18 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     // A click on its box: the line right of the caption is no part of the check box's button.
     QTest::mouseClick(&prog->P_Mappatura, Qt::LeftButton, Qt::NoModifier, QPoint(8, prog->P_Mappatura.height() / 2));
     ASSERT_EQ(prog->P_Mappatura.Value(), 1);
+    // Working files left by a tuning screen stand for the ECU no more once a programming has
+    // changed it: the run deletes them, as the user guide says.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "a programming, a loader programming, an erase and the software update delete them too, from their first erase or map write.")));
+    ASSERT_TRUE(QFile::copy(base + QStringLiteral(".F93"), cartella.file(QStringLiteral("ORBMAPPA.TMP"))));
+    ASSERT_TRUE(QFile::copy(base + QStringLiteral(".A93"), cartella.file(QStringLiteral("MAPPA.TMP"))));
     QTest::mouseClick(&prog->Programma, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->Segnalazione1.Caption().startsWith(QStringLiteral("Programming complete.")); },
                                 60000))
         << prog->Segnalazione1.Caption().toStdString();
+    for (const char *lavoro : {"ORBMAPPA.TMP", "MAPPA.TMP"})
+        EXPECT_FALSE(cartella.exists(QLatin1String(lavoro))) << lavoro;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (risposta = ecusim.Comando(QStringLiteral("record 410"))) == QStringLiteral("410=400"); }, 10000))
         << risposta.toStdString();
     EXPECT_EQ(ecusim.Comando(QStringLiteral("set ") + base + QStringLiteral(".F93 ") + base + QStringLiteral(".A93")),
