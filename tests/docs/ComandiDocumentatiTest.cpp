@@ -169,4 +169,24 @@ TEST(ComandiDocumentati, EveryFaultKindButNegative_CarriesTheRequestOut_ASilence
     }
 }
 
+// The command `silent`, unlike a silence rule, takes nothing in: a write sent meanwhile is not
+// stored, and after `answer` the ECU answers again.
+TEST(ComandiDocumentati, Silent_WhatComesInMeanwhileIsNotCarriedOut)
+{
+    EXPECT_TRUE(TestoGuida().contains(QStringLiteral("- `silent` / `answer`: stop answering anything, initialisations included (what "
+                                                     "comes in meanwhile is not carried out); answer again.")));
+    ecusim::EcuSimulata ecu;
+    const auto trama = [&ecu](const QByteArray &payload) { return ecusim::Incornicio(payload, ecu.indirizzo(), ecusim::Tester); };
+    ASSERT_FALSE(ecu.ricevo(trama(QByteArray(1, char(0x81)))).empty());
+    const std::uint8_t prima = ecu.memoria().Abilitazione();
+    ASSERT_NE(prima, 0x05);
+    ecu.muta = true;   // what `silent` sets
+    EXPECT_TRUE(ecu.ricevo(trama(QByteArray(1, char(0x81)))).empty());
+    EXPECT_TRUE(ecu.ricevo(trama(QByteArray::fromHex("3BBC4005"))).empty());
+    EXPECT_EQ(ecu.memoria().Abilitazione(), prima);
+    ecu.muta = false;   // what `answer` sets
+    EXPECT_FALSE(ecu.ricevo(trama(QByteArray::fromHex("3BBC4005"))).empty());
+    EXPECT_EQ(ecu.memoria().Abilitazione(), 0x05);
+}
+
 } // namespace comandidocumentati

@@ -7,7 +7,8 @@
 // click, the set filed and written back. The simulator guide's programming run follows on the
 // same ECU: the saved set programmed again from the programming screen and compared with the
 // ECU's memory; then its loader run, on the files the first run does not lay, laid as the guide
-// says, and the data update's screen the guided installation's recipe starts with. Each step's
+// says, and the data update the guided installation's recipe starts with, which installs the
+// delivery over the products file the update's files were laid into. Each step's
 // words are read from the README and the guides where the test relies on them.
 #include "Ecusim.h"
 #include "Programma.h"
@@ -36,6 +37,7 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -51,14 +53,23 @@
 
 namespace primacorsa {
 
-// The question box in front: its text kept, its Yes button pressed.
-void RispondoSi(QStringList &domande)
+// The question box in front: its text kept, the caption of its default button (the one Enter
+// presses) too when asked for, its Yes button pressed.
+void RispondoSi(QStringList &domande, QStringList *predefiniti = nullptr)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *box = dynamic_cast<shell::MsgBox1 *>(w);
         if (!box || !box->isVisible())
             continue;
         domande << box->Messaggio.Caption();
+        if (predefiniti) {
+            QString predefinito;
+            box->Tasto.forEach([&predefinito](int, platform::CommandButton &tasto) {
+                if (tasto.isVisible() && tasto.isDefault())
+                    predefinito = tasto.Caption().remove(u'&');
+            });
+            *predefiniti << predefinito;
+        }
         box->Tasto.forEach([](int, platform::CommandButton &tasto) {
             if (tasto.isVisible() && tasto.Caption().remove(u'&') == QStringLiteral("Yes"))
                 QMetaObject::invokeMethod(&tasto, [&tasto] { tasto.click(); }, Qt::QueuedConnection);
@@ -76,7 +87,7 @@ void Premo(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
 
 // The item of a tree shown at the path given by its labels from the root down, joined by
 // "\\"; null while a folder on the way is closed.
-QTreeWidgetItem *VoceMostrata(platform::TreeView &albero, const QString &percorso)
+QTreeWidgetItem *VoceMostrata(QTreeWidget &albero, const QString &percorso)
 {
     const QStringList etichette = percorso.split(u'\\');
     QTreeWidgetItem *voce = nullptr;
@@ -99,7 +110,7 @@ QTreeWidgetItem *VoceMostrata(platform::TreeView &albero, const QString &percors
 
 // The folders of the path opened as the installer opens them, each one double-clicked where
 // it is shown (the tree's folders open closed).
-void AproCartelle(platform::TreeView &albero, const QString &percorso)
+void AproCartelle(QTreeWidget &albero, const QString &percorso)
 {
     const QStringList etichette = percorso.split(u'\\');
     for (int i = 1; i <= etichette.size(); ++i) {
@@ -374,10 +385,18 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     // A click on its box: the line right of the caption is no part of the check box's button.
     QTest::mouseClick(&prog->P_Mappatura, Qt::LeftButton, Qt::NoModifier, QPoint(8, prog->P_Mappatura.height() / 2));
     ASSERT_EQ(prog->P_Mappatura.Value(), 1);
+    // Working files left by a tuning screen stand for the ECU no more once a programming has
+    // changed it: the run deletes them, as the user guide says.
+    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
+        "a programming, a loader programming, an erase and the software update delete them too, from their first erase or map write.")));
+    ASSERT_TRUE(QFile::copy(base + QStringLiteral(".F93"), cartella.file(QStringLiteral("ORBMAPPA.TMP"))));
+    ASSERT_TRUE(QFile::copy(base + QStringLiteral(".A93"), cartella.file(QStringLiteral("MAPPA.TMP"))));
     QTest::mouseClick(&prog->Programma, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->Segnalazione1.Caption().startsWith(QStringLiteral("Programming complete.")); },
                                 60000))
         << prog->Segnalazione1.Caption().toStdString();
+    for (const char *lavoro : {"ORBMAPPA.TMP", "MAPPA.TMP"})
+        EXPECT_FALSE(cartella.exists(QLatin1String(lavoro))) << lavoro;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (risposta = ecusim.Comando(QStringLiteral("record 410"))) == QStringLiteral("410=400"); }, 10000))
         << risposta.toStdString();
     EXPECT_EQ(ecusim.Comando(QStringLiteral("set ") + base + QStringLiteral(".F93 ") + base + QStringLiteral(".A93")),
@@ -421,14 +440,18 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
             .match(guida);
     ASSERT_TRUE(domandaGuida.hasMatch());
     domande.clear();
-    risposte.start(50);
+    QStringList predefiniti;
+    QTimer risposteCaricatore;
+    risposteCaricatore.callOnTimeout([&domande, &predefiniti] { RispondoSi(domande, &predefiniti); });
+    risposteCaricatore.start(50);
     QTest::mouseClick(&prog->ProgrammaC, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([prog] { return prog->SegnalazioneCar.Caption().startsWith(QStringLiteral("Programming complete.")); },
                                 60000))
         << prog->SegnalazioneCar.Caption().toStdString() << " / " << prog->Segnalazione1.Caption().toStdString();
-    risposte.stop();
+    risposteCaricatore.stop();
     ASSERT_EQ(domande.size(), 1);
     EXPECT_TRUE(domande[0].endsWith(domandaGuida.captured(1))) << domande[0].toStdString();
+    EXPECT_EQ(predefiniti, QStringList{QStringLiteral("No")}) << "No the default, as the guide says";
     EXPECT_TRUE(domande[0].startsWith(cartella.path())) << domande[0].toStdString();
     testsupport::TempFolder dump;
     const QString caricatore = dump.file(QStringLiteral("caricatore.bin"));
@@ -449,20 +472,34 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
         << "in front: " << shell::NomeVideataInFronte().toStdString();
 
     // The data update that installs the delivery: F4, Shift+F1; no box to type a path in, the
-    // whole file system among its drives, its tree from there.
+    // whole file system among its drives, its tree from there, played down to the delivery.
     EXPECT_TRUE(guida.contains(QStringLiteral("F4, Shift+F1 (data update). The screen has no box for a path: choose `/` in its list of "
-                                              "drives, then in the folder tree below open")));
+                                              "drives, then in the folder tree below, which shows `/` already open, open by a double "
+                                              "click on each the folders under it")));
     EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("There is no box to type a path in: open the folders of the tree")));
     // The question and the end the recipe quotes are the screen's own.
-    EXPECT_TRUE(guida.contains(u'"' + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6"))
-                               + QStringLiteral("\", answer Yes")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("Each time it asks \"") + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6"))
+                               + QStringLiteral("\" (once for each such file, No the default), answer Yes")));
     EXPECT_TRUE(guida.contains(QStringLiteral("The screen ends with \"")
                                + shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.3")) + u'"'));
+    // The delivery, laid by the guide's build tool.
+    testsupport::TempFolder consegne;
+    const QString consegna = QDir::cleanPath(consegne.file(QStringLiteral("consegna_dimostrativa")));
+    QProcess scrivo;
+    scrivo.start(QStringLiteral(CONSEGNA_DIMOSTRATIVA), {consegna});
+    ASSERT_TRUE(scrivo.waitForFinished(30000));
+    ASSERT_EQ(scrivo.exitCode(), 0) << scrivo.readAllStandardError().toStdString();
+    const QString sezioneAggiornamento = QStringLiteral("[QN2310020000AB]");
+    ASSERT_TRUE(QString::fromLatin1(cartella.read(shell::edizione().FileProdotti)).contains(sezioneAggiornamento));
     Premo(Qt::Key_F4);
-    // The screen is modal: it is looked at, and left by its Exit, while Shift+F1 holds.
-    bool aperto = false, senzaCasella = false;
-    QStringList unita;
-    QString radice;
+    // The screen is modal: it is played, and left by its Exit, while Shift+F1 holds: `/`
+    // chosen, the folders under it opened by a double click on each down to the delivery's,
+    // the delivery clicked and Update pressed, each question answered Yes.
+    bool aperto = false, senzaCasella = false, radiceAperta = false;
+    QStringList unita, domandeDati;
+    QString radice, esito;
+    QTimer rispondoDati;
+    rispondoDati.callOnTimeout([&domandeDati] { RispondoSi(domandeDati); });
     QTimer guarda;
     guarda.callOnTimeout([&] {
         screens::AggModel *aggiornamento = nullptr;
@@ -478,6 +515,23 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
             unita << aggiornamento->Volumi.itemText(i);
         aggiornamento->Volumi.setListIndex(int(unita.indexOf(QStringLiteral("/"))));
         radice = aggiornamento->Treefolder1.Root();
+        if (aggiornamento->Treefolder1.topLevelItemCount() == 1) {
+            QTreeWidgetItem *cima = aggiornamento->Treefolder1.topLevelItem(0);
+            radiceAperta = cima->text(0) == QStringLiteral("/") && cima->isExpanded() && cima->childCount() > 0;
+        }
+        const QString voce = QStringLiteral("/\\") + consegna.split(u'/', Qt::SkipEmptyParts).join(u'\\');
+        AproCartelle(aggiornamento->Treefolder1, voce.left(voce.lastIndexOf(u'\\')));
+        if (QTreeWidgetItem *scelta = VoceMostrata(aggiornamento->Treefolder1, voce)) {
+            aggiornamento->Treefolder1.scrollToItem(scelta);
+            QTest::mouseClick(aggiornamento->Treefolder1.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              aggiornamento->Treefolder1.visualItemRect(scelta).center());
+            if (aggiornamento->Treefolder1.Path() == consegna) {
+                rispondoDati.start(50);
+                QTest::mouseClick(&aggiornamento->Aggiorna, Qt::LeftButton);
+                rispondoDati.stop();
+                esito = aggiornamento->Segnalazione.Caption();
+            }
+        }
         QTest::mouseClick(&aggiornamento->Esci, Qt::LeftButton);
     });
     guarda.start(100);
@@ -487,7 +541,26 @@ TEST(PrimaCorsa, ReadmeFirstRunThenProgrammingRun_TheIdlePressureTypedIsHeldSave
     EXPECT_TRUE(senzaCasella);
     EXPECT_TRUE(unita.contains(QStringLiteral("/"))) << unita.join(u',').toStdString();
     EXPECT_EQ(radice, QStringLiteral("/"));
+    EXPECT_TRUE(radiceAperta) << "the tree shows / already open";
     ASSERT_TRUE(QTest::qWaitFor([] { return !shell::VideataInFronte(); }, 10000));
+    EXPECT_EQ(esito, shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.3")));
+    for (const QString &domanda : domandeDati)
+        EXPECT_EQ(domanda, shell::LeggoTesto(QStringLiteral("AggModel"), QStringLiteral("SEGNALAZIONE.6")));
+    // The delivery's products file took the place of the one the update's files were laid
+    // into: their section is gone until the build tool lays them again, as the guide says.
+    EXPECT_TRUE(guida.contains(QStringLiteral("replaces `PRODOTTI_93.INI` with the delivery's, without the update's section "
+                                              "`[QN2310020000AB]`: the update's files must be laid again")));
+    EXPECT_TRUE(guida.contains(QStringLiteral("Run both once before you start the tool, and `installo_aggiornamento` again after each "
+                                              "data update")));
+    QFile prodottiConsegna(QDir(consegna).filePath(shell::edizione().FileProdotti));
+    ASSERT_TRUE(prodottiConsegna.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cartella.read(shell::edizione().FileProdotti), prodottiConsegna.readAll());
+    EXPECT_FALSE(QString::fromLatin1(cartella.read(shell::edizione().FileProdotti)).contains(sezioneAggiornamento));
+    QProcess posaAncora;
+    posaAncora.start(QStringLiteral(INSTALLO_AGGIORNAMENTO), {cartella.path()});
+    ASSERT_TRUE(posaAncora.waitForFinished(30000));
+    ASSERT_EQ(posaAncora.exitCode(), 0) << posaAncora.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromLatin1(cartella.read(shell::edizione().FileProdotti)).contains(sezioneAggiornamento));
 
     QObject::disconnect(connessione);
     finestra->hide();

@@ -20,6 +20,7 @@
 #include "screens/automapping/ModiLight.h"
 #include "screens/charts/Grafici.h"
 #include "screens/charts/ImpReg.h"
+#include "screens/GuidaUtente.h"
 #include "kline/StatoLink.h"
 #include "screens/installation/T_Impianto.h"
 #include "screens/lambda/Deformazione.h"
@@ -417,10 +418,16 @@ const Caso Casi[] = {
          b.Tasto(Qt::Key_F2);
          ASSERT_TRUE(b.Avanzo(30000, [&b] { return b.NomeFronte() == QStringLiteral("ProgUPG"); })) << Traccia(b);
      },
-     [](BancoGuidato &b, platform::Form &) {
-         EXPECT_EQ(b.Titolo(), shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("CAPTION"))) << Traccia(b);
+     [](BancoGuidato &b, platform::Form &videata) {
+         const QString titolo = shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("CAPTION"));
+         EXPECT_EQ(b.Titolo(), titolo) << Traccia(b);
          b.Avanzo(2000);
-         EXPECT_EQ(b.Titolo(), shell::LeggoTesto(QStringLiteral("ProgUPG"), QStringLiteral("CAPTION"))) << Traccia(b);
+         EXPECT_EQ(b.Titolo(), titolo) << Traccia(b);
+         // As both guides say: the name is the main window's title, and no text of the screen.
+         for (const platform::Label *testo : videata.findChildren<platform::Label *>())
+             EXPECT_NE(testo->Caption().trimmed(), titolo) << testo->objectName().toStdString();
+         EXPECT_TRUE(provaguida::TestoGuida().contains(
+             QStringLiteral(" screen at link-up (the name is the main window's title; the screen itself shows none)")));
      },
      [](BancoGuidato &b) { b.ecu.impostoProfilo(*ecusim::Profilo(QStringLiteral("caricatore10"))); }},
     {"SoftwareUpdate_TitledAfterTheReadWasAsked",

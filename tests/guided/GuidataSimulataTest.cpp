@@ -187,7 +187,8 @@ protected:
         EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral(
             "The main window's title names the step: \"GUIDED INSTALLATION - STEP 1 OF UP TO 10: START CALIBRATION\", \"STEP 2 OF UP TO "
             "10: INSTALLATION\" (until the installation step has chosen the sensors the count is the most the run may take), then, "
-            "with the sensors of the simulator's recipe, \"STEP 3 OF 9\" and so on")));
+            "with the sensors of the simulator's recipe, \"STEP 3 OF 9\" and so on; the screens themselves show no step number.")));
+        NessunPassoNelloSchermo();
         ASSERT_TRUE(b.Avanzo(3000, [] { return kline::stato().PossoInviare; }));
     }
 
@@ -229,6 +230,15 @@ protected:
         ASSERT_TRUE(b.Avanzo(600000, [this] { return b.NomeFronte() == QStringLiteral("T_Impianto"); })) << Traccia(b);
         EXPECT_TRUE(b.Titolo().contains(QStringLiteral("GUIDED INSTALLATION - STEP 2 OF UP TO 10: INSTALLATION")))
             << b.Titolo().toStdString();
+        NessunPassoNelloSchermo();
+    }
+
+    // The step is named by the main window's title only: no text of the screen in front names it.
+    void NessunPassoNelloSchermo()
+    {
+        ASSERT_NE(b.Fronte(), nullptr);
+        for (const platform::Label *testo : b.Fronte()->findChildren<platform::Label *>())
+            EXPECT_FALSE(testo->Caption().contains(QStringLiteral("STEP "))) << testo->Caption().toStdString();
     }
 
     void Impianto()

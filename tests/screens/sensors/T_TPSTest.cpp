@@ -200,10 +200,13 @@ TEST_F(SchermoTPS, DiagnosisBoxOfferedByTheEcu_EnabledOnlyInKpw_ANonModifiableCo
     QTest::mouseClick(&w.AbilDiagnosi, Qt::LeftButton);
     EXPECT_EQ(w.AbilDiagnosi.Value(), prima);
     // As the user guide says it, naming the box by its caption.
-    EXPECT_TRUE(provaguida::TestoGuida().contains(QStringLiteral("the throttle screen shows the box \"") + w.AbilDiagnosi.Caption()
-                                                  + QStringLiteral("\": whether the ECU watches the sensor. In the KPW edition a click "
-                                                                   "switches it; in the other editions it is greyed and only shows "
-                                                                   "what the ECU holds.")))
+    EXPECT_TRUE(provaguida::TestoGuida().contains(
+        QStringLiteral("With the throttle sensor fitted, on an ECU that declares diagnostics and whose software has the code, the "
+                       "throttle screen shows the box \"")
+        + w.AbilDiagnosi.Caption()
+        + QStringLiteral("\": whether the ECU watches the sensor. In the KPW edition a click switches it (a code that may not be "
+                         "switched off goes back to its default); in the other editions it is greyed and only shows what the ECU "
+                         "holds.")))
         << w.AbilDiagnosi.Caption().toStdString();
 }
 
