@@ -4,9 +4,15 @@
 #include "Ecusim.h"
 #include "EcuSimulata.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +193,80 @@ TEST(ComandiDocumentati, Silent_WhatComesInMeanwhileIsNotCarriedOut)
     ecu.muta = false;   // what `answer` sets
     EXPECT_FALSE(ecu.ricevo(trama(QByteArray::fromHex("3BBC4005"))).empty());
     EXPECT_EQ(ecu.memoria().Abilitazione(), 0x05);
+}
+
+// The serial number the identification answer carries (bytes 61-71 of its payload), asked on
+// the pseudo-terminal ecusim serves as the tool asks it: the initialisation, then 0x1A 0x80.
+QString MatricolaIdentificata(const QString &percorso)
+{
+    const int fd = ::open(percorso.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return QStringLiteral("cannot open ") + percorso;
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    QByteArray uscita = ecusim::Incornicio(QByteArray("\x81", 1), 0x91, ecusim::Tester)
+                        + ecusim::Incornicio(QByteArray("\x1A\x80", 2), 0x91, ecusim::Tester);
+    (void)::write(fd, uscita.constData(), size_t(uscita.size()));
+    QByteArray letto;
+    QElapsedTimer tempo;
+    tempo.start();
+    qsizetype inizio = -1;
+    while (tempo.elapsed() < 3000) {
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            letto.append(buf, int(n));
+        else
+            QThread::msleep(10);
+        inizio = letto.indexOf(QByteArray("\x5A\x80", 2));
+        if (inizio >= 0 && letto.size() >= inizio + 71)
+            break;
+    }
+    ::close(fd);
+    if (inizio < 0 || letto.size() < inizio + 71)
+        return QStringLiteral("no identification answer");
+    return QString::fromLatin1(letto.mid(inizio + 60, 11));
+}
+
+// The guide's --serial row: the ECU started with the serial number it gives answers it in its
+// identification, the default one when it is not given, after a profile change too; the
+// serial command changes it while ecusim runs; a number that is not 11 characters is refused.
+TEST(ComandiDocumentati, SerialOption_TheIdentificationAnswersTheSerialNumberTheGuideGives)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\\| `--serial <number>` \\| The serial number the identification answers \\(11 "
+                                          "characters, default `(\\w+)`\\), whatever profile is played.*?`ecusim (--serial "
+                                          "(\\w+))`\\. The `(serial <number>)` command changes it while ecusim runs\\. \\|"))
+            .match(TestoGuida());
+    ASSERT_TRUE(m.hasMatch());
+    {
+        provadocs::Ecusim principale;
+        ASSERT_TRUE(principale.percorso().startsWith(QStringLiteral("/dev/")));
+        EXPECT_EQ(MatricolaIdentificata(principale.percorso()), m.captured(1));
+    }
+    const QString seconda = m.captured(3);
+    ASSERT_NE(seconda, m.captured(1));
+    provadocs::Ecusim ecusim(m.captured(2).split(u' '));
+    ASSERT_TRUE(ecusim.percorso().startsWith(QStringLiteral("/dev/")));
+    EXPECT_EQ(MatricolaIdentificata(ecusim.percorso()), seconda);
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("profile cancellata")), QStringLiteral("profile cancellata"));
+    EXPECT_EQ(MatricolaIdentificata(ecusim.percorso()), seconda) << "a profile change keeps the serial number given";
+    EXPECT_EQ(ecusim.Comando(QStringLiteral("serial SN000000777")), QStringLiteral("serial SN000000777"));
+    EXPECT_EQ(MatricolaIdentificata(ecusim.percorso()), QStringLiteral("SN000000777"));
+    for (const char *sbagliata : {"SN00000077", "SN0000007777", "SN0000000\xC3\xA8" "7"})
+        EXPECT_EQ(ecusim.Comando(QStringLiteral("serial ") + QString::fromUtf8(sbagliata)),
+                  QStringLiteral("bad serial number: 11 characters"))
+            << sbagliata;
+    EXPECT_EQ(MatricolaIdentificata(ecusim.percorso()), QStringLiteral("SN000000777")) << "a refused number changes nothing";
+
+    QProcess rifiutata;
+    rifiutata.start(QStringLiteral(ECUSIM), {QStringLiteral("--serial"), QStringLiteral("SN42")});
+    ASSERT_TRUE(rifiutata.waitForFinished(5000));
+    EXPECT_EQ(rifiutata.exitCode(), 2);
+    EXPECT_TRUE(rifiutata.readAllStandardError().contains("bad serial number"));
 }
 
 } // namespace comandidocumentati

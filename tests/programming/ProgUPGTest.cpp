@@ -1425,8 +1425,8 @@ TEST(ProgUPGBackup, AnotherEcuErasedMeanwhile_TheKeptBackupOfTheEcuConnectedIsAs
 
 // The program as it starts: an ECU below loader level 14 opens the update screen by itself at
 // the link-up. The menu goes as for a screen it opens (its F4 Utilities shares the Alt letter
-// of Update), the focus is on Esci, not on the button that starts the update, and Alt+U
-// presses Update.
+// of Update), the main window takes the screen's title, the focus is on Esci, not on the
+// button that starts the update, and Alt+U presses Update.
 TEST(ProgUPGApertura, OpenedByTheLink_TheMenuGoes_FocusOnEsci_AltUPressesUpdate)
 {
     provaofficina::Officina o(*ecusim::Profilo(QStringLiteral("caricatore12")));
@@ -1443,6 +1443,8 @@ TEST(ProgUPGApertura, OpenedByTheLink_TheMenuGoes_FocusOnEsci_AltUPressesUpdate)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(o.Menu(), nullptr) << "the menu is not left under the screen";
     EXPECT_EQ(QApplication::focusWidget(), &p->Esci);
+    // The screen's title is the main window's, as for every screen the window holds.
+    EXPECT_EQ(o.finestra->windowTitle(), Testo("ProgUPG", "CAPTION"));
     ASSERT_TRUE(p->Segnalazione1.Caption().isEmpty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
     // The button presses itself as a click shown on the screen: AGGIORNA runs when it comes

@@ -933,6 +933,89 @@ TEST(ProgrammazioneSimulata, TheLoaderBox_EscLeavesItAsItsExitDoes_ThenTheScreen
     EXPECT_EQ(t.Operazione, screens::OperazioneTaratura::Esco);
 }
 
+// A programming in the main window keeps the keys on Exit while the choice is locked (the
+// button pressed is disabled under them, the screen disabled at its steps): Esc there tells
+// why the screen cannot be left and leaves the keys where they were, never in the parameter
+// file's read-only box with its name selected; the run's end leaves them on Exit.
+TEST(ProgrammazioneSimulata, DuringARunTheKeysStayOnExit_EscSaysWhyNotAndSelectsNothing)
+{
+    Banco b;
+    screens::TaraturaA *t = b.AproNellaFinestra();
+    ASSERT_TRUE(t);
+    b.finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.finestra.get()));
+    b.Scelgo(true, true);
+    t->Programma.setFocus();
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), &t->Programma);
+    t->ClickProgramma();
+    t->EseguoOperazione();
+    ASSERT_TRUE(b.AvanzoFinche([] { return kline::stato().CodiceRichiesta >= 104 && kline::stato().CodiceRichiesta <= 122; }, 60000));
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), &t->Esci);
+    const int beep = platform::beepCount();
+    ASSERT_TRUE(provatasti::Tasto(Qt::Key_Escape));
+    QTest::qWait(20);
+    EXPECT_EQ(platform::beepCount(), beep + 1) << "leaving refused";
+    EXPECT_EQ(t->Operazione, screens::OperazioneTaratura::Nessuna);
+    EXPECT_EQ(QApplication::focusWidget(), &t->Esci);
+    for (const platform::TextBox *nome : {&t->NomeOVQ, &t->NomeMappature, &t->NomeOVQSw})
+        EXPECT_TRUE(nome->selectedText().isEmpty()) << nome->text().toStdString();
+    ASSERT_TRUE(b.AvanzoFinche([&] { return b.Finita() && t->isEnabled() && !t->SceltaBloccata(); }, 200000));
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), &t->Esci);
+}
+
+// The loader box shows one Exit, its own: the screen's, disabled under the box, is hidden with
+// it and comes back when the box is left. Leaving the box, before a loader programming and
+// after one, gives the ECU box back whole: every control enabled as it was before the box
+// opened, none left greyed.
+TEST(ProgrammazioneSimulata, TheLoaderBoxShowsOneExit_LeavingItGivesTheScreenBackAsItWas)
+{
+    Banco b;
+    Scrivo(b.ambiente.cartella, "CARICATORE\\OLD.S19", FileEsadecimale("KER-V930014", DatiCaricatore("KER-V930014")));
+    screens::TaraturaA *t = b.AproNellaFinestra();
+    ASSERT_TRUE(t);
+    b.finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.finestra.get()));
+    b.Scelgo(true, true);
+    const std::initializer_list<QWidget *> scelta{&t->LMappe, &t->ListaOVQ, &t->ListaMappature, &t->P_Software,
+                                                 &t->P_Mappatura, &t->ProgCentralina, &t->Avanzate, &t->Programma,
+                                                 &t->AggCaricatore, &t->Esci};
+    const auto abilitati = [&] {
+        QList<bool> a;
+        for (QWidget *w : scelta)
+            a << (w->isEnabled() && w->isVisible());
+        return a;
+    };
+    const QList<bool> prima = abilitati();
+    ASSERT_EQ(prima.count(true), int(scelta.size())) << "the whole choice enabled";
+    for (const bool programmato : {false, true}) {
+        SCOPED_TRACE(programmato ? "after a loader programming" : "before");
+        ASSERT_TRUE(provatasti::PremoAlt(t->AggCaricatore)) << t->AggCaricatore.Caption().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->BoxProg(1).isVisible(); }, 2000));
+        EXPECT_FALSE(t->Esci.isVisible()) << "one Exit on the screen, the box's";
+        EXPECT_TRUE(t->AnnullaCar.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &t->AnnullaCar);
+        if (programmato) {
+            b.ecu.live().statoCentralina[0] = 0;
+            ASSERT_TRUE(b.AvanzoFinche([] { return ecu::stato().DatiTempoReale[0].Stato[0] == 0; }, 3000));
+            ASSERT_NO_FATAL_FAILURE(ProgrammoCaricatore(b, *t));
+            ASSERT_TRUE(t->SegnalazioneCar.Caption().startsWith(b.TestoSeg("SEGNALAZIONE_70")));
+            EXPECT_FALSE(t->Esci.isVisible()) << "one Exit on the screen after the run too";
+            EXPECT_EQ(QApplication::focusWidget(), &t->AnnullaCar);
+        }
+        ASSERT_TRUE(provatasti::Tasto(Qt::Key_Escape));
+        QTest::qWait(20);
+        EXPECT_TRUE(t->BoxProg(1).isHidden());
+        EXPECT_EQ(abilitati(), prima);
+        // Nor greyed at the screen's next ticks.
+        b.AvanzoFinche([] { return false; }, 600);
+        EXPECT_EQ(abilitati(), prima);
+        EXPECT_TRUE(t->isEnabled());
+    }
+}
+
 // A loader whose bytes end before the loader area does may be cut short: Program loader asks,
 // naming it, where its bytes end and where the area ends, No the default. No leaves the ECU as
 // it was and says the loader was not sent; Yes programs it.

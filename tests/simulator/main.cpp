@@ -3,7 +3,9 @@
 // high byte first, as the S-record files and the map-memory writes carry it; the commands
 // dump bytes in that order and print and compare words as values, as the tool reads them.
 // Commands on standard input, one a line:
-//   profile <name>     play another ECU profile (names listed by --help)
+//   profile <name>     play another ECU profile (names listed by --help), with the serial
+//                      number --serial or a serial command gave, if any
+//   serial <number>    the serial number the identification answers from now (11 characters)
 //   silent / answer    stop answering / answer again
 //   status <n>         status byte of the keep-alive answers
 //   fault <service>[:<lid>] <kind> [parameter] [times] [skip]   add a fault rule: requests
@@ -389,7 +391,20 @@ struct Tenuti
     // The self-adaptivity record's M, Q and working point.
     std::optional<std::int32_t> m, q;
     std::optional<std::array<int, 3>> punto;
+    // The serial number the identification answers, whatever profile is played.
+    std::optional<QByteArray> matricola;
 };
+
+// A serial number as the identification carries it: 11 printable ASCII characters.
+std::optional<QByteArray> Matricola(const QString &testo)
+{
+    if (testo.size() != 11)
+        return std::nullopt;
+    for (QChar c : testo)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return std::nullopt;
+    return testo.toLatin1();
+}
 
 // The self-adaptivity record's commands.
 QString EseguoAutoadattativita(Tenuti &tenuti, const QStringList &p)
@@ -738,7 +753,17 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
         if (!profilo)
             return "unknown profile";
         ecu.impostoProfilo(*profilo);
+        if (tenuti.matricola)
+            ecu.profilo().matricola = *tenuti.matricola;
         return "profile " + p[1];
+    }
+    if (c == "serial" && p.size() == 2) {
+        const std::optional<QByteArray> matricola = Matricola(p[1]);
+        if (!matricola)
+            return "bad serial number: 11 characters";
+        tenuti.matricola = matricola;
+        ecu.profilo().matricola = *matricola;
+        return "serial " + p[1];
     }
     if (c == "fault" && p.size() >= 3 && Tipi().count(p[2])) {
         RegolaGuasto r;
@@ -764,6 +789,7 @@ QString Eseguo(EcuSimulata &ecu, ImpiantoSimulato &impianto, Tenuti &tenuti, con
 // The commands on standard input as --help lists them, one form a line.
 constexpr const char *Comandi = R"(Commands on standard input, one a line:
   profile <name>                      play another profile
+  serial <number>                     serial number of the identification (11 characters)
   silent | answer                     stop answering / answer again
   status <n>                          status byte of the keep-alive answers
   fault <service>[:<lid>] <kind> [<parameter> [<times> [<skip>]]]   add a fault rule (kinds:
@@ -805,9 +831,12 @@ int main(int argc, char **argv)
         "Simulated ECU on a pseudo-terminal. Profiles: " + NomiProfili().join(", ") + "\n\n" + Comandi);
     parser.addHelpOption();
     QCommandLineOption profilo({"p", "profile"}, "ECU profile to play.", "name", "principale");
+    QCommandLineOption matricola("serial", "Serial number the identification answers (11 characters, default "
+                                           "SN000000042), whatever profile is played.", "number");
     QCommandLineOption cadenza("pace", "Pace the bytes at the baud rate (10 bits a byte).");
     QCommandLineOption registro("log", "Print each live-data request with its time in ms on standard error.");
     parser.addOption(profilo);
+    parser.addOption(matricola);
     parser.addOption(cadenza);
     parser.addOption(registro);
     parser.process(app);
@@ -817,11 +846,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unknown profile; known: %s\n", qPrintable(NomiProfili().join(", ")));
         return 2;
     }
+    Tenuti tenuti;   // what the commands hold instead of the script's run
+    if (parser.isSet(matricola)) {
+        tenuti.matricola = Matricola(parser.value(matricola));
+        if (!tenuti.matricola) {
+            std::fprintf(stderr, "bad serial number: 11 characters, as SN000000042\n");
+            return 2;
+        }
+    }
     EcuSimulata ecu(*p);
+    if (tenuti.matricola)
+        ecu.profilo().matricola = *tenuti.matricola;
     // Reads 0x21 go to the installation sets first, then to the live records.
     ImpiantoSimulato impianto;
     DatiLive &live = ecu.live();
-    Tenuti tenuti;   // what the commands hold instead of the script's run
     std::optional<Apprendimento> apprendimento;
     std::optional<ApprendimentoLambda> corsaLambda;
     live.copione = [&tenuti, &apprendimento, &corsaLambda, &ecu](int k) {

@@ -107,6 +107,7 @@ public:
         t_.setEnabled(true);
         // A run that is over gives the choice back at once, not at the timer's next tick.
         t_.BloccoScelta(t_.CorsaInCorso());
+        t_.TengoTasti();
     }
     void Disabilito() override { t_.setEnabled(false); }
     void FuocoEsci() override { t_.Esci.setFocus(Qt::OtherFocusReason); }
@@ -664,15 +665,30 @@ void TaraturaA::BloccoScelta(bool bloccata)
         for (QWidget *w : std::initializer_list<QWidget *>{&LMappe, &ListaOVQ, &ListaMappature, &P_Software, &P_Mappatura,
                                                            &ProgCentralina, &Avanzate, &ElencoSw, &Programma,
                                                            &AggCaricatore, &ProgrammaC}) {
-            sbloccati_.emplace_back(w, w->isEnabled());
+            // The control's own enabling: one inside a frame disabled at the time (the ECU box
+            // under the open loader box) comes back with the frame.
+            sbloccati_.emplace_back(w, !w->testAttribute(Qt::WA_ForceDisabled));
             w->setEnabled(false);
         }
+        TengoTasti();
         return;
     }
     for (auto [w, abilitato] : sbloccati_)
         // A button the run's end hid (the loader's, after its update) stays off.
         w->setEnabled(abilitato && !w->isHidden());
     sbloccati_.clear();
+}
+
+void TaraturaA::TengoTasti()
+{
+    // The keys stay on the screen while a run has the choice locked or the screen disabled: on
+    // the Exit that is shown, never left to the first box the window finds for them.
+    const QWidget *fuoco = QApplication::focusWidget();
+    if (fuoco && isAncestorOf(fuoco) && fuoco->isEnabled())
+        return;
+    platform::CommandButton &uscita = BoxProg(1).isHidden() ? Esci : AnnullaCar;
+    if (isEnabled() && uscita.isEnabled() && uscita.isVisibleTo(this))
+        uscita.setFocus(Qt::OtherFocusReason);
 }
 
 void TaraturaA::EseguoOperazione()
@@ -864,6 +880,8 @@ void TaraturaA::ClickAggCaricatore()
         programming::MessaggioCaricatore(programming::NumeroCaricatoreEcu(kline::stato().IdentificazioneECU.VersioneCaricatore), scelto.Numero));
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxProg(0), &AggCaricatore, &Esci})
         w->setEnabled(false);
+    // The box has its own Exit: the screen's, disabled under it, is not shown beside it.
+    Esci.setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{&BoxProg(1), &ProgrammaC}) {
         w->setEnabled(true);
         w->setVisible(true);
@@ -885,6 +903,7 @@ void TaraturaA::ClickAnnullaCar()
     BloccoScelta(false);
     BoxProg(0).setEnabled(kline::stato().LivelloCaricatore >= LivelloCaricatoreMinimo);
     Esci.setEnabled(true);
+    Esci.setVisible(true);
     AggCaricatore.setEnabled(true);
     Segnalazione1.setCaption(QString());
     const bool tasti = BoxProg(1).isAncestorOf(QApplication::focusWidget());

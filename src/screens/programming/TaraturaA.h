@@ -88,6 +88,8 @@ public:
     // its list, Programma, the loader buttons; the names keep showing the run's files. Given
     // back as it was once no run is in progress (the timer's tick looks).
     void BloccoScelta(bool bloccata);
+    // The keys given to the Exit shown when no enabled control of the screen has them.
+    void TengoTasti();
     bool SceltaBloccata() const { return !sbloccati_.empty() || bloccata_; }
 
     platform::TreeView LMappe;
