@@ -110,6 +110,8 @@ protected:
 
     // Esci's work, which each screen does its own way.
     virtual void Esco() = 0;
+    // Whether Esci and Esc may leave now (a screen may ask first); true by default.
+    virtual bool LascioScheda() { return true; }
 
 private:
     void CreoControlli();
