@@ -413,6 +413,7 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     ASSERT_NE(s, nullptr);
     s->Esporta.Click();
     EXPECT_TRUE(aperture.isEmpty()) << "nothing checked, no dialog";
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "NESSUNASPUNTA"));
 
     Spunto(*s, {0, 2});
     scelta = Esportazione("export/new");
@@ -463,6 +464,25 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
 
 // The export folder typed into the dialog's path box with the keys: a folder whose name holds
 // a dot (a stick mounted as usb.stick) is exported into, and no folder of another name is made.
+// Export with the ticks taken off after an export: nothing copied, no dialog, and the status
+// line says a sheet must be ticked instead of keeping the last export's end.
+TEST_F(SchermoArchAcq, Export_NothingTicked_SaysASheetMustBeTicked_InPlaceOfTheLastExportsEnd)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {2});
+    scelta = Esportazione("export/new");
+    s->Esporta.Click();
+    ASSERT_EQ(s->Segnalazione.Caption(), Fine(1, 0, 0, 0));
+    ASSERT_TRUE(QFile::remove(Esportazione("export/new/X9.ACQ")));
+    s->ElencoEsi.setChecked(2, false);
+    aperture.clear();
+    s->Esporta.Click();
+    EXPECT_TRUE(aperture.isEmpty());
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "NESSUNASPUNTA"));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("export/new/X9.ACQ")));
+}
+
 TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExportedInto)
 {
     ArchAcq *s = AproConSchede();

@@ -274,8 +274,12 @@ std::vector<QString> ArchAcq::NomiEsportazione(const std::vector<Linea> &linee)
 void ArchAcq::Esporto()
 {
     const std::vector<Linea> linee = LineeSpuntate();
-    if (linee.empty())
+    // Nothing ticked exports nothing: said, in place of what the last export ended with.
+    if (linee.empty()) {
+        platform::beep();
+        Stato(TestoEsporta("NESSUNASPUNTA"));
         return;
+    }
     Stato(QString());
     QString &cartella = CartellaEsportazione();
     if (cartella.trimmed().isEmpty())
