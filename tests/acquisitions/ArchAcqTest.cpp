@@ -245,6 +245,33 @@ TEST_F(SchermoArchAcq, ShowSheet_FillsTheBoxesWithoutRebuildingTheList)
     EXPECT_FALSE(s->Inf_Scheda(A::MARCA).isReadOnly());
 }
 
+// The frame names the sheet chosen from the list: a brand typed as the list's filter names no
+// sheet, also once the box is left, until a sheet is chosen again.
+TEST_F(SchermoArchAcq, SheetCaption_NamesTheChosenSheet_NeverTheTypedFilter)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    const QString nessuna = u' ' + Testo("ArchAcq", "SCHEDA") + u' ';
+    EXPECT_EQ(s->Scheda.Caption(), nessuna);
+    s->ElencoEsi.setListIndex(0);
+    s->ElencoEsi.Click();
+    ASSERT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + QStringLiteral(" - FIAT PANDA "));
+    platform::TextBox &marca = s->Inf_Scheda(A::MARCA);
+    marca.GotFocus();
+    marca.selectAllText();
+    QTest::keyClick(&marca, Qt::Key_Backspace);
+    QTest::keyClicks(&marca, QStringLiteral("FO"));
+    EXPECT_EQ(s->Scheda.Caption(), nessuna) << "the filter is no sheet";
+    marca.LostFocus();
+    EXPECT_EQ(s->Scheda.Caption(), nessuna) << "nor once its box is left";
+    Digito(*s, A::MODELLO, QString());
+    EXPECT_EQ(Linee(*s), QStringList{"FORD PUMA X9"});
+    EXPECT_EQ(s->Scheda.Caption(), nessuna);
+    s->ElencoEsi.setListIndex(0);
+    s->ElencoEsi.Click();
+    EXPECT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + QStringLiteral(" - FORD PUMA "));
+}
+
 // The status line takes the room between the sheet and the buttons at every size the screen
 // takes, as wide as the sheet: a message of three lines is read whole.
 TEST_F(SchermoArchAcq, StatusLine_AsTallAsItsTextBetweenTheSheetAndTheButtons_AtEverySize)

@@ -98,8 +98,11 @@ ArchAcq::ArchAcq(QWidget *parent)
     setTabOrder(&Esporta, &Esci);
     setTabOrder(&Esci, &Cancella);
     ElencoEsi.Click = [this] {
-        if (!ElencoInRiempimento())
-            ScelgoScheda();
+        if (ElencoInRiempimento() || !ScelgoScheda())
+            return;
+        marcaMostrata_ = BoxTrim(acquisitions::MARCA);
+        modelloMostrato_ = BoxTrim(acquisitions::MODELLO);
+        ImpostoCaptionScheda();
     };
     Esporta.Click = [this] { Esporto(); };
     Cancella.Click = [this] { Cancello(); };
@@ -133,8 +136,17 @@ ArchAcq::ArchAcq(QWidget *parent)
 
 void ArchAcq::CambioTesto(int i)
 {
-    if (FiltroAttivo && (i == acquisitions::MARCA || i == acquisitions::MODELLO))
+    if (FiltroAttivo && (i == acquisitions::MARCA || i == acquisitions::MODELLO)) {
+        marcaMostrata_.clear();
+        modelloMostrato_.clear();
+        ImpostoCaptionScheda();
         RicostruiscoElenco();
+    }
+}
+
+void ArchAcq::ImpostoCaptionScheda()
+{
+    CaptionScheda(marcaMostrata_, modelloMostrato_);
 }
 
 void ArchAcq::RicostruiscoElenco()
@@ -217,6 +229,8 @@ void ArchAcq::Cancello()
     for (int i = 0; i < NumeroBox; ++i)
         Inf_Scheda(i).setText(QString());
     // The frame names no sheet once the boxes are empty.
+    marcaMostrata_.clear();
+    modelloMostrato_.clear();
     ImpostoCaptionScheda();
     FiltroAttivo = true;
     RicostruiscoElenco();

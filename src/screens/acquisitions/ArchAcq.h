@@ -29,8 +29,11 @@ public:
     static std::function<void()> &SceltaCartella();
 
 protected:
+    // A brand or model typed is the list's filter: the frame then names no sheet.
     void CambioTesto(int i) override;
     void Esco() override;
+    // The frame names the sheet chosen from the list, not the filter typed in its boxes.
+    void ImpostoCaptionScheda() override;
 
 private:
     struct Linea
@@ -67,6 +70,9 @@ private:
     // Without the archive neither Export nor Delete can work: both stay disabled and the
     // status line says why.
     bool archivioAperto_ = false;
+    // Brand and model of the sheet the boxes show, chosen from the list; empty for none.
+    QString marcaMostrata_;
+    QString modelloMostrato_;
 };
 
 } // namespace screens

@@ -345,9 +345,12 @@ bool VideataScheda::ScelgoScheda()
 
 void VideataScheda::ImpostoCaptionScheda()
 {
+    CaptionScheda(BoxTrim(acquisitions::MARCA), BoxTrim(acquisitions::MODELLO));
+}
+
+void VideataScheda::CaptionScheda(const QString &marca, const QString &modello)
+{
     const QString scheda = Testo(QStringLiteral("SCHEDA"));
-    const QString marca = BoxTrim(acquisitions::MARCA);
-    const QString modello = BoxTrim(acquisitions::MODELLO);
     if (marca.isEmpty() && modello.isEmpty())
         Scheda.setCaption(u' ' + scheda + u' ');
     else
