@@ -272,6 +272,33 @@ TEST_F(SchermoArchAcq, SheetCaption_NamesTheChosenSheet_NeverTheTypedFilter)
     EXPECT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + QStringLiteral(" - FORD PUMA "));
 }
 
+// Ticks go with their sheets while the typed filter rebuilds the list: a sheet hidden by the
+// filter is ticked again when the list shows it again, and Export takes the ticked lines shown.
+TEST_F(SchermoArchAcq, Ticks_StayWithTheirSheetsThroughTheFilter)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {1, 2});
+    const auto spuntate = [s] {
+        QStringList l;
+        for (int n = 0; n < s->ElencoEsi.ListCount(); ++n)
+            if (s->ElencoEsi.Checked(n))
+                l << s->NomeEsi.List(n).trimmed();
+        return l;
+    };
+    Digito(*s, A::MARCA, QStringLiteral("FO"));
+    ASSERT_EQ(Linee(*s), QStringList{"FORD PUMA X9"});
+    EXPECT_EQ(spuntate(), QStringList{"X9"});
+    Digito(*s, A::MARCA, QStringLiteral("FI"));
+    EXPECT_EQ(spuntate(), QStringList{"CD34"});
+    Digito(*s, A::MARCA, QString());
+    EXPECT_EQ(spuntate(), (QStringList{"CD34", "X9"}));
+    scelta = Esportazione("export/ticks");
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(2, 0, 0, 0));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("export/ticks/AB12CD.ACQ")));
+}
+
 // The status line takes the room between the sheet and the buttons at every size the screen
 // takes, as wide as the sheet: a message of three lines is read whole.
 TEST_F(SchermoArchAcq, StatusLine_AsTallAsItsTextBetweenTheSheetAndTheButtons_AtEverySize)

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
 namespace screens {
 
@@ -151,15 +152,30 @@ void ArchAcq::ImpostoCaptionScheda()
 
 void ArchAcq::RicostruiscoElenco()
 {
+    // The ticks go with their sheets through the rebuild, also while the filter hides them.
+    QStringList spuntate = std::exchange(spuntateNascoste_, {});
+    for (const Linea &l : LineeSpuntate())
+        spuntate << ChiaveSpunta(l);
     const QString marca = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MARCA)).left(50);
     const QString modello = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MODELLO)).left(50);
     const acquisitions::EsitoArchivio esito = RiempioElenco(marca, modello, [&](const acquisitions::SchedaArchivio &s) {
         return acquisitions::MaiuscoloAscii(s.testi[acquisitions::MARCA].trimmed().left(50)).startsWith(marca)
                && acquisitions::MaiuscoloAscii(s.testi[acquisitions::MODELLO].trimmed().left(50)).startsWith(modello);
     });
+    for (int n = 0; n < ElencoEsi.ListCount() && n < NomeEsi.ListCount(); ++n) {
+        const ChiaveElenco &chiave = ChiaveRiga(n);
+        if (spuntate.removeAll(ChiaveSpunta({chiave.marca, chiave.modello, NomeEsi.List(n)})) > 0)
+            ElencoEsi.setChecked(n, true);
+    }
+    spuntateNascoste_ = spuntate;
     // A list short of what the archive holds is never shown for the whole of it.
     if (!esito.ok)
         Stato(Testo(QStringLiteral("ELENCOFALLITO"), {shell::PercorsoMostrato(acquisitions::UltimaAperturaArchivio().file), esito.motivo}));
+}
+
+QString ArchAcq::ChiaveSpunta(const Linea &l)
+{
+    return l.marca + u'\n' + l.modello + u'\n' + l.file;
 }
 
 std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
@@ -233,6 +249,10 @@ void ArchAcq::Cancello()
     modelloMostrato_.clear();
     ImpostoCaptionScheda();
     FiltroAttivo = true;
+    // The ticks were the sheets to delete: the list is shown again without them.
+    for (int n = 0; n < ElencoEsi.ListCount(); ++n)
+        ElencoEsi.setChecked(n, false);
+    spuntateNascoste_.clear();
     RicostruiscoElenco();
     if (tutte) {
         platform::beep();

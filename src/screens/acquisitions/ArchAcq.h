@@ -43,6 +43,8 @@ private:
         QString file;    // the hidden identifier, as stored
     };
     std::vector<Linea> LineeSpuntate() const;
+    // A line's key as the ticks are kept across a rebuild of the list.
+    static QString ChiaveSpunta(const Linea &l);
     // The delete question with the brand, model and identifier of the sheets that go (the
     // first ten, and how many more).
     QString DomandaCancellazione(const std::vector<Linea> &linee) const;
@@ -73,6 +75,8 @@ private:
     // Brand and model of the sheet the boxes show, chosen from the list; empty for none.
     QString marcaMostrata_;
     QString modelloMostrato_;
+    // Ticked sheets the typed filter hides: ticked again when the list shows them again.
+    QStringList spuntateNascoste_;
 };
 
 } // namespace screens
