@@ -569,7 +569,9 @@ TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExp
 
 // Enter in the export dialog's path box moves on to the next control, the path kept as typed
 // and the dialog still open.
-TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
+// Enter in the path box exports to the path typed, as Esporta does; with no path typed it
+// names the box, as Esporta does, and the dialog stays.
+TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_ExportsToThePathTyped)
 {
     screens::EsportaFile d;
     d.show();
@@ -577,13 +579,28 @@ TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
     d.DirEsporta.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&d] { return d.DirEsporta.hasFocus(); }, 2000));
     d.DirEsporta.selectAll();
+    QTest::keyClick(&d.DirEsporta, Qt::Key_Backspace);
+    QTest::keyClick(&d.DirEsporta, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.Segnalazione.Caption().isEmpty()) << "no path: the box is named";
     const QString digitato = Esportazione("media/stick");
     QTest::keyClicks(&d.DirEsporta, digitato);
     QTest::keyClick(&d.DirEsporta, Qt::Key_Return);
-    EXPECT_FALSE(d.DirEsporta.hasFocus()) << "Enter moves the focus on";
-    EXPECT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(d.DirEsporta.Text(), digitato);
-    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(screens::CartellaEsportazione(), digitato);
+    EXPECT_FALSE(d.isVisible()) << "closed as by Esporta";
+}
+
+// The export dialog opens centred over the window it opens over, not at the screen's corner.
+TEST_F(SchermoArchAcq, ExportDialog_OpensCentredOverItsWindow)
+{
+    AproFinestra();
+    finestra->setGeometry(200, 150, 1000, 700);
+    screens::EsportaFile d(finestra.get());
+    d.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    d.CentroSopra(*finestra);
+    d.show();
+    const QPoint scarto = d.frameGeometry().center() - finestra->frameGeometry().center();
+    EXPECT_LE(scarto.manhattanLength(), 4) << "centred within the rounding: " << scarto.x() << "," << scarto.y();
 }
 
 // Esporta (its button or F1) with no folder in the path box keeps the dialog open and says

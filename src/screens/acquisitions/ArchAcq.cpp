@@ -68,6 +68,8 @@ std::function<void()> &ArchAcq::SceltaCartella()
             sopra = shell::AreaVideate()->window();
         EsportaFile dialogo(sopra);
         dialogo.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        if (sopra)
+            dialogo.CentroSopra(*sopra);
         dialogo.showModal(0);
     };
     return scelta;
