@@ -397,6 +397,17 @@ EsitoArchivio CancelloScheda(qint64 riga)
     return {};
 }
 
+EsitoArchivio RipristinoScheda(const QString &cartella, SchedaArchivio scheda)
+{
+    if (ArchivioAperto())
+        return ScrivoScheda(scheda);
+    if (!AproArchivioAcquisizioni(cartella, QString::fromLatin1(NomeArchivio)))
+        return NonAperto();
+    const EsitoArchivio esito = ScrivoScheda(scheda);
+    ChiudoArchivioAcquisizioni();
+    return esito;
+}
+
 namespace {
 
 // A deleted row written back as it was: its id, its texts and its Nulls.

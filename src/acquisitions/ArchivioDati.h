@@ -110,6 +110,10 @@ EsitoArchivio ScrivoScheda(SchedaArchivio &scheda);
 // Deletes a row.
 EsitoArchivio CancelloScheda(qint64 riga);
 
+// The sheet's row rewritten as the sheet holds it, into the archive open now or else into the
+// archive of the program folder cartella, opened for it and closed again.
+EsitoArchivio RipristinoScheda(const QString &cartella, SchedaArchivio scheda);
+
 // Deletes a sheet and its recording together, or neither. The sheet of brand, model and
 // identifier (a sheet not there is no fault: its recording still goes) and the recording
 // RisolvoPercorso names for them (none when the key names no folder of the archive: then no

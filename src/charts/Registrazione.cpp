@@ -252,12 +252,13 @@ void DimenticoFileRegistrazione()
     MostroFile();
 }
 
-void TengoDaParte(const QString &file, const QString &daParte)
+void TengoDaParte(const QString &file, const QString &daParte, std::function<void()> rimettoScheda)
 {
     ConcludoDaParte();
     StatoGrafici &g = statoGrafici();
     g.FileSostituito = file;
     g.FileDaParte = daParte;
+    g.SchedaSostituita = std::move(rimettoScheda);
 }
 
 void ConcludoDaParte()
@@ -265,12 +266,16 @@ void ConcludoDaParte()
     StatoGrafici &g = statoGrafici();
     const QString file = std::exchange(g.FileSostituito, QString());
     const QString daParte = std::exchange(g.FileDaParte, QString());
+    const std::function<void()> rimettoScheda = std::exchange(g.SchedaSostituita, {});
     if (daParte.isEmpty())
         return;
-    // The new recording wrote nothing: the old one is the sheet's recording again.
+    // The new recording wrote nothing: the old one is the sheet's recording again, under
+    // the sheet it was recorded with.
     if (!QFileInfo::exists(file)) {
         if (!QFile::rename(daParte, file))
             qWarning("charts: the replaced recording stays aside as %s", qPrintable(daParte));
+        else if (rimettoScheda)
+            rimettoScheda();
         return;
     }
     if (!QFile::remove(daParte))

@@ -61,8 +61,9 @@ void ImpostoMostraFile(std::function<void()> mostra);
 // The recording of a replaced sheet, renamed aside to daParte, waits for the new recording
 // of file: the first sample line written there deletes it; settled otherwise (the file
 // changes, the chart screen is left) it takes its name back when the new recording wrote
-// nothing.
-void TengoDaParte(const QString &file, const QString &daParte);
+// nothing, and rimettoScheda then puts the replaced sheet back: the sheet and its recording
+// go together.
+void TengoDaParte(const QString &file, const QString &daParte, std::function<void()> rimettoScheda = {});
 void ConcludoDaParte();
 
 // Why the mode's sample lines must not go into the recording file: its title lines name

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 
@@ -46,6 +48,8 @@ struct StatoGrafici
     // new recording of its file (FileSostituito) has written its first sample line.
     QString FileSostituito;
     QString FileDaParte;
+    // What puts the replaced sheet back when its recording takes its name back.
+    std::function<void()> SchedaSostituita;
 
     void reset() { *this = StatoGrafici(); }
 };

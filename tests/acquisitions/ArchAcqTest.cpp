@@ -245,6 +245,60 @@ TEST_F(SchermoArchAcq, ShowSheet_FillsTheBoxesWithoutRebuildingTheList)
     EXPECT_FALSE(s->Inf_Scheda(A::MARCA).isReadOnly());
 }
 
+// The frame names the sheet chosen from the list: a brand typed as the list's filter names no
+// sheet, also once the box is left, until a sheet is chosen again.
+TEST_F(SchermoArchAcq, SheetCaption_NamesTheChosenSheet_NeverTheTypedFilter)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    const QString nessuna = u' ' + Testo("ArchAcq", "SCHEDA") + u' ';
+    EXPECT_EQ(s->Scheda.Caption(), nessuna);
+    s->ElencoEsi.setListIndex(0);
+    s->ElencoEsi.Click();
+    ASSERT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + QStringLiteral(" - FIAT PANDA "));
+    platform::TextBox &marca = s->Inf_Scheda(A::MARCA);
+    marca.GotFocus();
+    marca.selectAllText();
+    QTest::keyClick(&marca, Qt::Key_Backspace);
+    QTest::keyClicks(&marca, QStringLiteral("FO"));
+    EXPECT_EQ(s->Scheda.Caption(), nessuna) << "the filter is no sheet";
+    marca.LostFocus();
+    EXPECT_EQ(s->Scheda.Caption(), nessuna) << "nor once its box is left";
+    Digito(*s, A::MODELLO, QString());
+    EXPECT_EQ(Linee(*s), QStringList{"FORD PUMA X9"});
+    EXPECT_EQ(s->Scheda.Caption(), nessuna);
+    s->ElencoEsi.setListIndex(0);
+    s->ElencoEsi.Click();
+    EXPECT_EQ(s->Scheda.Caption(), u' ' + Testo("ArchAcq", "SCHEDA") + QStringLiteral(" - FORD PUMA "));
+}
+
+// Ticks go with their sheets while the typed filter rebuilds the list: a sheet hidden by the
+// filter is ticked again when the list shows it again, and Export takes the ticked lines shown.
+TEST_F(SchermoArchAcq, Ticks_StayWithTheirSheetsThroughTheFilter)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {1, 2});
+    const auto spuntate = [s] {
+        QStringList l;
+        for (int n = 0; n < s->ElencoEsi.ListCount(); ++n)
+            if (s->ElencoEsi.Checked(n))
+                l << s->NomeEsi.List(n).trimmed();
+        return l;
+    };
+    Digito(*s, A::MARCA, QStringLiteral("FO"));
+    ASSERT_EQ(Linee(*s), QStringList{"FORD PUMA X9"});
+    EXPECT_EQ(spuntate(), QStringList{"X9"});
+    Digito(*s, A::MARCA, QStringLiteral("FI"));
+    EXPECT_EQ(spuntate(), QStringList{"CD34"});
+    Digito(*s, A::MARCA, QString());
+    EXPECT_EQ(spuntate(), (QStringList{"CD34", "X9"}));
+    scelta = Esportazione("export/ticks");
+    s->Esporta.Click();
+    EXPECT_EQ(s->Segnalazione.Caption(), Fine(2, 0, 0, 0));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("export/ticks/AB12CD.ACQ")));
+}
+
 // The status line takes the room between the sheet and the buttons at every size the screen
 // takes, as wide as the sheet: a message of three lines is read whole.
 TEST_F(SchermoArchAcq, StatusLine_AsTallAsItsTextBetweenTheSheetAndTheButtons_AtEverySize)
@@ -413,6 +467,7 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
     ASSERT_NE(s, nullptr);
     s->Esporta.Click();
     EXPECT_TRUE(aperture.isEmpty()) << "nothing checked, no dialog";
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "NESSUNASPUNTA"));
 
     Spunto(*s, {0, 2});
     scelta = Esportazione("export/new");
@@ -463,6 +518,25 @@ TEST_F(SchermoArchAcq, Export_CopiesByteForByte_RemembersTheFolder_CancelStartsA
 
 // The export folder typed into the dialog's path box with the keys: a folder whose name holds
 // a dot (a stick mounted as usb.stick) is exported into, and no folder of another name is made.
+// Export with the ticks taken off after an export: nothing copied, no dialog, and the status
+// line says a sheet must be ticked instead of keeping the last export's end.
+TEST_F(SchermoArchAcq, Export_NothingTicked_SaysASheetMustBeTicked_InPlaceOfTheLastExportsEnd)
+{
+    ArchAcq *s = AproConSchede();
+    ASSERT_NE(s, nullptr);
+    Spunto(*s, {2});
+    scelta = Esportazione("export/new");
+    s->Esporta.Click();
+    ASSERT_EQ(s->Segnalazione.Caption(), Fine(1, 0, 0, 0));
+    ASSERT_TRUE(QFile::remove(Esportazione("export/new/X9.ACQ")));
+    s->ElencoEsi.setChecked(2, false);
+    aperture.clear();
+    s->Esporta.Click();
+    EXPECT_TRUE(aperture.isEmpty());
+    EXPECT_EQ(s->Segnalazione.Caption(), Testo("EsportaFile", "NESSUNASPUNTA"));
+    EXPECT_FALSE(QFileInfo::exists(Esportazione("export/new/X9.ACQ")));
+}
+
 TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExportedInto)
 {
     ArchAcq *s = AproConSchede();
@@ -495,7 +569,9 @@ TEST_F(SchermoArchAcq, Export_AFolderNameWithADotTypedInTheDialog_IsTheFolderExp
 
 // Enter in the export dialog's path box moves on to the next control, the path kept as typed
 // and the dialog still open.
-TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
+// Enter in the path box exports to the path typed, as Esporta does; with no path typed it
+// names the box, as Esporta does, and the dialog stays.
+TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_ExportsToThePathTyped)
 {
     screens::EsportaFile d;
     d.show();
@@ -503,13 +579,28 @@ TEST_F(SchermoArchAcq, ExportDialog_EnterInThePathBox_MovesOnToTheNextControl)
     d.DirEsporta.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&d] { return d.DirEsporta.hasFocus(); }, 2000));
     d.DirEsporta.selectAll();
+    QTest::keyClick(&d.DirEsporta, Qt::Key_Backspace);
+    QTest::keyClick(&d.DirEsporta, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.Segnalazione.Caption().isEmpty()) << "no path: the box is named";
     const QString digitato = Esportazione("media/stick");
     QTest::keyClicks(&d.DirEsporta, digitato);
     QTest::keyClick(&d.DirEsporta, Qt::Key_Return);
-    EXPECT_FALSE(d.DirEsporta.hasFocus()) << "Enter moves the focus on";
-    EXPECT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(d.DirEsporta.Text(), digitato);
-    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(screens::CartellaEsportazione(), digitato);
+    EXPECT_FALSE(d.isVisible()) << "closed as by Esporta";
+}
+
+// The export dialog opens centred over the window it opens over, not at the screen's corner.
+TEST_F(SchermoArchAcq, ExportDialog_OpensCentredOverItsWindow)
+{
+    AproFinestra();
+    finestra->setGeometry(200, 150, 1000, 700);
+    screens::EsportaFile d(finestra.get());
+    d.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    d.CentroSopra(*finestra);
+    d.show();
+    const QPoint scarto = d.frameGeometry().center() - finestra->frameGeometry().center();
+    EXPECT_LE(scarto.manhattanLength(), 4) << "centred within the rounding: " << scarto.x() << "," << scarto.y();
 }
 
 // Esporta (its button or F1) with no folder in the path box keeps the dialog open and says

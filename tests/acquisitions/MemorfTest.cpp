@@ -43,6 +43,25 @@ protected:
         Digito(s, A::FILE, QString::fromLatin1(id));
     }
     bool Aperto() const { return dynamic_cast<Memorf *>(shell::VideataSopra()) != nullptr; }
+    // The sheet FIAT PANDA AB12CD with its notes and its recording, a replacement answered
+    // Yes: its row as the archive holds it.
+    QVariantList SchedaConRegistrazione()
+    {
+        Semino({{"FIAT", "PANDA", "AB12CD"}}, "old car's notes");
+        FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "old recording");
+        risposta = shell::Risposta::Si;
+        return Riga(QStringLiteral("AB12CD"));
+    }
+    // A sheet typed and stored on the data sheet Start_Mem opens; false when it stays open.
+    bool Memorizzo(const char *marca, const char *modello, const char *id)
+    {
+        Memorf *s = AproMemorf();
+        if (!s)
+            return false;
+        Scrivo(*s, marca, modello, id);
+        s->Memorizza.Click();
+        return !Aperto();
+    }
     // The recording file as the settings name it: relative to the program folder.
     static QString Atteso(const char *relativo)
     {
@@ -173,28 +192,22 @@ TEST_F(SchermoMemorf, ExistingKeyInAnotherCase_AsksAndOnlyYesRewritesTheRowAndSe
 
 TEST_F(SchermoMemorf, ReplacedRecording_GoesWithTheNewOnesFirstSampleLine_ComesBackWhenNoneIsWritten)
 {
-    Semino({{"FIAT", "PANDA", "AB12CD"}});
-    FileDati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"), "old recording");
+    const QVariantList vecchia = SchedaConRegistrazione();
+    ASSERT_EQ(vecchia.size(), 9);
     const QString acq = dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"));
-    risposta = shell::Risposta::Si;
     // Replaced, then the chart screen left without a sample written: the old recording is
-    // the sheet's again.
-    Memorf *s = AproMemorf();
-    ASSERT_NE(s, nullptr);
-    Scrivo(*s, "FIAT", "PANDA", "AB12CD");
-    s->Memorizza.Click();
-    ASSERT_FALSE(Aperto());
+    // the sheet's again, and so is the old sheet.
+    ASSERT_TRUE(Memorizzo("FIAT", "PANDA", "AB12CD"));
     EXPECT_FALSE(QFileInfo::exists(acq));
+    EXPECT_NE(Riga(QStringLiteral("AB12CD")), vecchia) << "the new sheet stored";
     grafici->PremoTasto(QStringLiteral("Esci"));
     EXPECT_EQ(Contenuto(acq), "old recording");
     EXPECT_FALSE(QFileInfo::exists(acq + QStringLiteral(".OLD")));
+    EXPECT_EQ(Riga(QStringLiteral("AB12CD")), vecchia) << "the old sheet back with its recording";
+    EXPECT_EQ(Righe().size(), 1);
 
     // Replaced again, and a recording started: its first sample line replaces the old one.
-    s = AproMemorf();
-    ASSERT_NE(s, nullptr);
-    Scrivo(*s, "FIAT", "PANDA", "AB12CD");
-    s->Memorizza.Click();
-    ASSERT_FALSE(Aperto());
+    ASSERT_TRUE(Memorizzo("FIAT", "PANDA", "AB12CD"));
     EXPECT_EQ(Contenuto(acq + QStringLiteral(".OLD")), "old recording");
     ecu::RegistroCampione(ecu::SorgenteCanali());
     grafici->PremoTasto(QStringLiteral("Inizio"));
@@ -203,6 +216,21 @@ TEST_F(SchermoMemorf, ReplacedRecording_GoesWithTheNewOnesFirstSampleLine_ComesB
     grafici->PremoTasto(QStringLiteral("Fine"));
     grafici->PremoTasto(QStringLiteral("Esci"));
     EXPECT_FALSE(Contenuto(acq).contains("old recording"));
+    EXPECT_EQ(Riga(QStringLiteral("AB12CD"))[A::NOTE].toString().trimmed(), QString()) << "the new sheet stays with the new recording";
+}
+
+// A replaced sheet whose new recording wrote nothing when another sheet is stored: the old
+// recording and the old sheet come back together, the archive open by the data sheet then.
+TEST_F(SchermoMemorf, ReplacedSheet_AnotherSheetStoredBeforeARecording_TheOldSheetComesBackWithItsRecording)
+{
+    const QVariantList vecchia = SchedaConRegistrazione();
+    const QString acq = dati(QStringLiteral("FIAT/PANDA/AB12CD.ACQ"));
+    ASSERT_TRUE(Memorizzo("FIAT", "PANDA", "AB12CD"));
+    ASSERT_TRUE(Memorizzo("FORD", "PUMA", "X9"));
+    EXPECT_EQ(Contenuto(acq), "old recording");
+    EXPECT_EQ(Riga(QStringLiteral("AB12CD")), vecchia);
+    EXPECT_EQ(Riga(QStringLiteral("X9")).size(), 9);
+    EXPECT_EQ(FileMemor(), Atteso("FORD\\PUMA\\X9.ACQ"));
 }
 
 TEST_F(SchermoMemorf, ListTakingTheKeyboard_ChoosesNoSheet_ALineChosenWithTheKeysDoes)
@@ -600,11 +628,79 @@ TEST_F(SchermoMemorf, Leaving_EscClosesWithoutStoringAndNothingWhileTheMainWindo
     finestra->setEnabled(true);
     int esc = platform::key::Escape;
     s->KeyDown(esc, 0);
+    EXPECT_EQ(messaggi, QStringList{Testo("Memorf", "NONMEMORIZZATA")}) << "a typed sheet: asked, answered Yes";
     EXPECT_FALSE(Aperto());
     EXPECT_TRUE(grafici->isEnabled());
     EXPECT_EQ(shell::stato().VideataAttiva, shell::CodiceVideata::Grafici);
     EXPECT_TRUE(Righe().isEmpty());
     EXPECT_EQ(FileMemor(), QStringLiteral("<none>"));
+}
+
+// The sheet typed by the keyboard: Enter goes from box to box and from the last, the plate, to
+// Memorizza; a second Enter stores the sheet, and the recording goes into this car's file.
+// Leaving a typed sheet that is not stored asks, No the default: No keeps the screen and the
+// recording file of the car before; an untouched sheet leaves without a question.
+TEST_F(SchermoMemorf, EnterThroughTheSheet_StoresIt_LeavingATypedSheetAsksNoByDefault)
+{
+    ASSERT_TRUE(Memorizzo("FORD", "PUMA", "X9"));
+    ASSERT_EQ(FileMemor(), Atteso("FORD\\PUMA\\X9.ACQ"));
+    // The keys go where the installer's keyboard is: the main window active.
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+
+    // Start_Mem again on the chart screen left open.
+    const auto DiNuovo = [this] {
+        grafici->PremoTasto(QStringLiteral("Start_Mem"));
+        return dynamic_cast<Memorf *>(shell::VideataSopra());
+    };
+    const auto digito = [](Memorf &m) {
+        for (int i = 0; i < Memorf::NumeroBox; ++i) {
+            ASSERT_EQ(QApplication::focusWidget(), &m.Inf_Scheda(i)) << "box " << i;
+            QTest::keyClicks(QApplication::focusWidget(), i == A::MARCA ? QStringLiteral("FIAT") : i == A::MODELLO ? QStringLiteral("PANDA") : QStringLiteral("AB1"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), &m.Memorizza) << "Enter on the plate goes on to Memorizza";
+    };
+
+    // Typed, then Esc: asked, No the default; No stays with the sheet and stores nothing.
+    Memorf *s = DiNuovo();
+    ASSERT_NE(s, nullptr);
+    digito(*s);
+    messaggi.clear();
+    predefiniti.clear();
+    risposta = shell::Risposta::No;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(messaggi, QStringList{Testo("Memorf", "NONMEMORIZZATA")});
+    EXPECT_EQ(predefiniti.value(0), 1) << "No the default";
+    EXPECT_TRUE(Aperto());
+    EXPECT_EQ(s->Inf_Scheda(A::FILE).Text().trimmed(), QStringLiteral("AB1"));
+    EXPECT_TRUE(Riga(QStringLiteral("AB1")).isEmpty());
+    EXPECT_EQ(FileMemor(), Atteso("FORD\\PUMA\\X9.ACQ"));
+
+    // The second Enter, on Memorizza, stores it: the next recording goes into this car's file.
+    messaggi.clear();
+    ASSERT_EQ(QApplication::focusWidget(), &s->Memorizza);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_FALSE(Aperto());
+    EXPECT_EQ(Riga(QStringLiteral("AB1")).size(), 9);
+    EXPECT_EQ(FileMemor(), Atteso("FIAT\\PANDA\\AB1.ACQ"));
+
+    // Untouched, or typed and left with Yes: no sheet stored, the file as it was.
+    s = DiNuovo();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(Aperto());
+    EXPECT_TRUE(messaggi.isEmpty());
+    s = DiNuovo();
+    ASSERT_NE(s, nullptr);
+    Scrivo(*s, "FIAT", "UNO", "ZZ7");
+    risposta = shell::Risposta::Si;
+    s->Esci.Click();
+    EXPECT_EQ(messaggi, QStringList{Testo("Memorf", "NONMEMORIZZATA")});
+    EXPECT_FALSE(Aperto());
+    EXPECT_TRUE(Riga(QStringLiteral("ZZ7")).isEmpty());
+    EXPECT_EQ(FileMemor(), Atteso("FIAT\\PANDA\\AB1.ACQ"));
 }
 
 TEST_F(SchermoMemorf, Layout_InBothLanguages)

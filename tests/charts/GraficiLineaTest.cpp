@@ -5,6 +5,7 @@
 #include "ecu/LineaLink.h"
 
 #include "charts/FileAcquisizione.h"
+#include "charts/Registrazione.h"
 #include "ecu/live/TestiLive.h"
 #include "kline/Trama.h"
 #include "screens/charts/ImpReg.h"
@@ -456,6 +457,43 @@ TEST_F(GraficiLinea, Recording_ClosingTheMainWindowWhileRecordingWritesTheBuffer
     EXPECT_FALSE(finestra->close());
     EXPECT_EQ(Schermo(), nullptr);
     EXPECT_EQ(RigheInOrdine(file), statoLive().NumeroCampione);
+}
+
+// "New message" ticked while recording the chart channels, then cleared while recording the
+// test message into another sheet's file: each time the recording stops as at Stop, and every
+// sample answered since its Start is in its file.
+TEST_F(GraficiLinea, Recording_NewMessageTickedOrClearedWritesTheSamplesRecordedBeforeIt)
+{
+    Edizione("93 KPW");
+    programma.write(QStringLiteral("MESSAGGIOPROVA.INI"),
+                    "[CANALE_0]\r\nNome=Uno\r\nIndirizzo=0010\r\nByte=1\r\nMemorizzato=1\r\n");
+    live.valoreProva = [](int, int k) -> std::optional<std::uint32_t> { return std::uint32_t(40 + k % 100); };
+    QString canali;
+    screens::Grafici *g = Registro("software9", canali);
+    ASSERT_NE(g, nullptr);
+    Avanzo(1500);
+    const int registrati = statoLive().NumeroCampione;
+    ASSERT_GE(registrati, 10);
+    EXPECT_FALSE(QFile::exists(canali)) << "nothing flushed yet";
+    g->MessaggioNuovo.setValue(1);
+    EXPECT_EQ(statoLive().StatoRegistrazione, ecu::Registrazione::Ferma);
+    EXPECT_EQ(RigheInOrdine(canali), registrati);
+
+    // The test message recorded into a new sheet's file, then the box cleared.
+    const QString prova = DatiRegistrazione(QStringLiteral("FIAT\\PANDA\\XY987ZW.ACQ"));
+    charts::AggiornoFileRegistrazione();
+    Avanzo(500);
+    g->PremoTasto(QStringLiteral("Inizio"));
+    ASSERT_EQ(statoLive().StatoRegistrazione, ecu::Registrazione::InCorso);
+    Avanzo(1500);
+    const int numero = statoLive().NumeroCampione;
+    g->MessaggioNuovo.setValue(0);
+    EXPECT_EQ(statoLive().StatoRegistrazione, ecu::Registrazione::Ferma);
+    const auto c = charts::LeggoFileAcquisizione(prova);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->titoli.size(), 2 + 1) << "sample, time and the test message's one stored channel";
+    EXPECT_EQ(c->righe.size(), numero) << "the samples buffered before Start and since";
+    EXPECT_EQ(RigheInOrdine(canali), registrati) << "the first file untouched";
 }
 
 // Trace pixels of chart k strictly between two sample positions.

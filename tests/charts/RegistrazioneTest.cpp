@@ -173,7 +173,8 @@ const RigaStato RigheStato[] = {
     {"2 Pausa: nothing", R::InPausa, true, [](Grafici &g) { Premo(g, "PAUSA"); }, R::InPausa, 4, 2, 0},
     {"0 Fine: nothing", R::Ferma, true, [](Grafici &g) { Premo(g, "Fine"); }, R::Ferma, 4, -1, 0},
     {"1 Inizio: message, nothing else", R::InCorso, true, [](Grafici &g) { Premo(g, "Inizio"); }, R::InCorso, 4, 2, 1},
-    {"1 mode switched: emptied without writing", R::InCorso, true, [](Grafici &g) { g.MessaggioNuovo.setValue(1); }, R::Ferma, -1, 2, 0},
+    {"1 mode switched: flushed as at Fine, then emptied", R::InCorso, true, [](Grafici &g) { g.MessaggioNuovo.setValue(1); }, R::Ferma, -1, 7, 0},
+    {"2 mode switched: emptied without writing, as at Fine", R::InPausa, true, [](Grafici &g) { g.MessaggioNuovo.setValue(1); }, R::Ferma, -1, 2, 0},
     {"0 settings saved: emptied, no file", R::Ferma, true, [](Grafici &g) {
          Premo(g, "Impostazioni");
          g.CosaFaccio.elapse();

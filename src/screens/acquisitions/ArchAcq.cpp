@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
 namespace screens {
 
@@ -67,6 +68,8 @@ std::function<void()> &ArchAcq::SceltaCartella()
             sopra = shell::AreaVideate()->window();
         EsportaFile dialogo(sopra);
         dialogo.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        if (sopra)
+            dialogo.CentroSopra(*sopra);
         dialogo.showModal(0);
     };
     return scelta;
@@ -98,8 +101,11 @@ ArchAcq::ArchAcq(QWidget *parent)
     setTabOrder(&Esporta, &Esci);
     setTabOrder(&Esci, &Cancella);
     ElencoEsi.Click = [this] {
-        if (!ElencoInRiempimento())
-            ScelgoScheda();
+        if (ElencoInRiempimento() || !ScelgoScheda())
+            return;
+        marcaMostrata_ = BoxTrim(acquisitions::MARCA);
+        modelloMostrato_ = BoxTrim(acquisitions::MODELLO);
+        ImpostoCaptionScheda();
     };
     Esporta.Click = [this] { Esporto(); };
     Cancella.Click = [this] { Cancello(); };
@@ -133,21 +139,45 @@ ArchAcq::ArchAcq(QWidget *parent)
 
 void ArchAcq::CambioTesto(int i)
 {
-    if (FiltroAttivo && (i == acquisitions::MARCA || i == acquisitions::MODELLO))
+    if (FiltroAttivo && (i == acquisitions::MARCA || i == acquisitions::MODELLO)) {
+        marcaMostrata_.clear();
+        modelloMostrato_.clear();
+        ImpostoCaptionScheda();
         RicostruiscoElenco();
+    }
+}
+
+void ArchAcq::ImpostoCaptionScheda()
+{
+    CaptionScheda(marcaMostrata_, modelloMostrato_);
 }
 
 void ArchAcq::RicostruiscoElenco()
 {
+    // The ticks go with their sheets through the rebuild, also while the filter hides them.
+    QStringList spuntate = std::exchange(spuntateNascoste_, {});
+    for (const Linea &l : LineeSpuntate())
+        spuntate << ChiaveSpunta(l);
     const QString marca = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MARCA)).left(50);
     const QString modello = acquisitions::MaiuscoloAscii(BoxTrim(acquisitions::MODELLO)).left(50);
     const acquisitions::EsitoArchivio esito = RiempioElenco(marca, modello, [&](const acquisitions::SchedaArchivio &s) {
         return acquisitions::MaiuscoloAscii(s.testi[acquisitions::MARCA].trimmed().left(50)).startsWith(marca)
                && acquisitions::MaiuscoloAscii(s.testi[acquisitions::MODELLO].trimmed().left(50)).startsWith(modello);
     });
+    for (int n = 0; n < ElencoEsi.ListCount() && n < NomeEsi.ListCount(); ++n) {
+        const ChiaveElenco &chiave = ChiaveRiga(n);
+        if (spuntate.removeAll(ChiaveSpunta({chiave.marca, chiave.modello, NomeEsi.List(n)})) > 0)
+            ElencoEsi.setChecked(n, true);
+    }
+    spuntateNascoste_ = spuntate;
     // A list short of what the archive holds is never shown for the whole of it.
     if (!esito.ok)
         Stato(Testo(QStringLiteral("ELENCOFALLITO"), {shell::PercorsoMostrato(acquisitions::UltimaAperturaArchivio().file), esito.motivo}));
+}
+
+QString ArchAcq::ChiaveSpunta(const Linea &l)
+{
+    return l.marca + u'\n' + l.modello + u'\n' + l.file;
 }
 
 std::vector<ArchAcq::Linea> ArchAcq::LineeSpuntate() const
@@ -217,8 +247,14 @@ void ArchAcq::Cancello()
     for (int i = 0; i < NumeroBox; ++i)
         Inf_Scheda(i).setText(QString());
     // The frame names no sheet once the boxes are empty.
+    marcaMostrata_.clear();
+    modelloMostrato_.clear();
     ImpostoCaptionScheda();
     FiltroAttivo = true;
+    // The ticks were the sheets to delete: the list is shown again without them.
+    for (int n = 0; n < ElencoEsi.ListCount(); ++n)
+        ElencoEsi.setChecked(n, false);
+    spuntateNascoste_.clear();
     RicostruiscoElenco();
     if (tutte) {
         platform::beep();
@@ -274,8 +310,12 @@ std::vector<QString> ArchAcq::NomiEsportazione(const std::vector<Linea> &linee)
 void ArchAcq::Esporto()
 {
     const std::vector<Linea> linee = LineeSpuntate();
-    if (linee.empty())
+    // Nothing ticked exports nothing: said, in place of what the last export ended with.
+    if (linee.empty()) {
+        platform::beep();
+        Stato(TestoEsporta("NESSUNASPUNTA"));
         return;
+    }
     Stato(QString());
     QString &cartella = CartellaEsportazione();
     if (cartella.trimmed().isEmpty())

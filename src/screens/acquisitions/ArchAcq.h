@@ -29,8 +29,11 @@ public:
     static std::function<void()> &SceltaCartella();
 
 protected:
+    // A brand or model typed is the list's filter: the frame then names no sheet.
     void CambioTesto(int i) override;
     void Esco() override;
+    // The frame names the sheet chosen from the list, not the filter typed in its boxes.
+    void ImpostoCaptionScheda() override;
 
 private:
     struct Linea
@@ -40,6 +43,8 @@ private:
         QString file;    // the hidden identifier, as stored
     };
     std::vector<Linea> LineeSpuntate() const;
+    // A line's key as the ticks are kept across a rebuild of the list.
+    static QString ChiaveSpunta(const Linea &l);
     // The delete question with the brand, model and identifier of the sheets that go (the
     // first ten, and how many more).
     QString DomandaCancellazione(const std::vector<Linea> &linee) const;
@@ -67,6 +72,11 @@ private:
     // Without the archive neither Export nor Delete can work: both stay disabled and the
     // status line says why.
     bool archivioAperto_ = false;
+    // Brand and model of the sheet the boxes show, chosen from the list; empty for none.
+    QString marcaMostrata_;
+    QString modelloMostrato_;
+    // Ticked sheets the typed filter hides: ticked again when the list shows them again.
+    QStringList spuntateNascoste_;
 };
 
 } // namespace screens

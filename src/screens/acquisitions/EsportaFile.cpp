@@ -87,10 +87,13 @@ EsportaFile::EsportaFile(QWidget *parent)
     QObject::connect(&DirectoryOrigine, &QTreeWidget::itemActivated, this,
                      [this] { DirEsporta.setText(PercorsoAlbero(DirectoryOrigine)); });
     // Every character of a path goes in as typed (a folder "usb.stick" is that folder, not
-    // "usbstick"); Enter moves on.
-    DirEsporta.KeyPress = [](int &ascii) {
-        if (ascii == platform::key::Return)
-            ascii = platform::key::Tab;
+    // "usbstick"); Enter exports to the path typed, as Esporta does.
+    DirEsporta.KeyPress = [this](int &ascii) {
+        if (ascii != platform::key::Return)
+            return;
+        ascii = 0;
+        if (Esporta.Enabled())
+            Esporta.Click();
     };
     DirEsporta.GotFocus = [this] { DirEsporta.setText(DirEsporta.Text().trimmed()); };
     DirEsporta.LostFocus = [this] { DirEsporta.setText(DirEsporta.Text().trimmed()); };
@@ -125,6 +128,12 @@ EsportaFile::EsportaFile(QWidget *parent)
         else if (codice == platform::key::Escape && AnnullaNF.Enabled())
             AnnullaNF.Click();
     };
+}
+
+void EsportaFile::CentroSopra(const QWidget &sopra)
+{
+    const QRect finestra = sopra.window()->frameGeometry();
+    move(finestra.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 void EsportaFile::Dispongo()

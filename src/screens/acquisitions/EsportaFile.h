@@ -1,7 +1,7 @@
 #pragma once
 // The export folder dialog of the archive screen: a path box, the drives and the folders of
-// the drive browsed. Esporta keeps the typed or opened folder in CartellaEsportazione,
-// AnnullaNF empties it.
+// the drive browsed. Esporta (or Enter in the path box) keeps the typed or opened folder in
+// CartellaEsportazione, AnnullaNF empties it.
 #include "platform/forms/FileControls.h"
 #include "platform/forms/Forms.h"
 
@@ -23,6 +23,9 @@ public:
     platform::CommandButton AnnullaNF;
     // What Esporta still needs, said under the buttons.
     platform::Label Segnalazione;
+
+    // The dialog's centre on the centre of the window it opens over.
+    void CentroSopra(const QWidget &sopra);
 
 private:
     void ScelgoDisco(int indice);

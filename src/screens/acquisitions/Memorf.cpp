@@ -33,10 +33,14 @@ Memorf::Memorf(QWidget *parent) : VideataScheda(QStringLiteral("Memorf"), parent
     setBackColor(sfondo);
     Scheda.setBackColor(sfondo);
     shell::stato().VideataAttiva = shell::CodiceVideata::Memorf;
-    ElencoEsi.Click = [this] { ScelgoScheda(); };
+    ElencoEsi.Click = [this] {
+        if (ScelgoScheda())
+            RicordoBox();
+    };
     Memorizza.Click = [this] { Memorizzo(); };
     if (CaricoComune(-300))
         RicostruiscoElenco();
+    RicordoBox();
     // The sheet is typed from its brand on, whether the list holds sheets or not: keys typed
     // into the list would pick a sheet by its first letters instead.
     setFirstControl(&Inf_Scheda(acquisitions::MARCA));
@@ -115,9 +119,14 @@ void Memorf::Memorizzo()
         return;
     }
     charts::AggiornoFileRegistrazione();
-    // The replaced sheet's recording waits for the new one; one no sheet named stays aside.
+    // The replaced sheet's recording waits for the new one, and comes back with its sheet;
+    // one no sheet named stays aside.
     if (trovata && !daParte.isEmpty())
-        charts::TengoDaParte(percorso->file, daParte);
+        charts::TengoDaParte(percorso->file, daParte, [vecchia = *trovata] {
+            const acquisitions::EsitoArchivio e = acquisitions::RipristinoScheda(shell::stato().PercorsoApp, vecchia);
+            if (!e.ok)
+                qWarning("acquisitions: the replaced sheet cannot be put back: %s", qPrintable(e.motivo));
+        });
     Esco();
 }
 
@@ -134,6 +143,26 @@ void Memorf::NonMemorizzata(const QString &testo)
     MostroAvviso(testo + u'\n'
                  + shell::CompongoTesto(QStringLiteral("Memorf"), QStringLiteral("REGISTRAZIONEDIMENTICATA"),
                                         {shell::PercorsoMostrato(dimenticato)}));
+}
+
+void Memorf::RicordoBox()
+{
+    for (int i = 0; i < NumeroBox; ++i)
+        boxRicordati_[std::size_t(i)] = BoxTrim(i);
+}
+
+bool Memorf::LascioScheda()
+{
+    bool digitata = false;
+    for (int i = 0; i < NumeroBox; ++i)
+        digitata = digitata || BoxTrim(i) != boxRicordati_[std::size_t(i)];
+    if (!digitata)
+        return true;
+    platform::beep();
+    const int risposta = shell::VisualizzoMessaggio(
+        Testo(QStringLiteral("NONMEMORIZZATA")), shell::Tasti::SiNo | shell::Tasti::IconaDomanda,
+        shell::LeggoTesto(QStringLiteral("SEGNALAZIONI"), QStringLiteral("TITOLO_1")), 1);
+    return risposta == shell::Risposta::Si;
 }
 
 void Memorf::Esco()

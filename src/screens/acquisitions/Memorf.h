@@ -7,6 +7,7 @@
 // that fails at any step leaves the archive as it was and no recording file chosen. The
 // recording of a sheet replaced is kept aside (".OLD") until the new recording has written its
 // first sample line, and comes back if it writes none; one that no sheet names stays aside.
+// Enter on the last box goes on to Memorizza; leaving a typed sheet that is not stored asks.
 #include "screens/acquisitions/SchedaDati.h"
 
 namespace screens {
@@ -28,6 +29,14 @@ protected:
     void NonMemorizzata(const QString &testo);
     // Back to the chart screen, enabled again; nothing is stored.
     void Esco() override;
+    // A sheet typed and not stored: leaving is asked ("NONMEMORIZZATA", No the default), as
+    // the next recording would not go into a file of this vehicle.
+    bool LascioScheda() override;
+
+private:
+    // The boxes as they were when the screen opened or a sheet was chosen from the list.
+    void RicordoBox();
+    std::array<QString, NumeroBox> boxRicordati_;
 };
 
 } // namespace screens

@@ -79,8 +79,9 @@ void VideataScheda::CreoControlli()
     setTabOrder(&ElencoEsi, &Inf_Scheda(0));
     for (int i = 1; i < NumeroBox; ++i)
         setTabOrder(&Inf_Scheda(i - 1), &Inf_Scheda(i));
-    setTabOrder(&Inf_Scheda(NumeroBox - 1), &Esci);
-    setTabOrder(&Esci, &Memorizza);
+    // Enter on the last box goes on to Memorizza, so that a second Enter stores the sheet.
+    setTabOrder(&Inf_Scheda(NumeroBox - 1), &Memorizza);
+    setTabOrder(&Memorizza, &Esci);
 
     Inf_Scheda.connect(&platform::TextBox::Change, [this](int i) { ChangeBox(i); });
     Inf_Scheda.connect(&platform::TextBox::GotFocus, [this](int i) { EntroBox(i); });
@@ -92,7 +93,7 @@ void VideataScheda::CreoControlli()
     };
     addExitControls({&Esci});
     Esci.Click = [this] {
-        if (FinestraPrincipaleAbilitata())
+        if (FinestraPrincipaleAbilitata() && LascioScheda())
             Esco();
     };
     setKeyPreview(true);
@@ -344,9 +345,12 @@ bool VideataScheda::ScelgoScheda()
 
 void VideataScheda::ImpostoCaptionScheda()
 {
+    CaptionScheda(BoxTrim(acquisitions::MARCA), BoxTrim(acquisitions::MODELLO));
+}
+
+void VideataScheda::CaptionScheda(const QString &marca, const QString &modello)
+{
     const QString scheda = Testo(QStringLiteral("SCHEDA"));
-    const QString marca = BoxTrim(acquisitions::MARCA);
-    const QString modello = BoxTrim(acquisitions::MODELLO);
     if (marca.isEmpty() && modello.isEmpty())
         Scheda.setCaption(u' ' + scheda + u' ');
     else

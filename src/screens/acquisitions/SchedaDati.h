@@ -68,7 +68,10 @@ protected:
     // Algorithm of choosing the sheet of the selected line: the boxes filled from its row;
     // false when no line is selected or the row is not found.
     bool ScelgoScheda();
-    void ImpostoCaptionScheda();
+    // The frame's caption: the sheet's brand and model as the boxes hold them.
+    virtual void ImpostoCaptionScheda();
+    // The caption naming brand and model, or the sheet alone when both are empty.
+    void CaptionScheda(const QString &marca, const QString &modello);
 
     // The first empty of brand, model and identifier told by its label (beep and message),
     // the focus left on it; false then.
@@ -110,6 +113,8 @@ protected:
 
     // Esci's work, which each screen does its own way.
     virtual void Esco() = 0;
+    // Whether Esci and Esc may leave now (a screen may ask first); true by default.
+    virtual bool LascioScheda() { return true; }
 
 private:
     void CreoControlli();

@@ -651,6 +651,9 @@ void Grafici::CambioMessaggio()
         p.setVisible(false);
         p.setEnabled(false);
     });
+    // The recording stops as at Stop: what it buffered since Start goes into its file, under
+    // the message it was recorded in, before the other message is polled.
+    charts::PremoFine();
     FermoRegistrazione();
     const int valore = MessaggioNuovo.Value();
     if (valore != 0 && valore != 1)
