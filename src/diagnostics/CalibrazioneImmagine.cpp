@@ -27,9 +27,10 @@ class Immagine
 public:
     explicit Immagine(const QString &percorso)
     {
+        // A file that ends before the diagnosis area does is refused at the first line it
+        // lacks, as a line that holds no word is: a read of the ECU writes every one.
         ecu::FileRecord file(percorso, ecu::FileRecord::Apertura::Lettura);
-        const int n = std::min(file.NumeroRecord(), UltimoRecordDiagnosi);
-        for (int r = 1; r <= n; ++r)
+        for (int r = 1; r <= UltimoRecordDiagnosi; ++r)
             valori_[std::size_t(r)] = file.ValoreRichiesto(r);
     }
     double operator()(int record) const

@@ -4,8 +4,8 @@
 // diagnostics screen opens, and the lookup from a code text to its place in the table.
 //
 // Every record reads by the image's rule: its six characters must hold a word
-// (ecu::FileRecord::ValoreRichiesto), else the whole read is refused at its line; a record
-// beyond the end of a shorter file reads as 0. Shown values
+// (ecu::FileRecord::ValoreRichiesto), else the whole read is refused at its line, and so is a
+// file that ends before the diagnosis area does, at the first line it lacks. Shown values
 // are whole numbers ("#0", halves away from zero): a characteristic's Testo right-aligned in
 // its 8 characters (the last 8 of a longer text), an additional parameter's Valore the number
 // that text reads back as.
@@ -37,7 +37,9 @@ QString TestoMostrato(double valore);
 //   4. every read copy: AbilitatoLetto, AttivaLetta, TestoLetto and ValoreLetto (of the
 //      unused parameters too, equal to the Valore they keep).
 // The fault-code table must have been built. Throws ecu::ErroreFile when the image cannot be
-// opened or read or a record holds no word (its cause naming the file and the line); the records are all read before anything changes, so nothing does then.
+// opened or read, ends before the diagnosis area or a record holds no word (its cause naming
+// the file and the line); the records are all read before anything changes, so nothing does
+// then.
 void PrendoDatiFile(const QString &percorso = ecu::FileParametri::PercorsoLavoro());
 
 // The index (0..47) of the first code of the table whose text equals codice, both trimmed and

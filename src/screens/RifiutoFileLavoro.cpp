@@ -2,6 +2,7 @@
 
 #include "shell/File.h"
 #include "shell/MsgBox1.h"
+#include "shell/Stato.h"
 #include "shell/Testi.h"
 
 namespace screens {
@@ -17,6 +18,13 @@ void RifiutoFileLavoro::Dico() const
     if (rifiutato_)
         shell::VisualizzoMessaggio(Testo(motivo_), shell::Tasti::IconaInformazione,
                                    shell::TestoSegnalazioni("TITOLO_1"), 0);
+}
+
+void RifiutoFileLavoro::FineGuidata()
+{
+    shell::StatoShell &s = shell::stato();
+    s.ProceduraGuidataAttiva = false;
+    s.DirezioneAvanti = false;
 }
 
 QString RifiutoFileLavoro::Testo(const QString &motivo)

@@ -7,7 +7,9 @@
 // recorded, the file and the line; once it is laid out it tells it (Dico): [SEGNALAZIONI]
 // "FILE_LAVORO_RIFIUTATO" wrapping that reason, titled "TITOLO_1". From then on the screen
 // writes nothing (Rifiutato): no edit is sent to the ECU, no calibration run's result, no exit
-// write, and the leaving saves nothing and goes back where the screen came from.
+// write, and the leaving saves nothing and goes back to the menu: a guided installation the
+// screen is a step of ends there (FineGuidata), as its quitting ends it, since every step
+// after would meet the same files.
 #include <QString>
 
 namespace screens {
@@ -20,6 +22,9 @@ public:
     // The refusal told, when there is one.
     void Dico() const;
     bool Rifiutato() const { return rifiutato_; }
+    // The leaving of a refused screen, before it closes to the menu: the guided installation,
+    // when one runs, ends.
+    static void FineGuidata();
 
     // The refusal in the installer's words around a reason (the file and the line).
     static QString Testo(const QString &motivo);

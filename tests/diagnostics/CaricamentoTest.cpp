@@ -460,14 +460,31 @@ TEST_F(ImmagineDiagnosi, OptionsInstallationAndParameters_LoadWithTheirReadCopie
 
 TEST_F(ImmagineDiagnosi, ShortOrMissingImage)
 {
-    // A shorter file: the records it lacks read as 0.
+    // A file that ends inside the diagnosis area: refused at the first line it lacks, no record
+    // of it taken (no 0 for what it lacks). One that ends just after the area is read whole.
+    stato().TabellaDiagnosi[P1120].Abilitato = 0;
+    for (const int righe : {500, UltimoRecordDiagnosi - 1}) {
+        QByteArray testo;
+        for (int n = 1; n <= righe; ++n)
+            testo += n == 481 ? "000004\r\n" : "000009\r\n";
+        programma.write(QStringLiteral("ORBMAPPA.TMP"), testo);
+        try {
+            PrendoDatiFile(immagine);
+            ADD_FAILURE() << righe;
+        } catch (const ecu::ErroreFile &e) {
+            ASSERT_TRUE(e.causa().has_value());
+            EXPECT_EQ(e.causa()->tipo, shell::CausaFile::Tipo::FinePrima) << righe;
+            EXPECT_EQ(e.causa()->riga, righe + 1);
+            EXPECT_EQ(e.causa()->presenti, righe);
+        }
+        EXPECT_EQ(Codice(P1120).Abilitato, 0) << righe;
+    }
     QByteArray testo;
-    for (int n = 1; n <= 500; ++n)
+    for (int n = 1; n <= UltimoRecordDiagnosi; ++n)
         testo += n == 481 ? "000004\r\n" : "000009\r\n";
     programma.write(QStringLiteral("ORBMAPPA.TMP"), testo);
     PrendoDatiFile(immagine);
     EXPECT_EQ(Codice(P1120).Abilitato, 1);
-    EXPECT_EQ(Testo(P1105, Caratteristica::N1), QStringLiteral("       0"));
     // A missing file changes nothing and tells the caller.
     QFile::remove(immagine);
     stato().TabellaDiagnosi[P1120].Abilitato = 0;

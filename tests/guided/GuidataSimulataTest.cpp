@@ -577,6 +577,50 @@ TEST_F(PercorsoGuidato, RpmStep_ACountRefused_BackAndExitStayUsable)
     EXPECT_TRUE(shell::stato().ProceduraGuidataAttiva);
 }
 
+// A guided step whose working file holds a record that is no number (damaged once the step
+// before was done): the step tells it once with the file and the line and takes nothing; its
+// Next then writes nothing, to the ECU or the file, and ends the guided installation at the
+// menu, as every step after would meet the same file.
+TEST_F(PercorsoGuidato, ThrottleStep_WorkingFileRefused_NextWritesNothingAndEndsTheGuidedInstallation)
+{
+    ASSERT_NO_FATAL_FAILURE(FinoAlPasso(2));
+    senzaAvanti = true;
+    ASSERT_NO_FATAL_FAILURE(Giri());
+    senzaAvanti = false;
+    const QString parametri = ecu::FileParametri::PercorsoLavoro();
+    ecu::FileRecord(parametri).Scrivo(138, "00X000");
+    b.domande.clear();
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [this] { return b.NomeFronte() == QStringLiteral("T_TPS"); })) << Traccia(b);
+    ASSERT_TRUE(b.Avanzo(3000, [this] { return !b.domande.filter(QStringLiteral("00X000")).isEmpty(); })) << Traccia(b);
+    const QStringList rifiuti = b.domande.filter(QStringLiteral("00X000"));
+    ASSERT_EQ(rifiuti.size(), 1) << Traccia(b);
+    EXPECT_TRUE(rifiuti.front().contains(QStringLiteral("ORBMAPPA.TMP"))) << rifiuti.front().toStdString();
+    EXPECT_TRUE(rifiuti.front().contains(QStringLiteral("line 138"))) << rifiuti.front().toStdString();
+    b.Avanzo(2000);
+
+    QFile file(parametri);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray prima = file.readAll();
+    file.close();
+    const auto memoria = [this] {
+        std::vector<std::uint16_t> parole;
+        for (int n = 1; n <= ecu::FileParametri::NumeroRecord; ++n)
+            parole.push_back(b.ecu.memoria().Parola(ecusim::MemoriaEcu::IndirizzoRecord(n)));
+        return parole;
+    };
+    const std::vector<std::uint16_t> ecuPrima = memoria();
+
+    b.risposta = [](const QString &) { return shell::Risposta::Si; };
+    b.Tasto(Qt::Key_PageUp);
+    ASSERT_TRUE(b.Avanzo(20000, [] { return shell::MenuCaricato() != nullptr; })) << Traccia(b);
+    EXPECT_FALSE(shell::stato().ProceduraGuidataAttiva);
+    b.Avanzo(2000);
+    EXPECT_EQ(memoria(), ecuPrima) << "the leaving wrote into the ECU";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), prima) << "ORBMAPPA.TMP written";
+}
+
 // A refusal on a guided step, as the installer meets it: a field left empty, a learning that
 // fails, a write the ECU refuses or never answers when the step opens, an auto-mapping line
 // that cannot be used. The step stays with the reason told (on the screen or in a message),

@@ -585,6 +585,7 @@ bool MappaLight::Uscita()
     }
     if (rifiuto_.Rifiutato()) {
         // Nothing of the working files was read: nothing goes back, to them or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         Chiudo(false);
         return true;
     }

@@ -252,6 +252,7 @@ bool ModiLight::EsciClick()
     }
     if (rifiuto_.Rifiutato()) {
         // Nothing of the working files was read: nothing goes back, to them or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         TornoAlMenuPrincipale();
         return true;
     }

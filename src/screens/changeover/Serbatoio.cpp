@@ -358,6 +358,7 @@ bool Serbatoio::Uscita()
         return false;
     if (fileRifiutato_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         TornoAlMenuPrincipale();
         return true;
     }

@@ -742,7 +742,7 @@ bool T_Impianto::Uscita()
     if (rifiuto_.Rifiutato()) {
         // Nothing the screen holds came from the working files: nothing goes back, to them or to
         // the ECU, and a guided installation ends here.
-        sh.ProceduraGuidataAttiva = false;
+        RifiutoFileLavoro::FineGuidata();
         shell::ChiudoVideata(*this, false);
         return true;
     }

@@ -499,6 +499,7 @@ bool Deformazione::Uscita()
 {
     if (rifiuto_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         shell::ChiudoVideata(*this, false);
         return true;
     }

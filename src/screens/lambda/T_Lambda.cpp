@@ -503,6 +503,7 @@ bool T_Lambda::Uscita()
 {
     if (rifiuto_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         TornoAlMenuPrincipale();
         return true;
     }

@@ -380,6 +380,7 @@ bool T_TPS::Uscita()
     InAutomatico.setEnabled(false);
     if (rifiuto_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         TornoAlMenuPrincipale();
         return true;
     }

@@ -447,6 +447,7 @@ bool VideataPressione::Uscita()
 {
     if (rifiuto_.Rifiutato()) {
         // Nothing of the working file was read: nothing goes back, to it or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         TornoAlMenuPrincipale();
         return true;
     }

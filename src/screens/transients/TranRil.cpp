@@ -336,6 +336,7 @@ bool TranRil::Uscita()
         return false;
     if (fileRifiutato_.Rifiutato()) {
         // Nothing of the working files was read: nothing goes back, to them or to the ECU.
+        RifiutoFileLavoro::FineGuidata();
         TornoAlMenuPrincipale();
         return true;
     }
