@@ -29,6 +29,7 @@
 #include "shell/Videate.h"
 
 #include <QFile>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <array>
@@ -303,12 +304,20 @@ void Arricchim::TooltipStatoMappa(const ecu::ArgomentiStatoMappa &a)
     AbilMB.setEnabled(shell::edizione().EdizioneKPW && ecu::parametri().AbilArricchimento[0].Valore == 1.0);
     // The maps take the installer's changes from now on.
     TabMappe.setEnabled(true);
-    // The opening read names the cells the ECU holds outside what the editors take, once.
+    // The opening read names the cells the ECU holds outside what the editors take, once:
+    // once the link's event has ended (the read's end has given the link back and enabled
+    // the screen), never over another box; while it is open the live data go on.
     if (!apertura)
         return;
-    if (const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(statoArricchim().ParoleEcu); !celle.empty())
-        shell::VisualizzoMessaggio(AvvisoCelleEcuFuoriLimiti(celle), shell::Tasti::IconaInformazione,
-                                   Segnalazione("TITOLO_1"), 0);
+    const std::vector<CellaFuoriLimiti> celle = CelleFuoriLimiti(statoArricchim().ParoleEcu);
+    if (celle.empty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [testo = AvvisoCelleEcuFuoriLimiti(celle), titolo = Segnalazione("TITOLO_1")] {
+            shell::DopoMessaggi([testo, titolo] { shell::VisualizzoMessaggio(testo, shell::Tasti::IconaInformazione, titolo, 0); });
+        },
+        Qt::QueuedConnection);
 }
 
 bool Arricchim::EditorePossibile() const

@@ -1091,7 +1091,8 @@ TEST_F(LineaArricchimVideata, EnrichmentWordsOutsideTheLimits_ShownAsZero_Untouc
 // Petrol and state words no editor takes (a time above 100 ms, state codes 8, 15 and 16 and
 // an erased word) are shown as the ECU holds them, every word, with no number in their place;
 // the opening names them, and an enrichment word outside -50..+50 % (shown as 0 %), once in a
-// notice over the maps read from the ECU. Left as they are, they go back as read: the ECU
+// notice over the maps read from the ECU, shown once the read has given the link back (the live
+// data polled while it is open). Left as they are, they go back as read: the ECU
 // keeps them on Exit/No, "MAPPA.TMP" holds them on Exit/Yes.
 TEST_F(LineaArricchimVideata, WordsNoEditorTakes_ShownAsTheEcuHoldsThem_NamedInANoticeAtTheOpening)
 {
@@ -1117,7 +1118,21 @@ TEST_F(LineaArricchimVideata, WordsNoEditorTakes_ShownAsTheEcuHoldsThem_NamedInA
     Rispondo(shell::Risposta::Si);
     LeggoImmagine();
     domande.clear();
+    // While the notice is open the read is over and the link given back: the live data go on.
+    bool letturaFinita = false, liveSottoAvviso = false;
+    Rispondo(shell::Risposta::Si, [&] {
+        const Arricchim *aperto = ArricchimAperto();
+        letturaFinita = aperto && aperto->LetturaConclusa() && aperto->isEnabled()
+                        && kline::stato().SequenzaMessaggi.PosizioneLista == -1 && kline::stato().PossoInviare;
+        const std::size_t da = richieste.size();
+        liveSottoAvviso = Avanzo([this, da] { return Letture("\x21\xAA", da) >= 2; });
+    });
     Apro();
+    EXPECT_TRUE(domande.empty());   // not within the link's event
+    QCoreApplication::processEvents();
+    Rispondo(shell::Risposta::Si);
+    EXPECT_TRUE(letturaFinita);
+    EXPECT_TRUE(liveSottoAvviso);
     for (const Fuori &f : fuori)
         EXPECT_EQ(schermo->TestoCella(f.mappa, f.r, f.c), QString::fromLatin1(f.testo)) << f.r << "," << f.c;
     // The state 8, 15, 16 and 65535 cells have no colour: their petrol and enrichment cells stay white.
