@@ -253,7 +253,7 @@ bool LeggoInFile(const QString &percorso, Lettura &&lettura)
 // FuoriNumero::AltraFine). The first line the rule refuses refuses the whole file at that
 // line; the count is judged once every line is taken.
 
-// What keeps a line from standing at its record's number (8 bytes a record, record n at byte
+// What keeps a line off its record's place (8 bytes a record, record n at byte
 // 8(n - 1)). The values number the reasons' texts ([SEGNALAZIONI] "RIGA_FUORI_NUMERO." + value).
 enum class FuoriNumero {
     Nota = 1,       // a note ("*") among the records
